@@ -1,0 +1,3 @@
+#include "container/debug_trace.h"
+
+void DebugTrace(const char* /*format*/, ...) {}
