@@ -1,0 +1,284 @@
+// FileState::Load: checks a compound file once, as a whole, before any of it
+// is used. Every sector number is bounded by the file, every chain is walked
+// with one "claimed" bit per sector (so loops and sectors shared by two
+// chains are found), every stream's size is checked against its chain, and
+// the directory tree is walked with a visited bit per entry. Work and memory
+// grow with the file's size, never with the numbers written in it.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/cfb/compound_header.h"
+#include "platform/cfb/directory_entry.h"
+#include "platform/cfb/file_state.h"
+#include "platform/cfb/little_endian.h"
+
+namespace cfb::detail {
+
+class Loader {
+ public:
+  explicit Loader(FileState& f) : f_(f) {}
+
+  HRESULT Run() {
+    if (HRESULT hr = f_.io_->GetSize(&f_.file_size_); Failed(hr)) return hr;
+    if (HRESULT hr = ReadHeader(); Failed(hr)) return hr;
+    if (HRESULT hr = ReadFat(); Failed(hr)) return hr;
+    if (HRESULT hr = ReadDirectory(); Failed(hr)) return hr;
+    if (HRESULT hr = ReadMiniFat(); Failed(hr)) return hr;
+    return BuildTree();
+  }
+
+ private:
+  static constexpr HRESULT kCorrupt = STG_E_DOCFILECORRUPT;
+
+  std::uint64_t Offset(std::uint32_t sector) const { return f_.SectorOffset(sector); }
+
+  // Metadata sectors: bytes past the end of the file (an unpadded last
+  // sector) read as zeros.
+  HRESULT ReadSector(std::uint32_t sector, std::uint8_t* out) {
+    std::size_t done = 0;
+    if (HRESULT hr = f_.io_->ReadAt(Offset(sector), out, ss_, &done); Failed(hr)) return hr;
+    std::memset(out + done, 0, ss_ - done);
+    return S_OK;
+  }
+
+  bool Claim(std::uint32_t sector) {
+    if (sector >= sectors_ || claimed_[sector]) return false;
+    claimed_[sector] = true;
+    return true;
+  }
+
+  HRESULT ReadHeader() {
+    std::uint8_t bytes[kHeaderSize] = {};
+    std::size_t done = 0;
+    if (HRESULT hr = f_.io_->ReadAt(0, bytes, sizeof bytes, &done); Failed(hr)) return hr;
+    if (done < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0) {
+      return STG_E_FILEALREADYEXISTS;
+    }
+    if (done < sizeof bytes) return kCorrupt;
+    if (HRESULT hr = ParseHeader(bytes, &h_); Failed(hr)) return hr;
+    f_.major_version_ = h_.major_version;
+    f_.sector_size_ = ss_ = 1u << h_.sector_shift;
+    if (f_.file_size_ < ss_) return kCorrupt;
+    // Sectors that begin inside the file; the last one may be short.
+    const std::uint64_t n = (f_.file_size_ - ss_ + ss_ - 1) / ss_;
+    sectors_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, kMaxRegSect + std::uint64_t{1}));
+    claimed_.assign(sectors_, false);
+    per_sector_ = ss_ / 4;
+    return S_OK;
+  }
+
+  HRESULT ReadFat() {
+    const std::uint32_t count = h_.num_fat_sectors;
+    if (count > sectors_) return kCorrupt;
+    std::vector<std::uint32_t> fat_sectors;
+    fat_sectors.reserve(count);
+    for (std::uint32_t i = 0; i < count && i < kHeaderDifatEntries; ++i) {
+      if (!Claim(h_.difat[i])) return kCorrupt;
+      fat_sectors.push_back(h_.difat[i]);
+    }
+    std::vector<std::uint8_t> buf(ss_);
+    std::uint32_t difat = h_.first_difat_sector;
+    while (fat_sectors.size() < count) {
+      if (!Claim(difat)) return kCorrupt;  // also ends a DIFAT loop
+      if (HRESULT hr = ReadSector(difat, buf.data()); Failed(hr)) return hr;
+      for (std::uint32_t i = 0; i + 1 < per_sector_ && fat_sectors.size() < count; ++i) {
+        const std::uint32_t s = LoadU32(buf.data() + 4 * i);
+        if (!Claim(s)) return kCorrupt;
+        fat_sectors.push_back(s);
+      }
+      difat = LoadU32(buf.data() + 4 * (per_sector_ - 1));
+    }
+    // Entries for sectors beyond the file are never needed.
+    const std::uint64_t entries = std::min<std::uint64_t>(std::uint64_t{count} * per_sector_, sectors_);
+    fat_.assign(static_cast<std::size_t>(entries), kFreeSect);
+    for (std::uint32_t i = 0; i < count && std::uint64_t{i} * per_sector_ < entries; ++i) {
+      if (HRESULT hr = ReadSector(fat_sectors[i], buf.data()); Failed(hr)) return hr;
+      for (std::uint32_t j = 0; j < per_sector_ && std::uint64_t{i} * per_sector_ + j < entries; ++j) {
+        fat_[std::size_t{i} * per_sector_ + j] = LoadU32(buf.data() + 4 * j);
+      }
+    }
+    return S_OK;
+  }
+
+  // Follows a FAT chain; `limit` stops it after that many sectors (the rest
+  // of a chain longer than its stream needs is not used).
+  HRESULT Chain(std::uint32_t start, std::uint64_t limit, std::vector<std::uint32_t>* out) {
+    out->clear();
+    std::uint32_t cur = start;
+    while (out->size() < limit && cur != kEndOfChain) {
+      if (cur >= fat_.size() || !Claim(cur)) return kCorrupt;
+      out->push_back(cur);
+      cur = fat_[cur];
+    }
+    return out->size() < limit && limit != kUnlimited ? kCorrupt : S_OK;
+  }
+
+  HRESULT ReadDirectory() {
+    std::vector<std::uint32_t> chain;
+    if (HRESULT hr = Chain(h_.first_dir_sector, kUnlimited, &chain); Failed(hr)) return hr;
+    if (chain.empty()) return kCorrupt;
+    dir_.resize(chain.size() * std::size_t{ss_});
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      if (HRESULT hr = ReadSector(chain[i], dir_.data() + i * ss_); Failed(hr)) return hr;
+    }
+    entry_count_ = static_cast<std::uint32_t>(std::min<std::size_t>(dir_.size() / kDirEntrySize, kNoStream - 1));
+    return S_OK;
+  }
+
+  HRESULT ReadMiniFat() {
+    // Some writers mark "no mini FAT" with FREESECT instead of ENDOFCHAIN.
+    if (h_.first_minifat_sector == kFreeSect) return S_OK;
+    std::vector<std::uint32_t> chain;
+    if (HRESULT hr = Chain(h_.first_minifat_sector, kUnlimited, &chain); Failed(hr)) return hr;
+    std::vector<std::uint8_t> buf(ss_);
+    minifat_.reserve(chain.size() * std::size_t{per_sector_});
+    for (std::uint32_t s : chain) {
+      if (HRESULT hr = ReadSector(s, buf.data()); Failed(hr)) return hr;
+      for (std::uint32_t j = 0; j < per_sector_; ++j) minifat_.push_back(LoadU32(buf.data() + 4 * j));
+    }
+    return S_OK;
+  }
+
+  HRESULT Parse(std::uint32_t id, DirectoryEntry* e) {
+    return ParseDirectoryEntry(dir_.data() + std::size_t{id} * kDirEntrySize, h_.major_version, e);
+  }
+
+  // The stream's bytes in its last sector must lie inside the file.
+  bool LastSectorInFile(const std::vector<std::uint32_t>& chain, std::uint64_t size) const {
+    if (chain.empty()) return true;
+    const std::uint64_t used = size - (chain.size() - 1) * std::uint64_t{ss_};
+    return Offset(chain.back()) + used <= f_.file_size_;
+  }
+
+  HRESULT ReadMiniStream(const DirectoryEntry& root) {
+    mini_size_ = root.size;
+    if (mini_size_ == 0) return S_OK;
+    const std::uint64_t needed = (mini_size_ + ss_ - 1) / ss_;
+    if (needed > sectors_) return kCorrupt;
+    if (HRESULT hr = Chain(root.start_sector, needed, &f_.mini_stream_sectors_); Failed(hr)) return hr;
+    if (!LastSectorInFile(f_.mini_stream_sectors_, mini_size_)) return kCorrupt;
+    const std::uint64_t mini_sectors = std::min<std::uint64_t>(minifat_.size(), (mini_size_ + kMiniSectorSize - 1) / kMiniSectorSize);
+    mini_claimed_.assign(static_cast<std::size_t>(mini_sectors), false);
+    return S_OK;
+  }
+
+  HRESULT StreamContentOf(const DirectoryEntry& e, StreamContent* c) {
+    c->size = e.size;
+    if (e.size == 0) {
+      c->place = Placement::kSectors;
+      return S_OK;
+    }
+    if (e.size < kMiniStreamCutoff) {
+      c->place = Placement::kMini;
+      const std::uint64_t needed = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
+      std::uint32_t cur = e.start_sector;
+      for (std::uint64_t i = 0; i < needed; ++i) {
+        if (cur >= mini_claimed_.size() || mini_claimed_[cur]) return kCorrupt;
+        mini_claimed_[cur] = true;
+        c->sectors.push_back(cur);
+        cur = minifat_[cur];
+      }
+      const std::uint64_t last_used = e.size - (needed - 1) * kMiniSectorSize;
+      if (std::uint64_t{c->sectors.back()} * kMiniSectorSize + last_used > mini_size_) return kCorrupt;
+      return S_OK;
+    }
+    c->place = Placement::kSectors;
+    const std::uint64_t needed = (e.size + ss_ - 1) / ss_;
+    if (needed > sectors_) return kCorrupt;  // refused before anything is walked
+    if (HRESULT hr = Chain(e.start_sector, needed, &c->sectors); Failed(hr)) return hr;
+    return LastSectorInFile(c->sectors, e.size) ? S_OK : kCorrupt;
+  }
+
+  HRESULT BuildTree() {
+    DirectoryEntry root;
+    if (HRESULT hr = Parse(0, &root); Failed(hr)) return hr;
+    if (root.type != kTypeRoot) return kCorrupt;
+    if (HRESULT hr = ReadMiniStream(root); Failed(hr)) return hr;
+
+    std::vector<bool> visited(entry_count_, false);
+    visited[0] = true;
+    // Model ids follow the order in which entries are reached.
+    f_.entries_.clear();
+    Entry r;
+    r.type = kTypeRoot;
+    r.name = root.name;
+    r.clsid = root.clsid;
+    r.state_bits = root.state_bits;
+    f_.entries_.push_back(std::move(r));
+    struct Pending {
+      std::uint32_t model_id;
+      std::uint32_t child;  // the file's id of the tree's root
+    };
+    std::vector<Pending> storages{{0, root.child}};
+    std::vector<std::uint32_t> stack;
+    while (!storages.empty()) {
+      const Pending p = storages.back();
+      storages.pop_back();
+      // In-order walk of the sibling tree: the order of enumeration.
+      std::uint32_t cur = p.child;
+      stack.clear();
+      while (cur != kNoStream || !stack.empty()) {
+        while (cur != kNoStream) {
+          if (cur >= entry_count_ || visited[cur]) return kCorrupt;
+          visited[cur] = true;
+          stack.push_back(cur);
+          DirectoryEntry e;
+          if (HRESULT hr = Parse(cur, &e); Failed(hr)) return hr;
+          cur = e.left;
+        }
+        const std::uint32_t id = stack.back();
+        stack.pop_back();
+        DirectoryEntry e;
+        if (HRESULT hr = Parse(id, &e); Failed(hr)) return hr;
+        if (HRESULT hr = AddChild(p.model_id, e, &storages); Failed(hr)) return hr;
+        cur = e.right;
+      }
+    }
+    return S_OK;
+  }
+
+  template <class PendingList>
+  HRESULT AddChild(std::uint32_t parent, const DirectoryEntry& e, PendingList* storages) {
+    if (e.type != kTypeStorage && e.type != kTypeStream) return kCorrupt;
+    Entry m;
+    m.type = e.type;
+    m.name = e.name;
+    m.parent = parent;
+    m.depth = f_.entries_[parent].depth + (e.type == kTypeStorage ? 1u : 0u);
+    if (m.depth > kMaxStorageDepth) return kCorrupt;
+    if (e.type == kTypeStorage) {
+      m.clsid = e.clsid;
+      m.state_bits = e.state_bits;
+    } else if (HRESULT hr = StreamContentOf(e, &m.content); Failed(hr)) {
+      return hr;
+    }
+    const auto id = static_cast<std::uint32_t>(f_.entries_.size());
+    f_.entries_.push_back(std::move(m));
+    f_.entries_[parent].children.push_back(id);
+    if (e.type == kTypeStorage) storages->push_back({id, e.child});
+    return S_OK;
+  }
+
+  static constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
+
+  FileState& f_;
+  CompoundHeader h_;
+  std::uint32_t ss_ = 512;
+  std::uint32_t per_sector_ = 128;
+  std::uint32_t sectors_ = 0;
+  std::vector<bool> claimed_;
+  std::vector<std::uint32_t> fat_;
+  std::vector<std::uint8_t> dir_;
+  std::uint32_t entry_count_ = 0;
+  std::vector<std::uint32_t> minifat_;
+  std::uint64_t mini_size_ = 0;
+  std::vector<bool> mini_claimed_;
+};
+
+HRESULT FileState::Load() {
+  writable_ = false;
+  return Loader(*this).Run();
+}
+
+}  // namespace cfb::detail

@@ -1,0 +1,286 @@
+#include "platform/cfb/file_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/cfb/element_name.h"
+
+namespace cfb::detail {
+
+FileState::FileState(std::unique_ptr<FileIo> io, bool writable, std::u16string path_name)
+    : io_(std::move(io)), writable_(writable), path_name_(std::move(path_name)) {}
+
+FileState::~FileState() {
+  // Quietly: a file that was never closed stays unfinished, which readers
+  // see as "no compound file" (its header is only written by Close).
+  if (io_ && !closed_) io_->Close();
+}
+
+void FileState::InitEmpty() {
+  entries_.clear();
+  Entry root;
+  root.type = kTypeRoot;
+  root.name = u"Root Entry";
+  entries_.push_back(std::move(root));
+}
+
+HRESULT FileState::Usable() const {
+  if (Failed(failure_)) return failure_;
+  return closed_ ? STG_E_REVERTED : S_OK;
+}
+
+HRESULT FileState::Fail(HRESULT hr) {
+  if (Failed(hr) && Succeeded(failure_)) failure_ = hr;
+  return hr;
+}
+
+std::uint32_t FileState::FindChild(std::uint32_t storage, std::u16string_view name) const {
+  for (std::uint32_t id : entries_[storage].children) {
+    if (NamesMatch(entries_[id].name, name)) return id;
+  }
+  return kNoEntry;
+}
+
+std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) const {
+  std::vector<std::uint32_t> ids = entries_[storage].children;
+  if (writable_) {
+    // The reader keeps the file's own tree order.
+    std::stable_sort(ids.begin(), ids.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return CompareNames(entries_[a].name, entries_[b].name) < 0;
+    });
+  }
+  return ids;
+}
+
+bool FileState::SubtreeOpen(std::uint32_t id) const {
+  std::vector<std::uint32_t> todo{id};
+  while (!todo.empty()) {
+    const std::uint32_t cur = todo.back();
+    todo.pop_back();
+    if (entries_[cur].open_handles > 0) return true;
+    todo.insert(todo.end(), entries_[cur].children.begin(), entries_[cur].children.end());
+  }
+  return false;
+}
+
+void FileState::DropSubtree(std::uint32_t id) {
+  std::vector<std::uint32_t> todo{id};
+  while (!todo.empty()) {
+    const std::uint32_t cur = todo.back();
+    todo.pop_back();
+    Entry& e = entries_[cur];
+    todo.insert(todo.end(), e.children.begin(), e.children.end());
+    if (e.content.place == Placement::kSectors) {
+      freed_sectors_.insert(freed_sectors_.end(), e.content.sectors.begin(), e.content.sectors.end());
+    }
+    e = Entry{};
+  }
+}
+
+HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, std::uint8_t type, bool replace,
+                               std::uint32_t* id) {
+  *id = kNoEntry;
+  const std::uint32_t depth = entries_[storage].depth + (type == kTypeStorage ? 1u : 0u);
+  if (depth > kMaxStorageDepth) return STG_E_CANTSAVE;
+  const std::uint32_t existing = FindChild(storage, name);
+  Entry fresh;
+  fresh.type = type;
+  fresh.name = std::u16string(name);
+  fresh.parent = storage;
+  fresh.depth = depth;
+  if (existing != kNoEntry) {
+    if (!replace) return STG_E_FILEALREADYEXISTS;
+    if (SubtreeOpen(existing)) return STG_E_ACCESSDENIED;
+    DropSubtree(existing);
+    entries_[existing] = std::move(fresh);
+    *id = existing;
+    return S_OK;
+  }
+  if (entries_.size() >= kMaxRegSect) return STG_E_MEDIUMFULL;
+  const auto new_id = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(std::move(fresh));
+  entries_[storage].children.push_back(new_id);
+  *id = new_id;
+  return S_OK;
+}
+
+HRESULT FileState::AllocateSector(std::uint32_t* sector) {
+  // Leave room below 2 GiB for at least the header and this sector.
+  if ((static_cast<std::uint64_t>(next_sector_) + 2) * sector_size_ > kMaxFileSizeV3) return STG_E_MEDIUMFULL;
+  *sector = next_sector_++;
+  return S_OK;
+}
+
+HRESULT FileState::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
+  const HRESULT hr = io_->WriteAt(offset, buffer, count);
+  if (Failed(hr)) return Fail(hr);
+  written_end_ = std::max(written_end_, offset + count);
+  return S_OK;
+}
+
+HRESULT FileState::FlushCache(StreamContent& c) {
+  if (!c.cache_dirty) return S_OK;
+  const HRESULT hr = WriteAt(SectorOffset(c.sectors[c.cache_index]), c.cache.data(), c.cache.size());
+  if (Failed(hr)) return hr;
+  c.cache_dirty = false;
+  return S_OK;
+}
+
+HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
+  if (c.cache_index == index) return S_OK;
+  if (HRESULT hr = FlushCache(c); Failed(hr)) return hr;
+  c.cache.assign(sector_size_, 0);
+  c.cache_index = kNoCache;
+  const std::uint64_t offset = SectorOffset(c.sectors[index]);
+  if (offset < written_end_) {
+    std::size_t done = 0;
+    const HRESULT hr = io_->ReadAt(offset, c.cache.data(), c.cache.size(), &done);
+    if (Failed(hr)) return Fail(hr);
+  }
+  c.cache_index = index;
+  return S_OK;
+}
+
+HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::uint8_t* data, std::size_t count) {
+  const std::uint64_t ss = sector_size_;
+  const std::uint64_t needed = (pos + count + ss - 1) / ss;
+  while (c.sectors.size() < needed) {
+    std::uint32_t s = 0;
+    if (HRESULT hr = AllocateSector(&s); Failed(hr)) return Fail(hr);
+    c.sectors.push_back(s);
+  }
+  while (count > 0) {
+    const std::uint64_t index = pos / ss;
+    const std::size_t offset = static_cast<std::size_t>(pos % ss);
+    const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(ss - offset, count));
+    if (offset == 0 && len == ss && index != c.cache_index) {
+      // Whole sectors go straight to the file, contiguous ones in one write.
+      std::size_t run = 1;
+      while (count >= (run + 1) * ss && index + run != c.cache_index &&
+             c.sectors[index + run] == c.sectors[index] + run) {
+        ++run;
+      }
+      if (HRESULT hr = WriteAt(SectorOffset(c.sectors[index]), data, run * ss); Failed(hr)) return hr;
+      pos += run * ss;
+      data += run * ss;
+      count -= run * ss;
+      continue;
+    }
+    if (HRESULT hr = LoadCache(c, index); Failed(hr)) return hr;
+    std::memcpy(c.cache.data() + offset, data, len);
+    c.cache_dirty = true;
+    pos += len;
+    data += len;
+    count -= len;
+  }
+  return S_OK;
+}
+
+HRESULT FileState::WriteStream(std::uint32_t id, std::uint64_t pos, const void* buffer, std::size_t count) {
+  if (HRESULT hr = Usable(); Failed(hr)) return hr;
+  if (count == 0) return S_OK;
+  StreamContent& c = entries_[id].content;
+  if (pos > kMaxStreamSizeV3 || count > kMaxStreamSizeV3 - pos) return Fail(STG_E_MEDIUMFULL);
+  const std::uint64_t end = pos + count;
+  const auto* data = static_cast<const std::uint8_t*>(buffer);
+  if (c.place == Placement::kBuffer) {
+    if (end < kMiniStreamCutoff) {
+      if (c.buffer.size() < end) c.buffer.resize(static_cast<std::size_t>(end), 0);
+      std::memcpy(c.buffer.data() + pos, data, count);
+      c.size = std::max<std::uint64_t>(c.size, end);
+      return S_OK;
+    }
+    // The stream reaches the cutoff: from now on it lives in regular sectors.
+    std::vector<std::uint8_t> small = std::move(c.buffer);
+    c.buffer.clear();
+    c.place = Placement::kSectors;
+    if (!small.empty()) {
+      if (HRESULT hr = WriteSectors(c, 0, small.data(), small.size()); Failed(hr)) return hr;
+    }
+  }
+  if (HRESULT hr = WriteSectors(c, pos, data, count); Failed(hr)) return hr;
+  c.size = std::max<std::uint64_t>(c.size, end);
+  return S_OK;
+}
+
+HRESULT FileState::ReadPlaced(const StreamContent& c, std::uint64_t pos, std::uint8_t* out, std::size_t count) {
+  const bool mini = c.place == Placement::kMini;
+  const std::uint64_t unit = mini ? kMiniSectorSize : sector_size_;
+  std::uint64_t run_offset = 0;
+  std::size_t run_len = 0;
+  std::uint8_t* run_out = out;
+  auto flush_run = [&]() -> HRESULT {
+    if (run_len == 0) return S_OK;
+    std::size_t done = 0;
+    const HRESULT hr = io_->ReadAt(run_offset, run_out, run_len, &done);
+    if (Failed(hr)) return hr;
+    if (done < run_len) {
+      // The writer's unwritten sectors read as zeros; a checked file cannot end early.
+      if (!writable_) return STG_E_READFAULT;
+      std::memset(run_out + done, 0, run_len - done);
+    }
+    run_len = 0;
+    return S_OK;
+  };
+  while (count > 0) {
+    const std::uint64_t index = pos / unit;
+    const std::uint64_t within = pos % unit;
+    const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(unit - within, count));
+    if (!mini && index == c.cache_index) {
+      if (HRESULT hr = flush_run(); Failed(hr)) return hr;
+      std::memcpy(out, c.cache.data() + within, len);
+      run_out = out + len;
+    } else {
+      std::uint64_t offset = 0;
+      if (mini) {
+        const std::uint64_t in_mini = static_cast<std::uint64_t>(c.sectors[index]) * kMiniSectorSize + within;
+        offset = SectorOffset(mini_stream_sectors_[in_mini / sector_size_]) + in_mini % sector_size_;
+      } else {
+        offset = SectorOffset(c.sectors[index]) + within;
+      }
+      if (run_len > 0 && offset != run_offset + run_len) {
+        if (HRESULT hr = flush_run(); Failed(hr)) return hr;
+      }
+      if (run_len == 0) {
+        run_offset = offset;
+        run_out = out;
+      }
+      run_len += len;
+    }
+    pos += len;
+    out += len;
+    count -= len;
+  }
+  return flush_run();
+}
+
+HRESULT FileState::ReadStream(std::uint32_t id, std::uint64_t pos, void* buffer, std::size_t count,
+                              std::size_t* done) {
+  *done = 0;
+  if (HRESULT hr = Usable(); Failed(hr)) return hr;
+  const StreamContent& c = entries_[id].content;
+  if (pos >= c.size || count == 0) return S_OK;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, c.size - pos));
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  if (c.place == Placement::kBuffer) {
+    std::memcpy(out, c.buffer.data() + pos, n);
+  } else if (HRESULT hr = ReadPlaced(c, pos, out, n); Failed(hr)) {
+    return hr;
+  }
+  *done = n;
+  return S_OK;
+}
+
+HRESULT FileState::Flush() {
+  if (HRESULT hr = Usable(); Failed(hr)) return hr;
+  if (!writable_) return S_OK;
+  for (Entry& e : entries_) {
+    if (e.type == kTypeStream && e.content.place == Placement::kSectors) {
+      if (HRESULT hr = FlushCache(e.content); Failed(hr)) return hr;
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace cfb::detail

@@ -1,0 +1,126 @@
+#pragma once
+// Internal: the state of one open compound file that all its storage and
+// stream handles share. The writer keeps small streams in memory until they
+// reach the mini-stream cutoff, then gives them sectors in the file as they
+// grow; everything else (mini stream, mini FAT, directory, FAT, DIFAT,
+// header) is laid out and written by Close. The reader checks the whole
+// file once, at open, and keeps every reachable element's sector list.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cfb/compound_format.h"
+#include "platform/cfb/file_io.h"
+#include "platform/cfb/guid.h"
+#include "platform/win/hresult.h"
+
+namespace cfb::detail {
+
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+constexpr std::uint64_t kNoCache = ~std::uint64_t{0};
+
+enum class Placement {
+  kBuffer,   // writer: in memory, below the cutoff
+  kSectors,  // regular sectors of the file
+  kMini,     // reader: mini sectors of the mini stream
+};
+
+struct StreamContent {
+  std::uint64_t size = 0;
+  Placement place = Placement::kBuffer;
+  std::vector<std::uint8_t> buffer;
+  std::vector<std::uint32_t> sectors;
+  // Writer: the one partly written sector kept in memory.
+  std::uint64_t cache_index = kNoCache;
+  std::vector<std::uint8_t> cache;
+  bool cache_dirty = false;
+};
+
+struct Entry {
+  std::uint8_t type = kTypeUnused;
+  std::u16string name;
+  Guid clsid;
+  std::uint32_t state_bits = 0;
+  std::uint32_t parent = kNoEntry;
+  std::uint32_t depth = 0;  // storages below the root
+  std::vector<std::uint32_t> children;
+  StreamContent content;
+  std::uint32_t open_handles = 0;
+};
+
+class FileState {
+ public:
+  FileState(std::unique_ptr<FileIo> io, bool writable, std::u16string path_name);
+  ~FileState();
+  FileState(const FileState&) = delete;
+  FileState& operator=(const FileState&) = delete;
+
+  // Reader: checks the file and builds the element tree.
+  HRESULT Load();
+  // Writer: an empty root.
+  void InitEmpty();
+
+  // S_OK, the failure that stopped the file, or STG_E_REVERTED once closed.
+  HRESULT Usable() const;
+  bool Writable() const { return writable_; }
+  const std::u16string& PathName() const { return path_name_; }
+
+  Entry& At(std::uint32_t id) { return entries_[id]; }
+  const Entry& At(std::uint32_t id) const { return entries_[id]; }
+  std::uint32_t FindChild(std::uint32_t storage, std::u16string_view name) const;
+  // Makes a new child, or with `replace` reuses the id of a closed element of
+  // that name after dropping it and everything below it.
+  HRESULT CreateChild(std::uint32_t storage, std::u16string_view name, std::uint8_t type, bool replace,
+                      std::uint32_t* id);
+  // Children in sibling order.
+  std::vector<std::uint32_t> SortedChildren(std::uint32_t storage) const;
+
+  HRESULT ReadStream(std::uint32_t id, std::uint64_t pos, void* buffer, std::size_t count, std::size_t* done);
+  HRESULT WriteStream(std::uint32_t id, std::uint64_t pos, const void* buffer, std::size_t count);
+
+  // Writes the sectors held in memory (writer).
+  HRESULT Flush();
+  // Writer: lays out and writes the file. Reader: gives the file up. Either
+  // way every handle is reverted afterwards.
+  HRESULT Close();
+
+ private:
+  friend class Loader;
+  friend class Layout;
+
+  HRESULT Fail(HRESULT hr);
+  bool SubtreeOpen(std::uint32_t id) const;
+  void DropSubtree(std::uint32_t id);
+  std::uint64_t SectorOffset(std::uint32_t sector) const {
+    return (static_cast<std::uint64_t>(sector) + 1) * sector_size_;
+  }
+  HRESULT AllocateSector(std::uint32_t* sector);
+  HRESULT WriteAt(std::uint64_t offset, const void* buffer, std::size_t count);
+  HRESULT LoadCache(StreamContent& c, std::uint64_t index);
+  HRESULT FlushCache(StreamContent& c);
+  HRESULT WriteSectors(StreamContent& c, std::uint64_t pos, const std::uint8_t* data, std::size_t count);
+  HRESULT ReadPlaced(const StreamContent& c, std::uint64_t pos, std::uint8_t* out, std::size_t count);
+
+  std::unique_ptr<FileIo> io_;
+  bool writable_;
+  std::u16string path_name_;
+  HRESULT failure_ = S_OK;
+  bool closed_ = false;
+  std::vector<Entry> entries_;
+
+  std::uint16_t major_version_ = 3;
+  std::uint32_t sector_size_ = 512;
+  // Reader: the file's size and the sectors of the mini stream.
+  std::uint64_t file_size_ = 0;
+  std::vector<std::uint32_t> mini_stream_sectors_;
+  // Writer: sectors handed out so far, those given up by replaced
+  // elements, and the end of what has been written.
+  std::uint32_t next_sector_ = 0;
+  std::vector<std::uint32_t> freed_sectors_;
+  std::uint64_t written_end_ = 0;
+};
+
+}  // namespace cfb::detail
