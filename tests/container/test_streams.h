@@ -46,6 +46,7 @@ class VectorInStream : public InStream {
       : data_(std::move(data)), piece_(piece) {}
   std::uint32_t Read(void* buffer, std::uint32_t count) override {
     ++reads;
+    max_request = std::max(max_request, count);
     std::uint64_t n = std::min<std::uint64_t>({count, piece_, data_.size() - pos_});
     std::copy(data_.begin() + static_cast<std::ptrdiff_t>(pos_),
               data_.begin() + static_cast<std::ptrdiff_t>(pos_ + n), static_cast<unsigned char*>(buffer));
@@ -54,6 +55,7 @@ class VectorInStream : public InStream {
   }
   std::size_t consumed() const { return pos_; }
   int reads = 0;
+  std::uint32_t max_request = 0;  // largest count asked for in one Read
 
  private:
   std::vector<unsigned char> data_;
