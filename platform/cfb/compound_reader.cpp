@@ -15,6 +15,13 @@
 
 namespace cfb::detail {
 
+namespace {
+
+// Without overflow, for sizes up to 2^64 - 1.
+std::uint64_t UnitsFor(std::uint64_t size, std::uint64_t unit) { return size / unit + (size % unit != 0 ? 1 : 0); }
+
+}  // namespace
+
 class Loader {
  public:
   explicit Loader(FileState& f) : f_(f) {}
@@ -61,7 +68,7 @@ class Loader {
     f_.sector_size_ = ss_ = 1u << h_.sector_shift;
     if (f_.file_size_ < ss_) return kCorrupt;
     // Sectors that begin inside the file; the last one may be short.
-    const std::uint64_t n = (f_.file_size_ - ss_ + ss_ - 1) / ss_;
+    const std::uint64_t n = UnitsFor(f_.file_size_ - ss_, ss_);
     sectors_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, kMaxRegSect + std::uint64_t{1}));
     claimed_.assign(sectors_, false);
     per_sector_ = ss_ / 4;
@@ -154,11 +161,11 @@ class Loader {
   HRESULT ReadMiniStream(const DirectoryEntry& root) {
     mini_size_ = root.size;
     if (mini_size_ == 0) return S_OK;
-    const std::uint64_t needed = (mini_size_ + ss_ - 1) / ss_;
+    const std::uint64_t needed = UnitsFor(mini_size_, ss_);
     if (needed > sectors_) return kCorrupt;
     if (HRESULT hr = Chain(root.start_sector, needed, &f_.mini_stream_sectors_); Failed(hr)) return hr;
     if (!LastSectorInFile(f_.mini_stream_sectors_, mini_size_)) return kCorrupt;
-    const std::uint64_t mini_sectors = std::min<std::uint64_t>(minifat_.size(), (mini_size_ + kMiniSectorSize - 1) / kMiniSectorSize);
+    const std::uint64_t mini_sectors = std::min<std::uint64_t>(minifat_.size(), UnitsFor(mini_size_, kMiniSectorSize));
     mini_claimed_.assign(static_cast<std::size_t>(mini_sectors), false);
     return S_OK;
   }
@@ -171,7 +178,7 @@ class Loader {
     }
     if (e.size < kMiniStreamCutoff) {
       c->place = Placement::kMini;
-      const std::uint64_t needed = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
+      const std::uint64_t needed = UnitsFor(e.size, kMiniSectorSize);
       std::uint32_t cur = e.start_sector;
       for (std::uint64_t i = 0; i < needed; ++i) {
         if (cur >= mini_claimed_.size() || mini_claimed_[cur]) return kCorrupt;
@@ -184,7 +191,7 @@ class Loader {
       return S_OK;
     }
     c->place = Placement::kSectors;
-    const std::uint64_t needed = (e.size + ss_ - 1) / ss_;
+    const std::uint64_t needed = UnitsFor(e.size, ss_);
     if (needed > sectors_) return kCorrupt;  // refused before anything is walked
     if (HRESULT hr = Chain(e.start_sector, needed, &c->sectors); Failed(hr)) return hr;
     return LastSectorInFile(c->sectors, e.size) ? S_OK : kCorrupt;
@@ -254,6 +261,7 @@ class Loader {
       return hr;
     }
     const auto id = static_cast<std::uint32_t>(f_.entries_.size());
+    f_.entries_[parent].by_name.emplace(m.name, id);
     f_.entries_.push_back(std::move(m));
     f_.entries_[parent].children.push_back(id);
     if (e.type == kTypeStorage) storages->push_back({id, e.child});

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/cfb/element_name.h"
-
 namespace cfb::detail {
 
 FileState::FileState(std::unique_ptr<FileIo> io, bool writable, std::u16string path_name)
@@ -36,20 +34,17 @@ HRESULT FileState::Fail(HRESULT hr) {
 }
 
 std::uint32_t FileState::FindChild(std::uint32_t storage, std::u16string_view name) const {
-  for (std::uint32_t id : entries_[storage].children) {
-    if (NamesMatch(entries_[id].name, name)) return id;
-  }
-  return kNoEntry;
+  const auto& index = entries_[storage].by_name;
+  const auto it = index.find(name);
+  return it == index.end() ? kNoEntry : it->second;
 }
 
 std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) const {
-  std::vector<std::uint32_t> ids = entries_[storage].children;
-  if (writable_) {
-    // The reader keeps the file's own tree order.
-    std::stable_sort(ids.begin(), ids.end(), [this](std::uint32_t a, std::uint32_t b) {
-      return CompareNames(entries_[a].name, entries_[b].name) < 0;
-    });
-  }
+  // The reader keeps the file's own tree order.
+  if (!writable_) return entries_[storage].children;
+  std::vector<std::uint32_t> ids;
+  ids.reserve(entries_[storage].by_name.size());
+  for (const auto& [name, id] : entries_[storage].by_name) ids.push_back(id);
   return ids;
 }
 
@@ -101,6 +96,7 @@ HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, 
   const auto new_id = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(std::move(fresh));
   entries_[storage].children.push_back(new_id);
+  entries_[storage].by_name.emplace(std::u16string(name), new_id);
   *id = new_id;
   return S_OK;
 }

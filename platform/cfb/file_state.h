@@ -7,12 +7,14 @@
 // file once, at open, and keeps every reachable element's sector list.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cfb/compound_format.h"
+#include "platform/cfb/element_name.h"
 #include "platform/cfb/file_io.h"
 #include "platform/cfb/guid.h"
 #include "platform/win/hresult.h"
@@ -39,6 +41,12 @@ struct StreamContent {
   bool cache_dirty = false;
 };
 
+// Orders names as siblings are ordered; looks up by view as well.
+struct SiblingOrder {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return CompareNames(a, b) < 0; }
+};
+
 struct Entry {
   std::uint8_t type = kTypeUnused;
   std::u16string name;
@@ -47,6 +55,9 @@ struct Entry {
   std::uint32_t parent = kNoEntry;
   std::uint32_t depth = 0;  // storages below the root
   std::vector<std::uint32_t> children;
+  // Children by name, for look-ups in logarithmic time; with names that
+  // differ only in case (a damaged file) the first one found is kept.
+  std::map<std::u16string, std::uint32_t, SiblingOrder> by_name;
   StreamContent content;
   std::uint32_t open_handles = 0;
 };
