@@ -1,0 +1,18 @@
+#pragma once
+// The style object the text interface hands out: a transient object holding
+// the composition values in force at one position.
+#include "host/boss.h"
+#include "host/document_data.h"
+
+namespace host {
+
+class DrawingStyleBoss : public Boss {
+ public:
+  DrawingStyleBoss(Session& session, CompositionData values);
+  const CompositionData& Values() const { return m_Values; }
+
+ private:
+  CompositionData m_Values;
+};
+
+}  // namespace host

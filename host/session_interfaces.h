@@ -1,0 +1,19 @@
+#pragma once
+// Interfaces of the session object.
+#include "host/base_types.h"
+#include "host/id_file.h"
+#include "host/interface_ids.h"
+#include "host/ipm_unknown.h"
+
+class ISession : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_Session;
+};
+
+// 0x10E: the loaded plug-ins.
+class IPluginList : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_PluginList;
+  // Operation 6: the file of the loaded plug-in with this ID; kFalse when none is loaded.
+  virtual bool16 GetPluginFile(PluginID id, IDFile* file) const = 0;
+};

@@ -1,0 +1,34 @@
+// The session object (ISession, the plug-in list 0x10E) and the utilities object.
+#include "host/class_ids.h"
+#include "host/session.h"
+#include "host/session_interfaces.h"
+#include "host/view_registration.h"
+
+namespace host {
+
+namespace {
+
+class SessionView final : public View<ISession> {
+ public:
+  using View::View;
+};
+
+class PluginListView final : public View<IPluginList> {
+ public:
+  using View::View;
+  bool16 GetPluginFile(PluginID id, IDFile* file) const override {
+    IDFile found;
+    const bool ok = Owner().GetSession().GetPluginFile(id, &found);
+    if (file) *file = ok ? found : IDFile();
+    return ok ? kTrue : kFalse;
+  }
+};
+
+}  // namespace
+
+void RegisterSessionViews(ClassRegistry& classes) {
+  classes.Define<SessionView>(kClass_Session, kIID_Session);
+  classes.Define<PluginListView>(kClass_Session, kIID_PluginList);
+}
+
+}  // namespace host
