@@ -13,7 +13,7 @@ template <>
 struct FieldList<AttributeData> {
   using S = AttributeData;
   static auto Get() {
-    return std::make_tuple(QDX_FIELD(S, class_id, kAlways), QDX_FIELD(S, name), QDX_FIELD(S, value),
+    return std::make_tuple(Field<S, ClassID>{"class", &S::class_id, kAlways}, QDX_FIELD(S, name), QDX_FIELD(S, value),
                            QDX_FIELD(S, real), QDX_FIELD(S, int_value), QDX_FIELD(S, underline),
                            QDX_FIELD(S, value_object, kRef));
   }
@@ -51,7 +51,7 @@ struct FieldList<OwnedItemRecord> {
   using S = OwnedItemRecord;
   static auto Get() {
     return std::make_tuple(QDX_FIELD(S, at, kAlways), QDX_FIELD(S, uid, kAlways),
-                           QDX_FIELD(S, class_id, kAlways));
+                           Field<S, ClassID>{"class", &S::class_id, kAlways});
   }
 };
 

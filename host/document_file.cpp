@@ -43,6 +43,10 @@ class GuardSax : public nlohmann::json_sax<Json> {
     std::string what = ex.what();
     const std::size_t colon = what.find(": ");
     if (colon != std::string::npos) what = what.substr(colon + 2);
+    for (char& c : what) {  // the parser quotes input, which may be any bytes
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x7F) c = '?';
+    }
     m_Error = "invalid JSON near byte " + std::to_string(position) + " (" + what + ")";
     return false;
   }
