@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "host/story_text.h"
+
 namespace host {
 
 namespace {
@@ -112,9 +114,13 @@ bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_v
   const TextIndex before = at > 0 ? at - 1 : 0;
 
   // Paragraph and character runs, judged on the text before the insertion.
+  // A new paragraph takes the style of the one at `at`, unless the text joins
+  // the segment before (`at` starts a thread or ends the text).
   const bool paragraphStart = at == 0 || story->text[static_cast<std::size_t>(at - 1)] == u'\r';
-  const std::size_t paraRun =
-      paragraphStart && !atEnd ? RunAt(story->paragraph_runs, at) : RunAt(story->paragraph_runs, before);
+  const bool joinsSegmentBefore = at > 0 && SegmentAt(*story, at).start == at;
+  const std::size_t paraRun = paragraphStart && !atEnd && !joinsSegmentBefore
+                                  ? RunAt(story->paragraph_runs, at)
+                                  : RunAt(story->paragraph_runs, before);
   const std::size_t charRun = RunAt(story->character_runs, before);
   GrowRun(story->paragraph_runs, paraRun, n);
   GrowRun(story->character_runs, charRun, n);

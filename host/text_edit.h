@@ -12,7 +12,7 @@ namespace host {
 // Inserts text at `at` (0..length). The inserted units join the story's own
 // text or the thread that holds the unit before `at` (the story's own text at
 // 0), and the character run of that unit; they take the paragraph run of
-// that unit unless it is U+000D, then the run at `at`. Everything at or after
+// that unit unless it is U+000D and `at` starts no segment, then the run at `at`. Everything at or after
 // `at` moves; a range that holds the unit before `at` and ends after it
 // grows. With track changes on, the insertion is recorded as a change.
 // False (nothing changed) when the story does not exist or `at` is outside.
