@@ -7,7 +7,8 @@ void IDFile::SetXString(const char* bytes, std::int32_t length) {
   if (!bytes || length <= 0) return;
   const std::size_t max = static_cast<std::size_t>(length);
   const void* nul = std::memchr(bytes, 0, max);
-  const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : max;
+  // Without a NUL, the last byte is where it belonged.
+  const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : max - 1;
   m_Path.assign(bytes, n);
 }
 

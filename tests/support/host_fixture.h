@@ -6,6 +6,7 @@
 
 #include "host/answer_provider.h"
 #include "host/session.h"
+#include "tests/support/host_printers.h"
 
 namespace hosttest {
 
