@@ -30,14 +30,22 @@ struct Edit {
   std::string text;
 };
 
-// The file's own line end: that of its first line.
-std::string LineEnd(std::FILE* file) {
-  std::rewind(file);
+// The first line end found from `from` on; none when no line ends there.
+std::optional<std::string> LineEndFrom(std::FILE* file, std::uint64_t from) {
+  if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0) return std::nullopt;
   int previous = EOF;
   for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
     if (c == '\n') return previous == '\r' ? "\r\n" : "\n";
     previous = c;
   }
+  return std::nullopt;
+}
+
+// The line end of the [Options] header's line; when it is the last line, that
+// of the file's first line.
+std::string LineEnd(std::FILE* file, std::uint64_t headerEnd) {
+  if (auto end = LineEndFrom(file, headerEnd)) return *end;
+  if (auto end = LineEndFrom(file, 0)) return *end;
   return "\n";
 }
 
@@ -63,7 +71,7 @@ std::optional<std::vector<Edit>> PlanEdits(std::FILE* file, bool value) {
       if (!haveValue) break;
     }
   }
-  if (edits.empty()) edits.push_back({headerEnd, headerEnd, LineEnd(file) + kKey + "=" + digit});
+  if (edits.empty()) edits.push_back({headerEnd, headerEnd, LineEnd(file, headerEnd) + kKey + "=" + digit});
   return edits;
 }
 
