@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
+
 #include "container/ole_storage.h"
 #include "container/ole_test_support.h"
 #include "platform/cfb/cfb_test_support.h"
+#include "platform/cfb/posix_file_io.h"
 
 namespace {
 
@@ -81,6 +85,56 @@ TEST(OleStream, CreatingAStreamThatIsOpenIsRefused) {
             "Insufficient permissions to work with file or storage object 'S'");
   EXPECT_EQ(ThrownMessage([&] { OLEStream n(file, nullptr, kOleCreateMode); }), "Invalid object pointer");
   file.Close();
+}
+
+// A disk whose reads start failing once the file is open.
+class FailingReads final : public cfb::FileIo {
+ public:
+  explicit FailingReads(std::unique_ptr<cfb::FileIo> inner) : inner_(std::move(inner)) {}
+  static bool& Broken() {
+    static bool broken = false;
+    return broken;
+  }
+  HRESULT ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t* done) override {
+    if (Broken()) {
+      *done = 0;
+      return cfb::HResultFromErrno(EIO, false);
+    }
+    return inner_->ReadAt(offset, buffer, count, done);
+  }
+  HRESULT WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) override {
+    return inner_->WriteAt(offset, buffer, count);
+  }
+  HRESULT GetSize(std::uint64_t* size) override { return inner_->GetSize(size); }
+  HRESULT Close() override { return inner_->Close(); }
+
+ private:
+  std::unique_ptr<cfb::FileIo> inner_;
+};
+
+TEST(OleStream, AFailedReadSaysTheStreamCouldNotBeRead) {
+  TempDir dir;
+  const std::string path = dir.File("r.qdx");
+  {
+    OLEStorage file(path.c_str(), kOleCreateMode, nullptr);
+    const cfbtest::Bytes data = cfbtest::Pattern(6000, 2);
+    file.OpenStream(u"InDesignDocument", kOleCreateMode).Write(data.data(), 6000);
+    file.Close();
+  }
+  FailingReads::Broken() = false;
+  const cfb::FileOpener previous =
+      cfb::SetFileOpener([](const cfb::FileOpenRequest& request, std::unique_ptr<cfb::FileIo>* out) -> HRESULT {
+        std::unique_ptr<cfb::FileIo> disk;
+        if (HRESULT hr = cfb::OpenPosixFile(request, &disk); Failed(hr)) return hr;
+        *out = std::make_unique<FailingReads>(std::move(disk));
+        return S_OK;
+      });
+  OLEStorage file(path.c_str(), kOleReadMode, nullptr);
+  OLEStream s = file.OpenStream(u"InDesignDocument", kOleReadMode);
+  FailingReads::Broken() = true;
+  char buf[100];
+  EXPECT_EQ(ThrownMessage([&] { s.Read(buf, 100); }), "Data could not be read from the stream 'InDesignDocument'");
+  cfb::SetFileOpener(previous);
 }
 
 }  // namespace
