@@ -1,0 +1,24 @@
+#pragma once
+// The name grammar of the code file's folders, shared by writer and reader:
+// a folder is a byte prefix P; its member stream N is P 0x01 N, its
+// sub-folder k has the prefix P 0x01 followed by k in upper-case hex, and its
+// index stream is P 0x02. The root's prefix is empty.
+#include <cstdint>
+#include <string>
+
+constexpr char kCF_MemberMark = '\x01';
+constexpr char kCF_IndexMark = '\x02';
+
+class CF_NameComposer {
+ public:
+  explicit CF_NameComposer(std::string prefix = {}) : m_Prefix(std::move(prefix)) {}
+  virtual ~CF_NameComposer() = default;
+
+  std::string ComposeName(const char* name) const;
+  std::string ComposeFolderName(std::uint32_t folderIndex) const;
+  std::string ComposeIndexName() const;
+  const std::string& GetPrefix() const { return m_Prefix; }
+
+ private:
+  std::string m_Prefix;
+};

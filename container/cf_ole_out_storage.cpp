@@ -1,0 +1,245 @@
+#include "container/cf_ole_out_storage.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "container/cf_name_composer.h"
+#include "container/cf_ole_out_stream.h"
+#include "container/filter_exception.h"
+#include "container/hash_name.h"
+#include "container/little_endian.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxNameLength = 0xFFFF;
+
+// A full name as a message can show it: marks and control bytes as \xNN.
+std::string Printable(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<CF_OLEOutStorage> CF_OLEOutStorage::Create(const OLEStorage& storage, bool compressionAllowed) {
+  return std::shared_ptr<CF_OLEOutStorage>(new CF_OLEOutStorage(storage, compressionAllowed));
+}
+
+CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed)
+    : m_Storage(storage), m_Properties(u"\x0005QuillonSummaryInformation"), m_CompressionAllowed(compressionAllowed) {
+  m_Container = std::make_unique<CF_OutContainer>(*m_Storage);
+}
+
+CF_OLEOutStorage::~CF_OLEOutStorage() = default;
+
+void CF_OLEOutStorage::CheckWritable() const {
+  if (m_Finished) ThrowFilterException("The code file is already complete");
+}
+
+void CF_OLEOutStorage::SetProperty(std::uint32_t id, const Variant& value) {
+  CheckWritable();
+  m_Properties.Set(Property(id, value));
+}
+
+std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName) {
+  const auto [it, added] = m_Names.try_emplace(NameKey{HashName(fullName), fullName}, m_NameCount);
+  if (added) ++m_NameCount;
+  return it->second;
+}
+
+std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& fullName, std::uint32_t elementNumber,
+                                                             std::uint32_t compressMode, bool isIndex) {
+  CheckWritable();
+  if (fullName.size() > kMaxNameLength) {
+    ThrowFilterException("The stream name '%s' is too long for the code file", Printable(fullName.substr(0, 64)).c_str());
+  }
+  if (!m_CompressionAllowed || (compressMode != kCF_Deflate && compressMode != kCF_Choose)) compressMode = kCF_Store;
+  const std::uint32_t nameId = NameId(fullName);
+  const Key key{nameId, elementNumber};
+  const auto present = m_Directory.find(key);
+  if (present != m_Directory.end()) {
+    // Only a folder's own index is ever rewritten, and never while open.
+    if (!isIndex || !present->second.isIndex || present->second.open) {
+      ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(fullName).c_str(),
+                           static_cast<unsigned>(elementNumber));
+    }
+    m_Directory.erase(present);
+  }
+  const CF_StreamEntry entry{nameId, elementNumber, compressMode, kCF_Open};
+  auto stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry);
+  m_Directory.emplace(key, Record{entry, stream.get(), isIndex});
+  return stream;
+}
+
+std::unique_ptr<CF_OutStream> CF_OLEOutStorage::CreateStream(const char* fullName, std::uint32_t elementNumber,
+                                                             std::uint32_t compressMode) {
+  return NewStream(fullName ? fullName : "", elementNumber, compressMode, false);
+}
+
+void CF_OLEOutStorage::RenameStream(const char* oldName, std::uint32_t oldNumber, const char* newName,
+                                    std::uint32_t newNumber) {
+  CheckWritable();
+  const std::string old_name = oldName ? oldName : "";
+  const std::string new_name = newName ? newName : "";
+  const auto name = m_Names.find(NameKey{HashName(old_name), old_name});
+  const auto record = name == m_Names.end() ? m_Directory.end() : m_Directory.find(Key{name->second, oldNumber});
+  if (record == m_Directory.end() || !record->second.open) {
+    ThrowFilterException("The code file has no open stream '%s' number %u", Printable(old_name).c_str(),
+                         static_cast<unsigned>(oldNumber));
+  }
+  if (new_name.size() > kMaxNameLength) ThrowFilterException("The stream name is too long for the code file");
+  const Key key{NameId(new_name), newNumber};
+  if (m_Directory.count(key)) {
+    ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(new_name).c_str(),
+                         static_cast<unsigned>(newNumber));
+  }
+  CF_OLEOutStream* stream = record->second.open;
+  m_Directory.erase(record);
+  const CF_StreamEntry entry{key.nameId, key.elementNumber, kCF_Store, kCF_Open};
+  stream->SetKey(entry);
+  m_Directory.emplace(key, Record{entry, stream, false});
+}
+
+void CF_OLEOutStorage::RegisterClosedStream(const CF_StreamEntry& entry) {
+  const auto it = m_Directory.find(Key{entry.nameId, entry.elementNumber});
+  if (it == m_Directory.end()) {
+    m_Failed = true;
+    ThrowFilterException("A stream of the code file closed without its directory record");
+  }
+  it->second.entry.compressMode = entry.compressMode;
+  it->second.entry.chunkListOffset = entry.chunkListOffset;
+  it->second.open = nullptr;
+  m_UsedNames.insert(entry.nameId);
+}
+
+std::uint32_t CF_OLEOutStorage::WriteChunk(const void* data, std::uint32_t length) {
+  CheckWritable();
+  const std::uint32_t offset = m_Container->GetPosition();
+  if (length) m_Container->Write(data, length);
+  return offset;
+}
+
+void CF_OLEOutStorage::StreamAbandoned(const CF_OLEOutStream& stream) noexcept {
+  const CF_StreamEntry& e = stream.GetEntry();
+  const auto it = m_Directory.find(Key{e.nameId, e.elementNumber});
+  if (it != m_Directory.end() && it->second.open == &stream) it->second.open = nullptr;
+  if (!m_Finished) m_Failed = true;
+}
+
+void CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
+  CheckWritable();
+  ++m_Folders[prefix].openObjects;
+}
+
+std::uint32_t CF_OLEOutStorage::AddFolderChild(const std::string& prefix, const char* name,
+                                               std::uint32_t elementNumber) {
+  CheckWritable();
+  FolderState& state = m_Folders[prefix];
+  const auto next = static_cast<std::uint32_t>(state.children.size());
+  return state.children.try_emplace(ChildKey{name ? name : "", elementNumber}, next).first->second;
+}
+
+void CF_OLEOutStorage::RenumberFolder(const std::string& prefix, std::span<const std::uint32_t> table) {
+  CheckWritable();
+  FolderState& state = m_Folders[prefix];
+  for (const auto& [child, index] : state.children) {
+    const auto n = static_cast<std::int32_t>(child.elementNumber);
+    if (n < 0 || static_cast<std::size_t>(n) >= table.size()) {
+      ThrowFilterException("No folder number for element %d", static_cast<int>(n));
+    }
+  }
+  for (auto& [child, index] : state.children) index = table[child.elementNumber];
+}
+
+void CF_OLEOutStorage::FolderClosed(const std::string& prefix) {
+  if (m_Finished) return;
+  const auto it = m_Folders.find(prefix);
+  if (it == m_Folders.end() || it->second.openObjects == 0) return;
+  if (--it->second.openObjects > 0) return;
+  try {
+    WriteFolderIndex(prefix, it->second);
+  } catch (...) {
+    m_Failed = true;
+    throw;
+  }
+}
+
+void CF_OLEOutStorage::FolderAbandoned(const std::string& prefix) noexcept {
+  if (m_Finished) return;
+  const auto it = m_Folders.find(prefix);
+  if (it != m_Folders.end() && it->second.openObjects > 0) --it->second.openObjects;
+  m_Failed = true;
+}
+
+void CF_OLEOutStorage::WriteFolderIndex(const std::string& prefix, const FolderState& state) {
+  std::unique_ptr<CF_OLEOutStream> index = NewStream(CF_NameComposer(prefix).ComposeIndexName(), 0, kCF_Choose, true);
+  std::vector<unsigned char> record;
+  for (const auto& [child, folderIndex] : state.children) {
+    const std::size_t n = child.name.size() + 1;
+    record.assign(n + 12, 0);
+    PutU32(record.data(), static_cast<std::uint32_t>(n));
+    std::copy(child.name.begin(), child.name.end(), record.begin() + 4);
+    PutU32(record.data() + 4 + n, child.elementNumber);
+    PutU32(record.data() + 8 + n, folderIndex);
+    index->Write(record.data(), static_cast<std::uint32_t>(record.size()));
+  }
+  index->Close();
+}
+
+void CF_OLEOutStorage::Finish() {
+  if (m_Finished) return;
+  if (m_Failed) ThrowFilterException("The code file is incomplete");
+  try {
+    m_Properties.Set(Property(3001, Variant(static_cast<std::uint16_t>(1))));
+    m_Properties.Set(Property(3000, Variant(static_cast<std::uint16_t>(1))));
+    m_Properties.Save(*m_Storage);
+    for (auto& [prefix, state] : m_Folders) {
+      if (state.openObjects == 0) continue;
+      state.openObjects = 0;
+      WriteFolderIndex(prefix, state);
+    }
+    for (auto& [key, record] : m_Directory) {
+      if (record.open) record.open->Close();
+    }
+    const auto entryCount = static_cast<std::uint32_t>(m_Directory.size());
+    const std::uint32_t directoryOffset = m_Container->GetPosition();
+    for (const auto& [key, record] : m_Directory) {
+      unsigned char e[13];
+      PutU32(e, record.entry.nameId);
+      PutU32(e + 4, record.entry.elementNumber);
+      e[8] = static_cast<unsigned char>(record.entry.compressMode);
+      PutU32(e + 9, record.entry.chunkListOffset);
+      m_Container->Write(e, sizeof e);
+    }
+    m_Directory.clear();
+    unsigned char word[4];
+    PutU32(word, static_cast<std::uint32_t>(m_UsedNames.size()));
+    m_Container->Write(word, 4);
+    for (const auto& [name, id] : m_Names) {
+      if (!m_UsedNames.count(id)) continue;
+      unsigned char len[2];
+      PutU16(len, static_cast<std::uint16_t>(name.name.size()));
+      m_Container->Write(len, 2);
+      m_Container->Write(name.name.data(), static_cast<std::uint32_t>(name.name.size()));
+      PutU32(word, id);
+      m_Container->Write(word, 4);
+    }
+    m_Names.clear();
+    m_Container->WriteHeader(entryCount, directoryOffset);
+    m_Container.reset();
+    m_Storage.reset();
+  } catch (...) {
+    m_Failed = true;
+    throw;
+  }
+  m_Finished = true;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The code file writer: all logical streams of a container in the one OLE
+// stream "QuillonCodeFile" of the storage "QuillonTextAndCode", with the
+// version property set beside it. Layout (little-endian, no padding):
+//   u32 entry count, u32 directory offset,
+//   the chunks and chunk lists of every stream in the order written,
+//   the directory (13 bytes per stream: name id, element number, compressed
+//   flag, chunk-list offset; element numbers ascending as signed values,
+//   then name ids), u32 count and the names {u16 length, bytes, u32 id}
+//   ordered by HashName, then by bytes.
+//
+// It is always held by shared_ptr: its streams and folders keep it alive,
+// and it never deletes what a caller holds. Finish() completes the file:
+// it writes the property set, the index of every folder still open, closes
+// every stream still open (whose handle then refuses writes), then writes
+// the directory, the names and the header. A storage that a stream or
+// folder was given up on without its Close, or whose writing failed, is
+// failed: Finish throws "The code file is incomplete".
+//
+// The folder layer keeps its child tables here, one per folder prefix, so
+// every folder object of one prefix continues the same table; a folder's
+// index stream is written when its last open object closes (written again,
+// replacing the earlier one, when the folder is opened and closed again).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
+#include "container/cf_out_container.h"
+#include "container/cf_out_storage.h"
+#include "container/ole_storage.h"
+#include "container/property_set.h"
+
+class CF_OLEOutStream;
+
+class CF_OLEOutStorage final : public CF_OutStorage,
+                               public CF_Writer,
+                               public std::enable_shared_from_this<CF_OLEOutStorage> {
+ public:
+  // Creates "QuillonCodeFile" in the storage at once. Without compression
+  // every stream is stored, whatever mode it asks for (the export's choice).
+  static std::shared_ptr<CF_OLEOutStorage> Create(const OLEStorage& storage, bool compressionAllowed);
+  CF_OLEOutStorage(const CF_OLEOutStorage&) = delete;
+  CF_OLEOutStorage& operator=(const CF_OLEOutStorage&) = delete;
+  // Writes nothing: without Finish the code file has no valid header.
+  ~CF_OLEOutStorage() override;
+
+  void SetProperty(std::uint32_t id, const Variant& value) override;
+  std::unique_ptr<CF_OutStream> CreateStream(const char* fullName, std::uint32_t elementNumber,
+                                             std::uint32_t compressMode) override;
+  void RenameStream(const char* oldName, std::uint32_t oldNumber, const char* newName,
+                    std::uint32_t newNumber) override;
+
+  // Throws on failure (and the storage is failed); a second call after a
+  // good one does nothing. Releases the OLE stream and storage.
+  void Finish();
+  bool IsFinished() const { return m_Finished; }
+  bool IsFailed() const { return m_Failed; }
+
+  // CF_Writer, for the streams.
+  void RegisterClosedStream(const CF_StreamEntry& entry) override;
+  std::uint32_t WriteChunk(const void* data, std::uint32_t length) override;
+  // A stream destroyed without its Close; never throws.
+  void StreamAbandoned(const CF_OLEOutStream& stream) noexcept;
+  void MarkFailed() noexcept { m_Failed = true; }
+
+  // The folder layer's child tables, by folder prefix.
+  void FolderOpened(const std::string& prefix);
+  // The folder index of (name, number) in the folder `prefix`: the one it
+  // already has, else the number of children before it.
+  std::uint32_t AddFolderChild(const std::string& prefix, const char* name, std::uint32_t elementNumber);
+  // Every child (name, n) of the folder gets table[n] (n as a signed index).
+  void RenumberFolder(const std::string& prefix, std::span<const std::uint32_t> table);
+  // The last open object of the folder writes its index stream.
+  void FolderClosed(const std::string& prefix);
+  // A folder destroyed without its Close; never throws.
+  void FolderAbandoned(const std::string& prefix) noexcept;
+
+ private:
+  struct Key {
+    std::uint32_t nameId;
+    std::uint32_t elementNumber;
+  };
+  struct KeyLess {
+    bool operator()(const Key& a, const Key& b) const {
+      const auto ea = static_cast<std::int32_t>(a.elementNumber);
+      const auto eb = static_cast<std::int32_t>(b.elementNumber);
+      return ea != eb ? ea < eb : a.nameId < b.nameId;
+    }
+  };
+  struct Record {
+    CF_StreamEntry entry;
+    CF_OLEOutStream* open = nullptr;  // the caller's stream while it is open
+    bool isIndex = false;             // a folder index, which a rewrite replaces
+  };
+  struct NameKey {
+    std::uint32_t hash;
+    std::string name;
+    bool operator<(const NameKey& other) const {
+      return hash != other.hash ? hash < other.hash : name < other.name;
+    }
+  };
+  struct ChildKey {
+    std::string name;
+    std::uint32_t elementNumber;
+    bool operator<(const ChildKey& other) const {
+      if (name != other.name) return name < other.name;
+      return static_cast<std::int32_t>(elementNumber) < static_cast<std::int32_t>(other.elementNumber);
+    }
+  };
+  struct FolderState {
+    std::map<ChildKey, std::uint32_t> children;  // to the folder index
+    std::uint32_t openObjects = 0;
+  };
+
+  CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed);
+  void CheckWritable() const;
+  std::uint32_t NameId(const std::string& fullName);
+  std::unique_ptr<CF_OLEOutStream> NewStream(const std::string& fullName, std::uint32_t elementNumber,
+                                             std::uint32_t compressMode, bool isIndex);
+  void WriteFolderIndex(const std::string& prefix, const FolderState& state);
+
+  std::optional<OLEStorage> m_Storage;
+  PropertySet m_Properties;
+  std::unique_ptr<CF_OutContainer> m_Container;
+  std::map<Key, Record, KeyLess> m_Directory;
+  std::map<NameKey, std::uint32_t> m_Names;
+  std::uint32_t m_NameCount = 0;
+  std::set<std::uint32_t> m_UsedNames;
+  std::map<std::string, FolderState> m_Folders;
+  bool m_CompressionAllowed;
+  bool m_Finished = false;
+  bool m_Failed = false;
+};

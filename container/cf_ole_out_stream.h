@@ -1,0 +1,69 @@
+#pragma once
+// One logical stream of the code file. Bytes are gathered in a 1024-byte
+// front buffer (where mode 2 decides on compression), deflated or not, and
+// cut into chunks of 4096 bytes that go to the code file as they fill. Close
+// writes the last chunk and the chunk list and records the stream in its
+// storage. The stream keeps its storage alive.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "container/cf_out_storage.h"
+#include "container/lz_out_stream.h"
+
+class CF_OLEOutStorage;
+
+class CF_OLEOutStream final : public CF_OutStream {
+ public:
+  static constexpr std::uint32_t kFrontSize = 1024;
+  static constexpr std::uint32_t kChunkSize = 4096;
+
+  CF_OLEOutStream(std::shared_ptr<CF_OLEOutStorage> storage, const CF_StreamEntry& entry);
+  CF_OLEOutStream(const CF_OLEOutStream&) = delete;
+  CF_OLEOutStream& operator=(const CF_OLEOutStream&) = delete;
+  // Writes nothing; an open stream leaves its storage failed.
+  ~CF_OLEOutStream() override;
+
+  void Write(const void* data, std::uint32_t length) override;
+  void Close() override;
+  // Takes the key (nameId, elementNumber) of `key`; the rest stays.
+  void SetKey(const CF_StreamEntry& key);
+  const CF_StreamEntry& GetEntry() const { return m_Entry; }
+  bool IsClosed() const { return m_State == State::kClosed; }
+
+ private:
+  enum class State { kOpen, kClosed, kFailed };
+
+  // The chunker: 4096-byte chunks appended to the code file.
+  class OutImpl final : public OutStream {
+   public:
+    OutImpl(CF_Writer& writer, CF_StreamEntry& entry) : m_Writer(writer), m_Entry(entry) {}
+    void Write(const void* data, std::uint32_t length) override;
+    // The final chunk (possibly empty), the chunk list, and the registration.
+    void Finish();
+
+   private:
+    struct Chunk {
+      std::uint32_t offset;
+      std::uint32_t length;
+    };
+    void FlushChunk();
+
+    CF_Writer& m_Writer;
+    CF_StreamEntry& m_Entry;
+    std::vector<Chunk> m_Chunks;
+    unsigned char m_Buffer[kChunkSize];
+    std::uint32_t m_Fill = 0;
+  };
+
+  void FlushFront();
+  void CheckOpen() const;
+
+  std::shared_ptr<CF_OLEOutStorage> m_Storage;
+  CF_StreamEntry m_Entry;
+  OutImpl m_Chunker;
+  std::unique_ptr<LZ_OutStream> m_Deflater;
+  unsigned char m_Front[kFrontSize];
+  std::uint32_t m_FrontFill = 0;
+  State m_State = State::kOpen;
+};

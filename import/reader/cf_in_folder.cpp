@@ -1,0 +1,118 @@
+#include "import/reader/cf_in_folder.h"
+
+#include <cstring>
+#include <set>
+
+#include "container/filter_exception.h"
+#include "container/little_endian.h"
+#include "import/reader/cf_unfolded_storage.h"
+
+namespace {
+
+[[noreturn]] void Corrupt() { ThrowFilterException("The code file is corrupt"); }
+
+std::uint32_t ReadUpTo(InStream& in, unsigned char* buffer, std::uint32_t count) {
+  std::uint32_t got = 0;
+  while (got < count) {
+    const std::uint32_t n = in.Read(buffer + got, count - got);
+    if (n == 0) break;
+    got += std::min(n, count - got);
+  }
+  return got;
+}
+
+std::uint32_t ReadU32(InStream& in) {
+  unsigned char b[4];
+  if (ReadUpTo(in, b, 4) < 4) Corrupt();
+  return GetU32(b);
+}
+
+class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
+ public:
+  FolderFilter(IdentifierReceiver& receiver, const std::string& path) : m_Receiver(receiver), m_Path(path) {
+    m_Path += kCF_MemberMark;
+  }
+  bool Receive(const char* name, std::uint32_t elementNumber) override {
+    if (std::strncmp(name, m_Path.c_str(), m_Path.size()) != 0) return true;
+    const char* rest = name + m_Path.size();
+    if (std::strchr(rest, kCF_MemberMark) || std::strchr(rest, kCF_IndexMark)) return true;
+    return m_Receiver.Receive(rest, elementNumber);
+  }
+
+ private:
+  IdentifierReceiver& m_Receiver;
+  std::string m_Path;
+};
+
+}  // namespace
+
+CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, const std::string& path)
+    : CF_NameComposer(path), m_Container(std::move(container)) {
+  ReadIndex();
+}
+
+void CF_InFolderImpl::ReadIndex() {
+  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(ComposeIndexName().c_str(), 0);
+  if (!index) Corrupt();
+  std::set<std::uint32_t> numbers;
+  for (;;) {
+    unsigned char b[4];
+    const std::uint32_t got = ReadUpTo(*index, b, 4);
+    if (got == 0) break;
+    if (got < 4) Corrupt();
+    // The name grows as its bytes arrive, so a damaged length costs no more
+    // memory than the stream holds.
+    std::string name;
+    unsigned char piece[4096];
+    for (std::uint32_t left = GetU32(b); left > 0;) {
+      const std::uint32_t want = std::min<std::uint32_t>(left, sizeof piece);
+      if (ReadUpTo(*index, piece, want) < want) Corrupt();
+      name.append(reinterpret_cast<const char*>(piece), want);
+      left -= want;
+    }
+    // The stored length counts a NUL; a length of 0 is the empty name.
+    name.resize(std::min(name.find('\0'), name.size() ? name.size() - 1 : 0));
+    const std::uint32_t elementNumber = ReadU32(*index);
+    const std::uint32_t folderNumber = ReadU32(*index);
+    // Two entries for one folder would let a walk visit it again and again.
+    if (!m_SubFolders.try_emplace(ChildKey{std::move(name), elementNumber}, folderNumber).second) Corrupt();
+    if (!numbers.insert(folderNumber).second) Corrupt();
+  }
+}
+
+Variant CF_InFolderImpl::GetProperty(std::uint32_t id) { return m_Container->GetProperty(id); }
+
+std::unique_ptr<CF_InStream> CF_InFolderImpl::OpenStream(const char* name, std::uint32_t elementNumber) {
+  return m_Container->OpenStream(ComposeName(name).c_str(), elementNumber);
+}
+
+std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(const char* name,
+                                                                             std::uint32_t elementNumber) {
+  const auto it = m_SubFolders.find(ChildKey{name ? name : "", elementNumber});
+  if (it == m_SubFolders.end()) return nullptr;
+  return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->second));
+}
+
+std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {
+  return OpenEnumerableFolder(name, elementNumber);
+}
+
+bool CF_InFolderImpl::EnumerateStreams(IdentifierReceiver& receiver) {
+  FolderFilter filter(receiver, GetPrefix());
+  return m_Container->EnumerateStreams(filter);
+}
+
+std::unique_ptr<CF_EnumerableInStorage> CF_InFolderImpl::GetUnfoldedStorage() {
+  return std::make_unique<CF_UnfoldedStorage>(m_Container);
+}
+
+bool CF_InFolderImpl::EnumerateFolders(IdentifierReceiver& receiver) {
+  for (const auto& [key, number] : m_SubFolders) {
+    if (!receiver.Receive(key.name.c_str(), key.elementNumber)) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<CF_EnumerableInFolder> CreateRootInFolder(std::shared_ptr<CF_EnumerableInStorage> container) {
+  return std::make_unique<CF_InFolderImpl>(std::move(container), std::string());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Folders over the code file, as the writer lays them out (see
+// container/cf_out_folder.h): a folder with prefix P reads its index stream
+// P 0x02 once, at construction, and opens its sub-folders and member
+// streams by name and element number. A missing or damaged index, a record
+// cut short, and two records with the same (name, element number) or the
+// same folder number are "The code file is corrupt". A folder keeps its
+// container alive.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "container/cf_name_composer.h"
+#include "import/reader/cf_in_storage.h"
+
+class CF_InFolder : public virtual CF_InStorage {
+ public:
+  // A new folder object owned by the caller, or null when the index has no
+  // such entry.
+  virtual std::unique_ptr<CF_InFolder> OpenFolder(const char* name, std::uint32_t elementNumber) = 0;
+};
+
+class CF_EnumerableInFolder : public virtual CF_InFolder, public CF_EnumerableInStorage {
+ public:
+  // Reports the folder's own member streams under their short names.
+  bool EnumerateStreams(IdentifierReceiver& receiver) override = 0;
+  // OpenFolder with the enumerable interface.
+  virtual std::unique_ptr<CF_EnumerableInFolder> OpenEnumerableFolder(const char* name,
+                                                                      std::uint32_t elementNumber) = 0;
+  // The streams outside every folder.
+  virtual std::unique_ptr<CF_EnumerableInStorage> GetUnfoldedStorage() = 0;
+  // Reports every sub-folder in index order (names by bytes, then element
+  // numbers as signed values).
+  virtual bool EnumerateFolders(IdentifierReceiver& receiver) = 0;
+};
+
+class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameComposer {
+ public:
+  // Reads the folder's index at once (throws when it is missing or damaged).
+  CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, const std::string& path);
+
+  Variant GetProperty(std::uint32_t id) override;
+  std::unique_ptr<CF_InStream> OpenStream(const char* name, std::uint32_t elementNumber) override;
+  std::unique_ptr<CF_InFolder> OpenFolder(const char* name, std::uint32_t elementNumber) override;
+  std::unique_ptr<CF_EnumerableInFolder> OpenEnumerableFolder(const char* name, std::uint32_t elementNumber) override;
+  bool EnumerateStreams(IdentifierReceiver& receiver) override;
+  std::unique_ptr<CF_EnumerableInStorage> GetUnfoldedStorage() override;
+  bool EnumerateFolders(IdentifierReceiver& receiver) override;
+
+  using CF_NameComposer::GetPrefix;
+
+ private:
+  struct ChildKey {
+    std::string name;
+    std::uint32_t elementNumber;
+    bool operator<(const ChildKey& other) const {
+      if (name != other.name) return name < other.name;
+      return static_cast<std::int32_t>(elementNumber) < static_cast<std::int32_t>(other.elementNumber);
+    }
+  };
+  void ReadIndex();
+
+  std::shared_ptr<CF_EnumerableInStorage> m_Container;
+  std::map<ChildKey, std::uint32_t> m_SubFolders;
+};
+
+// The root folder (empty prefix) of a container.
+std::unique_ptr<CF_EnumerableInFolder> CreateRootInFolder(std::shared_ptr<CF_EnumerableInStorage> container);

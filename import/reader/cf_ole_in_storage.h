@@ -1,0 +1,85 @@
+#pragma once
+// The code-file reader: opens "QuillonCodeFile" of the storage
+// "QuillonTextAndCode", checks the format version in the property set beside
+// it (1.0: names inline in the directory; 1.1 and 0.x: name ids and a name
+// table; 1.2 and 2.0 on are refused), loads the directory and the names and
+// hands out logical streams (see container/cf_ole_out_storage.h for the
+// layout). Every count, length and offset of the file is checked against
+// the bytes that remain before it is used; offsets are computed in 64 bits.
+// Compressed streams inflate with window bits 10, bounded by an output
+// limit per stream.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "container/property_set.h"
+#include "import/reader/cf_in_storage.h"
+#include "import/reader/in_pager.h"
+
+class OLEStorage;
+
+class CF_OLEInStorage final : public CF_EnumerableInStorage,
+                              public CF_Reader,
+                              public std::enable_shared_from_this<CF_OLEInStorage> {
+ public:
+  // Most bytes one compressed stream may inflate to, by default.
+  static constexpr std::uint64_t kDefaultInflateLimit = 256ull << 20;
+
+  // Opens the code file of the storage "QuillonTextAndCode"; throws on any
+  // damage, an unsupported version or a missing stream.
+  static std::shared_ptr<CF_OLEInStorage> Create(const OLEStorage& storage);
+  // The same over the code file's bytes and an already loaded property set.
+  static std::shared_ptr<CF_OLEInStorage> CreateOver(std::unique_ptr<InFile> codeFile, const PropertySet& properties);
+  CF_OLEInStorage(const CF_OLEInStorage&) = delete;
+  CF_OLEInStorage& operator=(const CF_OLEInStorage&) = delete;
+  ~CF_OLEInStorage() override;
+
+  Variant GetProperty(std::uint32_t id) override;
+  std::unique_ptr<CF_InStream> OpenStream(const char* name, std::uint32_t elementNumber) override;
+  bool EnumerateStreams(IdentifierReceiver& receiver) override;
+
+  std::uint32_t Read(void* buffer, std::uint32_t count) override;
+  std::uint32_t ReadAt(void* buffer, std::uint32_t count, std::uint32_t offset) override;
+  std::uint32_t Size() const { return m_Pager->Size(); }
+
+  // Applies to streams opened afterwards.
+  void SetInflateLimit(std::uint64_t maxBytes) { m_InflateLimit = maxBytes; }
+  std::uint64_t GetInflateLimit() const { return m_InflateLimit; }
+
+  struct Entry {
+    std::uint32_t nameId;
+    std::uint32_t elementNumber;
+    std::uint32_t compressed;
+    std::uint32_t chunkListOffset;
+  };
+
+ private:
+  struct Key {
+    std::uint32_t elementNumber;
+    std::uint32_t nameId;
+    bool operator<(const Key& other) const {
+      const auto a = static_cast<std::int32_t>(elementNumber);
+      const auto b = static_cast<std::int32_t>(other.elementNumber);
+      return a != b ? a < b : nameId < other.nameId;
+    }
+  };
+  struct NameKey {
+    std::uint32_t hash;
+    std::string name;
+    bool operator<(const NameKey& other) const {
+      return hash != other.hash ? hash < other.hash : name < other.name;
+    }
+  };
+
+  CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const PropertySet* properties, const OLEStorage* storage);
+  void Open();
+  std::uint32_t InlineNameId(std::string name);
+  void ReadNameTable();
+
+  PropertySet m_Properties;
+  std::unique_ptr<InPager> m_Pager;
+  std::map<Key, Entry> m_Directory;
+  std::map<NameKey, std::uint32_t> m_Names;
+  std::uint64_t m_InflateLimit = kDefaultInflateLimit;
+};

@@ -1,0 +1,66 @@
+#include "import/reader/cf_ole_in_stream.h"
+
+#include <algorithm>
+
+#include "container/filter_exception.h"
+#include "container/little_endian.h"
+
+namespace {
+
+[[noreturn]] void Corrupt() { ThrowFilterException("The code file is corrupt"); }
+
+}  // namespace
+
+CF_OLEInStream::CF_OLEInStream(std::shared_ptr<CF_OLEInStorage> storage, const CF_OLEInStorage::Entry& entry,
+                               std::uint64_t inflateLimit)
+    : m_Storage(std::move(storage)), m_Entry(entry), m_Impl(*m_Storage, m_Entry), m_InflateLimit(inflateLimit) {}
+
+CF_OLEInStream::~CF_OLEInStream() = default;
+
+std::uint32_t CF_OLEInStream::Read(void* buffer, std::uint32_t count) {
+  if (m_Entry.compressed != 1) return m_Impl.Read(buffer, count);
+  if (!m_Inflater) m_Inflater = LZ_InStream::Create(&m_Impl, 10, m_InflateLimit);
+  return m_Inflater->Read(buffer, count);
+}
+
+CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::Entry& entry) : m_Reader(reader) {
+  const std::uint64_t size = reader.Size();
+  const std::uint64_t list = entry.chunkListOffset;
+  if (list + 4 > size) Corrupt();
+  unsigned char word[4];
+  reader.ReadAt(word, 4, entry.chunkListOffset);
+  const std::uint64_t count = GetU32(word);
+  if (count * 8 > size - (list + 4)) Corrupt();
+  std::vector<unsigned char> records(static_cast<std::size_t>(count * 8));
+  if (count) reader.ReadAt(records.data(), static_cast<std::uint32_t>(records.size()), kCF_AtCurrent);
+  m_Chunks.reserve(static_cast<std::size_t>(count));
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Chunk c{GetU32(records.data() + 8 * i), GetU32(records.data() + 8 * i + 4)};
+    // Chunks never overlap, so together they cannot exceed the file.
+    total += c.length;
+    if (total > size) Corrupt();
+    m_Chunks.push_back(c);
+  }
+}
+
+std::uint32_t CF_OLEInStream::InImpl::Read(void* buffer, std::uint32_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::uint32_t done = 0;
+  while (done < count && !m_Chunks.empty()) {
+    const Chunk& c = m_Chunks.back();
+    const std::uint32_t k = std::min(count - done, c.length - m_Position);
+    if (k) {
+      const std::uint64_t at = static_cast<std::uint64_t>(c.offset) + m_Position;
+      if (at + k > m_Reader.Size()) Corrupt();
+      m_Reader.ReadAt(out + done, k, static_cast<std::uint32_t>(at));
+      done += k;
+      m_Position += k;
+    }
+    if (m_Position >= c.length) {
+      m_Chunks.pop_back();
+      m_Position = 0;
+    }
+  }
+  return done;
+}

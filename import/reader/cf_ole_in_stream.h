@@ -1,0 +1,48 @@
+#pragma once
+// One logical input stream of the code file: its chunk list is read when it
+// opens (count and lengths checked against the file), its chunks are read
+// from the last listed to the first, each at its own offset, so any number
+// of streams can be read interleaved. A compressed stream (flag exactly 1)
+// inflates through zlib with window bits 10 up to an output limit. The
+// stream keeps its container alive.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "container/lz_in_stream.h"
+#include "import/reader/cf_in_storage.h"
+#include "import/reader/cf_ole_in_storage.h"
+
+class CF_OLEInStream final : public CF_InStream {
+ public:
+  CF_OLEInStream(std::shared_ptr<CF_OLEInStorage> storage, const CF_OLEInStorage::Entry& entry,
+                 std::uint64_t inflateLimit);
+  CF_OLEInStream(const CF_OLEInStream&) = delete;
+  CF_OLEInStream& operator=(const CF_OLEInStream&) = delete;
+  ~CF_OLEInStream() override;
+
+  std::uint32_t Read(void* buffer, std::uint32_t count) override;
+  const CF_OLEInStorage::Entry& GetEntry() const { return m_Entry; }
+
+ private:
+  class InImpl final : public InStream {
+   public:
+    InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::Entry& entry);
+    std::uint32_t Read(void* buffer, std::uint32_t count) override;
+
+   private:
+    struct Chunk {
+      std::uint32_t offset;
+      std::uint32_t length;
+    };
+    CF_OLEInStorage& m_Reader;
+    std::vector<Chunk> m_Chunks;  // in file order: the stream's last chunk first
+    std::uint32_t m_Position = 0;
+  };
+
+  std::shared_ptr<CF_OLEInStorage> m_Storage;
+  CF_OLEInStorage::Entry m_Entry;
+  InImpl m_Impl;
+  std::uint64_t m_InflateLimit;
+  std::unique_ptr<LZ_InStream> m_Inflater;
+};
