@@ -1,0 +1,159 @@
+#include "import/reader/cf_in_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "container/test_streams.h"
+#include "import/reader/cf_unfolded_storage.h"
+#include "import/reader/code_file_bytes.h"
+
+namespace {
+
+using cfbytes::Bytes;
+using cfbytes::CodeFileBytes;
+using cfbytes::Of;
+using cfbytes::Open;
+using cfbytes::ReadAll;
+using qdx_test::MessageOf;
+using Items = std::vector<std::pair<std::string, std::uint32_t>>;
+
+const char* const kCorrupt = "The code file is corrupt";
+
+Bytes Record(const std::string& name, std::uint32_t number, std::uint32_t folder, std::uint32_t length = 0xFFFFFFFFu) {
+  Bytes b;
+  cfbytes::U32(b, length == 0xFFFFFFFFu ? static_cast<std::uint32_t>(name.size() + 1) : length);
+  b.insert(b.end(), name.begin(), name.end());
+  if (length == 0xFFFFFFFFu) b.push_back(0);
+  cfbytes::U32(b, number);
+  cfbytes::U32(b, folder);
+  return b;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+class Collect final : public CF_EnumerableInStorage::IdentifierReceiver {
+ public:
+  explicit Collect(int stopAfter = -1) : m_StopAfter(stopAfter) {}
+  bool Receive(const char* name, std::uint32_t number) override {
+    items.push_back({name, number});
+    return m_StopAfter < 0 || static_cast<int>(items.size()) < m_StopAfter;
+  }
+  Items items;
+
+ private:
+  int m_StopAfter;
+};
+
+// A container whose streams are given as (full name, number, bytes).
+std::shared_ptr<CF_OLEInStorage> Container(const std::vector<std::tuple<std::string, std::uint32_t, Bytes>>& streams) {
+  CodeFileBytes f;
+  std::uint32_t id = 0;
+  for (const auto& [name, number, data] : streams) f.Add(name, id++, number, f.Stream(data));
+  return Open(f.Build(false));
+}
+
+TEST(CF_InFolder, RootIndexAndSubFolders) {
+  auto c = Container({
+      {"\x02", 0, Concat({Record("Document[]/", 0, 0), Record("Document[]/", 1, 0x1A)})},
+      {"\x01" "0\x02", 0, {}},
+      {"\x01" "1A\x02", 0, {}},
+      {"\x01" "1A\x01" "StyleRef", 0, Of("ref")},
+      {"\x01" "top", 0, Of("t")},
+  });
+  auto root = CreateRootInFolder(c);
+  auto zero = root->OpenFolder("Document[]/", 0);
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->OpenFolder("x", 0), nullptr);  // an empty index
+  auto one = root->OpenEnumerableFolder("Document[]/", 1);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(ReadAll(*one->OpenStream("StyleRef", 0)), Of("ref"));
+  EXPECT_EQ(one->OpenStream("StyleRef", 1), nullptr);
+  EXPECT_EQ(root->OpenFolder("Document[]/", 2), nullptr);
+  EXPECT_EQ(ReadAll(*root->OpenStream("top", 0)), Of("t"));
+  EXPECT_EQ(root->GetProperty(3001).AsInteger(), 1);
+
+  Collect members;
+  EXPECT_TRUE(root->EnumerateStreams(members));
+  EXPECT_EQ(members.items, (Items{{"top", 0}}));  // not the sub-folder's members, not the indexes
+  Collect sub;
+  one->EnumerateStreams(sub);
+  EXPECT_EQ(sub.items, (Items{{"StyleRef", 0}}));
+  Collect folders(1);
+  EXPECT_FALSE(root->EnumerateFolders(folders));
+  EXPECT_EQ(folders.items, (Items{{"Document[]/", 0}}));
+  Collect all;
+  EXPECT_TRUE(root->EnumerateFolders(all));
+  EXPECT_EQ(all.items.size(), 2u);
+
+  c.reset();  // folders keep the container alive
+  EXPECT_EQ(ReadAll(*one->OpenStream("StyleRef", 0)), Of("ref"));
+}
+
+TEST(CF_InFolder, IndexDamage) {
+  EXPECT_EQ(MessageOf([&] { CreateRootInFolder(Container({{"\x01" "x", 0, {}}})); }), kCorrupt);
+  const Bytes good = Record("a", 0, 0);
+  struct Case {
+    const char* what;
+    Bytes index;
+  } cases[] = {
+      {"cut in the length", Bytes(good.begin(), good.begin() + 2)},
+      {"cut in the name", Bytes(good.begin(), good.begin() + 5)},
+      {"cut in the number", Bytes(good.begin(), good.begin() + 8)},
+      {"cut in the folder number", Bytes(good.begin(), good.end() - 1)},
+      {"same name and number", Concat({good, Record("a", 0, 1)})},
+      {"same folder number", Concat({good, Record("b", 0, 0)})},
+      {"length beyond the stream", Record("a", 0, 0, 0xFFFFFFF0u)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MessageOf([&] { CreateRootInFolder(Container({{"\x02", 0, c.index}})); }), kCorrupt) << c.what;
+  }
+  // A listed sub-folder without its own index.
+  auto root = CreateRootInFolder(Container({{"\x02", 0, good}}));
+  EXPECT_EQ(MessageOf([&] { root->OpenFolder("a", 0); }), kCorrupt);
+}
+
+TEST(CF_InFolder, NamesOfIndexRecords) {
+  // A length of 0 is the empty name; the last stored byte is always dropped
+  // as the terminator, and the name ends at its first NUL.
+  Bytes zero;
+  cfbytes::U32(zero, 0);
+  cfbytes::U32(zero, 5);
+  cfbytes::U32(zero, 1);
+  auto c = Container({
+      {"\x02", 0, Concat({zero, Record("abX", 0, 2, 3), Record(std::string("c\0dE", 4), 0, 3, 4)})},
+      {"\x01" "1\x02", 0, {}},
+  });
+  auto root = CreateRootInFolder(c);
+  Collect folders;
+  root->EnumerateFolders(folders);
+  EXPECT_EQ(folders.items, (Items{{"", 5}, {"ab", 0}, {"c", 0}}));
+  EXPECT_NE(root->OpenFolder("", 5), nullptr);
+}
+
+TEST(CF_InFolder, FolderOrderIsByBytesThenSignedNumber) {
+  auto c = Container({{"\x02", 0,
+                       Concat({Record("b", 1, 0), Record("b", 0xFFFFFFFFu, 1), Record("\xC3", 0, 2), Record("a", 7, 3)})}});
+  Collect folders;
+  CreateRootInFolder(c)->EnumerateFolders(folders);
+  EXPECT_EQ(folders.items, (Items{{"a", 7}, {"b", 0xFFFFFFFFu}, {"b", 1}, {"\xC3", 0}}));
+}
+
+TEST(CF_UnfoldedStorage, ShowsOnlyStreamsOutsideFolders) {
+  auto c = Container({{"\x02", 0, {}}, {"plain", 3, Of("p")}, {"\x01" "member", 0, Of("m")}});
+  auto unfolded = CreateRootInFolder(c)->GetUnfoldedStorage();
+  Collect all;
+  EXPECT_TRUE(unfolded->EnumerateStreams(all));
+  EXPECT_EQ(all.items, (Items{{"plain", 3}}));
+  EXPECT_EQ(ReadAll(*unfolded->OpenStream("plain", 3)), Of("p"));
+  EXPECT_EQ(unfolded->OpenStream("\x01" "member", 0), nullptr);
+  EXPECT_EQ(unfolded->OpenStream("\x02", 0), nullptr);
+  EXPECT_EQ(unfolded->GetProperty(3000).AsInteger(), 1);
+}
+
+}  // namespace

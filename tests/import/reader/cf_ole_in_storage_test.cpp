@@ -1,0 +1,249 @@
+#include "import/reader/cf_ole_in_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "container/lz_out_stream.h"
+#include "container/mem_file.h"
+#include "container/test_streams.h"
+#include "import/reader/code_file_bytes.h"
+
+namespace {
+
+using cfbytes::Bytes;
+using cfbytes::CodeFileBytes;
+using cfbytes::Of;
+using cfbytes::Open;
+using cfbytes::ReadAll;
+using qdx_test::MessageOf;
+
+const char* const kCorrupt = "The code file is corrupt";
+
+Bytes Deflated(const Bytes& data, int windowBits) {
+  MemFile out;
+  auto z = LZ_OutStream::Create(&out, -1, windowBits, 3);
+  if (!data.empty()) z->Write(data.data(), static_cast<std::uint32_t>(data.size()));
+  z->Finish();
+  return Bytes(out.GetData(), out.GetData() + out.GetSize());
+}
+
+struct Listed {
+  std::vector<std::pair<std::string, std::uint32_t>> items;
+  int stopAfter = -1;
+};
+
+class Collect final : public CF_EnumerableInStorage::IdentifierReceiver {
+ public:
+  explicit Collect(Listed& l) : m_Listed(l) {}
+  bool Receive(const char* name, std::uint32_t number) override {
+    m_Listed.items.push_back({name, number});
+    return m_Listed.stopAfter < 0 || static_cast<int>(m_Listed.items.size()) < m_Listed.stopAfter;
+  }
+
+ private:
+  Listed& m_Listed;
+};
+
+Bytes ReadStream(CF_InStorage& s, const char* name, std::uint32_t number) {
+  auto stream = s.OpenStream(name, number);
+  if (!stream) return Of("<null>");
+  return ReadAll(*stream);
+}
+
+TEST(CF_OLEInStorage, VersionGate) {
+  struct Case {
+    int major;
+    int minor;
+    bool inlineNames;
+    const char* error;
+  } cases[] = {
+      {-1, -1, true, nullptr},  // no version: 0.0, names inline
+      {1, 0, true, nullptr},
+      {1, 1, false, nullptr},
+      {0, 5, false, nullptr},
+      {1, 2, false, "The code file is of unsupported version"},
+      {2, 0, true, "The code file is of unsupported version"},
+  };
+  for (const Case& c : cases) {
+    CodeFileBytes f;
+    f.Add("s", 0, 0, f.Stream(Of("data")));
+    const Bytes code = f.Build(c.inlineNames);
+    if (c.error) {
+      EXPECT_EQ(MessageOf([&] { Open(code, c.major, c.minor); }), c.error) << c.major << "." << c.minor;
+      continue;
+    }
+    auto s = Open(code, c.major, c.minor);
+    EXPECT_EQ(ReadStream(*s, "s", 0), Of("data")) << c.major << "." << c.minor;
+  }
+}
+
+TEST(CF_OLEInStorage, DamageIsCorrupt) {
+  auto good = [] {
+    CodeFileBytes f;
+    f.Add("s", 0, 0, f.Stream(Of("data")));
+    return f.Build(false);
+  };
+  struct Case {
+    const char* what;
+    Bytes code;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"7 bytes", Bytes(7, 0)});
+  {
+    Bytes b = good();
+    PutU32(&b[4], 100000);  // directory beyond the end
+    cases.push_back({"directory offset", b});
+  }
+  {
+    Bytes b = good();
+    PutU32(&b[0], 0xFFFFFFFFu);  // more entries than the file can hold
+    cases.push_back({"entry count", b});
+  }
+  {
+    Bytes b = good();
+    b.resize(GetU32(&b[4]) + 12);  // the only entry cut short
+    cases.push_back({"cut entry", b});
+  }
+  for (const Case& c : cases) EXPECT_EQ(MessageOf([&] { Open(c.code); }), kCorrupt) << c.what;
+
+  // Inline names: an entry cut inside its name.
+  CodeFileBytes f;
+  f.Add("name", 0, 0, f.Stream(Of("x")));
+  Bytes b = f.Build(true);
+  b.resize(b.size() - 10);
+  EXPECT_EQ(MessageOf([&] { Open(b, 1, 0); }), kCorrupt);
+}
+
+TEST(CF_OLEInStorage, EmptyAndOutOfRangeDirectories) {
+  CodeFileBytes f;
+  auto s = Open(f.Build(false));
+  EXPECT_EQ(s->OpenStream("s", 0), nullptr);
+  Listed l;
+  Collect c(l);
+  EXPECT_TRUE(s->EnumerateStreams(c));
+  EXPECT_TRUE(l.items.empty());
+  // Entry count 0 with the directory beyond the end: the name table finds nothing.
+  Bytes b = f.Build(false);
+  PutU32(&b[4], 5000);
+  EXPECT_EQ(Open(b)->OpenStream("", 0), nullptr);
+  EXPECT_EQ(Open(f.Build(true), 1, 0)->GetProperty(3000).AsInteger(), 0);
+  EXPECT_EQ(Open(f.Build(false))->GetProperty(77).GetTag(), Variant::kEmpty);
+}
+
+TEST(CF_OLEInStorage, InlineNamesShareIdsInOrderOfAppearance) {
+  CodeFileBytes f;
+  f.Add("b", 0, 0, f.Stream(Of("b0")));
+  f.Add("a", 0, 0, f.Stream(Of("a0")));
+  f.Add("b", 0, 1, f.Stream(Of("b1")));
+  f.Add(std::string("c\0junk", 6), 0, 0, f.Stream(Of("c0")));  // the name ends at its NUL
+  auto s = Open(f.Build(true), 1, 0);
+  EXPECT_EQ(ReadStream(*s, "b", 1), Of("b1"));
+  EXPECT_EQ(ReadStream(*s, "b", 0), Of("b0"));
+  EXPECT_EQ(ReadStream(*s, "c", 0), Of("c0"));
+  Listed l;
+  Collect c(l);
+  s->EnumerateStreams(c);
+  // Element 0 first, by name id (b 0, a 1, c 2), then element 1.
+  EXPECT_EQ(l.items, (std::vector<std::pair<std::string, std::uint32_t>>{{"b", 0}, {"a", 0}, {"c", 0}, {"b", 1}}));
+}
+
+TEST(CF_OLEInStorage, NameTableToleratesAShortEnd) {
+  CodeFileBytes f;
+  f.Add("first", 0, 0, f.Stream(Of("1")));
+  f.Add("second", 1, 0, f.Stream(Of("2")));
+  Bytes b = f.Build(false);
+  b.resize(b.size() - 7);  // cut inside the second name
+  auto s = Open(b);
+  EXPECT_EQ(ReadStream(*s, "first", 0), Of("1"));
+  EXPECT_EQ(s->OpenStream("second", 0), nullptr);
+  Listed l;
+  Collect c(l);
+  s->EnumerateStreams(c);
+  EXPECT_EQ(l.items, (std::vector<std::pair<std::string, std::uint32_t>>{{"first", 0}, {"", 0}}));
+  // A receiver that says stop.
+  Listed one;
+  one.stopAfter = 1;
+  Collect stop(one);
+  EXPECT_FALSE(s->EnumerateStreams(stop));
+  EXPECT_EQ(one.items.size(), 1u);
+}
+
+TEST(CF_OLEInStorage, ChunkListsAndTheirDamage) {
+  CodeFileBytes f;
+  const std::uint32_t a = f.Raw(Of("abc"));
+  const std::uint32_t d = f.Raw(Of("defg"));
+  f.Add("empty", 0, 0, f.List({}));
+  f.Add("zero", 1, 0, f.List({{a, 0}, {a, 3}, {d, 0}, {d, 4}}));   // empty chunks are passed over
+  f.Add("raw", 2, 0, f.List({{a, 3}}), 2);                          // flag 2 reads raw
+  f.Add("dup", 3, 0, f.List({{a, 3}}));
+  f.Add("dup", 3, 0, f.List({{d, 4}}));                             // the first entry stays
+  f.Add("late", 4, 0, f.List({{a, 2}, {2000, 10}}));                // data ends early
+  f.Add("sum", 5, 0, f.List({{a, 3000}, {a, 3000}}));               // more than the file holds
+  f.Add("count", 6, 0, f.Raw(Bytes{0xFF, 0xFF, 0xFF, 0x0F}));       // a count beyond the file
+  f.Add("list", 7, 0, 0xFFFFFFF0u);                                 // a list beyond the file
+  f.Add("far", 8, 0, f.List({{0xFFFFFFF0u, 0x10}}));                // an offset beyond the file
+  auto s = Open(f.Build(false));
+  EXPECT_EQ(ReadStream(*s, "empty", 0), Bytes{});
+  EXPECT_EQ(ReadStream(*s, "zero", 0), Of("abcdefg"));
+  EXPECT_EQ(ReadStream(*s, "raw", 0), Of("abc"));
+  EXPECT_EQ(ReadStream(*s, "dup", 0), Of("abc"));
+  auto late = s->OpenStream("late", 0);
+  ASSERT_NE(late, nullptr);
+  unsigned char buf[10];
+  EXPECT_EQ(late->Read(buf, 2), 2u);
+  EXPECT_EQ(MessageOf([&] { late->Read(buf, 10); }), kCorrupt);
+  for (const char* name : {"sum", "count", "list"}) {
+    EXPECT_EQ(MessageOf([&] { s->OpenStream(name, 0); }), kCorrupt) << name;
+  }
+  auto far = s->OpenStream("far", 0);
+  EXPECT_EQ(MessageOf([&] { far->Read(buf, 1); }), kCorrupt);
+}
+
+TEST(CF_OLEInStorage, StreamsAreIndependentAndKeepTheStorageAlive) {
+  CodeFileBytes f;
+  const Bytes big = qdx_test::PseudoRandomBytes(10000, 4);
+  f.Add("big", 0, 0, f.Stream(big));
+  f.Add("other", 1, 0, f.Stream(qdx_test::PseudoRandomBytes(7000, 5), 1000));
+  auto s = Open(f.Build(false));
+  auto one = s->OpenStream("big", 0);
+  auto two = s->OpenStream("big", 0);
+  auto three = s->OpenStream("other", 0);
+  s.reset();  // the streams hold the storage
+  Bytes a, b;
+  unsigned char buf[333];
+  for (;;) {
+    const std::uint32_t n = one->Read(buf, sizeof buf);
+    a.insert(a.end(), buf, buf + n);
+    const std::uint32_t m = two->Read(buf, 77);
+    b.insert(b.end(), buf, buf + m);
+    three->Read(buf, 50);
+    if (n == 0 && m == 0) break;
+  }
+  EXPECT_EQ(a, big);
+  EXPECT_EQ(b, big);
+}
+
+TEST(CF_OLEInStorage, CompressedStreams) {
+  const Bytes text = qdx_test::PseudoRandomBytes(3000, 7);
+  Bytes data;
+  for (int i = 0; i < 10; ++i) data.insert(data.end(), text.begin(), text.end());
+  CodeFileBytes f;
+  f.Add("z", 0, 0, f.Stream(Deflated(data, 10)), 1);
+  f.Add("wide", 1, 0, f.Stream(Deflated(data, 15)), 1);
+  f.Add("bomb", 2, 0, f.Stream(Deflated(Bytes(5 << 20, 0), 10)), 1);
+  auto s = Open(f.Build(false));
+  EXPECT_EQ(ReadStream(*s, "z", 0), data);
+  auto bytewise = s->OpenStream("z", 0);
+  EXPECT_EQ(ReadAll(*bytewise, 1), data);
+  auto wide = s->OpenStream("wide", 0);
+  EXPECT_EQ(MessageOf([&] { ReadAll(*wide); }), "Zlib: INPUT DATA CORRUPT");
+  s->SetInflateLimit(1 << 20);
+  auto bomb = s->OpenStream("bomb", 0);
+  EXPECT_EQ(MessageOf([&] { ReadAll(*bomb, 65536); }), "Zlib: INFLATED DATA TOO LARGE");
+  s->SetInflateLimit(CF_OLEInStorage::kDefaultInflateLimit);
+  EXPECT_EQ(ReadStream(*s, "bomb", 0).size(), 5u << 20);
+}
+
+}  // namespace
