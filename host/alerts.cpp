@@ -53,3 +53,7 @@ std::int16_t CAlert::ModalAlert(const PMString& message, const PMString& button1
   r.cancelButton = cancelButton;
   return host::Show(std::move(r));
 }
+
+void SystemBeep() {
+  if (host::Session* session = host::Session::Current()) session->Events().Add("beep", "system beep");
+}

@@ -16,3 +16,6 @@ class CAlert {
   static std::int16_t ModalAlert(const PMString& message, const PMString& button1, const PMString& button2,
                                  const PMString& button3, std::int16_t defaultButton, std::int16_t cancelButton);
 };
+
+// The host's system beep: logged as a "beep" event.
+void SystemBeep();

@@ -15,6 +15,8 @@ namespace host {
 // One attribute of a list; answers the report, and the value interfaces its data backs.
 class AttributeBoss : public Boss {
  public:
+  static constexpr BossKind kKind = BossKind::kAttribute;
+  BossKind Kind() const override { return kKind; }
   AttributeBoss(Session& session, Document* document, AttributeData data);
   const AttributeData& Data() const { return m_Data; }
   Document* GetDocument() const override { return m_Document; }

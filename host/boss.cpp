@@ -43,6 +43,7 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
     std::unique_ptr<ViewBase> view;
     const ClassRegistry::Entry* entry = classes.Find(table, iid);
     if (entry) {
+      if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
       if (entry->present && !entry->present(*this)) return nullptr;
       view = entry->make(*this);
     } else if (iid == kIID_Unknown) {

@@ -26,6 +26,11 @@ class ViewBase {
   virtual IPMUnknown* Unknown() = 0;
 };
 
+// What a boss is underneath; a view built for one kind is never handed an
+// object of another (a hostile document can give an attribute or an object
+// any class number).
+enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream };
+
 enum class BossLifetime {
   kOwned,           // kept by its owner; a count of zero does not delete it
   kReleasedAtZero,  // deleted when the last reference goes
@@ -38,6 +43,8 @@ class Boss {
   Boss(const Boss&) = delete;
   Boss& operator=(const Boss&) = delete;
 
+  static constexpr BossKind kKind = BossKind::kPlain;
+  virtual BossKind Kind() const { return BossKind::kPlain; }
   ClassID GetClass() const { return m_Class; }
   Session& GetSession() const { return m_Session; }
   virtual UID GetUID() const { return kInvalidUID; }
@@ -75,6 +82,7 @@ class Boss {
 template <class I, class B = Boss>
 class View : public I, public ViewBase {
  public:
+  using BossType = B;
   explicit View(Boss& boss) : m_Boss(static_cast<B&>(boss)) {}
   IPMUnknown* QueryInterface(PMIID iid) const override { return m_Boss.Query(iid); }
   void AddRef() const override { m_Boss.AddRef(); }

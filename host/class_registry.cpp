@@ -2,8 +2,8 @@
 
 namespace host {
 
-void ClassRegistry::Define(ClassID cls, PMIID iid, ViewFactory make, ViewPresence present) {
-  m_Entries[{cls, iid}] = Entry{make, present};
+void ClassRegistry::Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present) {
+  m_Entries[{cls, iid}] = Entry{make, present, kind};
   m_Classes.insert(cls);
 }
 

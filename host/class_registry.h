@@ -27,12 +27,13 @@ class ClassRegistry {
   struct Entry {
     ViewFactory make = nullptr;
     ViewPresence present = nullptr;
+    BossKind kind = BossKind::kPlain;  // the boss the view needs; kPlain: any
   };
 
-  void Define(ClassID cls, PMIID iid, ViewFactory make, ViewPresence present = nullptr);
+  void Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present = nullptr);
   template <class V>
   void Define(ClassID cls, PMIID iid, ViewPresence present = nullptr) {
-    Define(cls, iid, &MakeView<V>, present);
+    Define(cls, iid, &MakeView<V>, V::BossType::kKind, present);
   }
   // Gives class `to` every interface of class `from` (later Defines may override).
   void Inherit(ClassID to, ClassID from);

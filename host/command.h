@@ -31,6 +31,8 @@ namespace host {
 
 class CommandBoss : public Boss {
  public:
+  static constexpr BossKind kKind = BossKind::kCommand;
+  BossKind Kind() const override { return kKind; }
   using Action = std::function<ErrorCode()>;
   CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action action);
   ClassID FallbackClass() const override;

@@ -22,6 +22,8 @@ class Session;
 // The boss of a database object; its views read the object's data anew on every call.
 class ObjectBoss : public Boss {
  public:
+  static constexpr BossKind kKind = BossKind::kObject;
+  BossKind Kind() const override { return kKind; }
   ObjectBoss(Session& session, Document& document, UID uid, ClassID cls);
   UID GetUID() const override { return m_UID; }
   IDataBase* GetDataBase() const override;
@@ -44,6 +46,8 @@ class ObjectBoss : public Boss {
 // A strand of a story's text model, asked for by (class, interface).
 class StrandBoss : public Boss {
  public:
+  static constexpr BossKind kKind = BossKind::kStrand;
+  BossKind Kind() const override { return kKind; }
   StrandBoss(Session& session, Document& document, UID story, ClassID cls);
   IDataBase* GetDataBase() const override;
   Document* GetDocument() const override { return &m_Document; }

@@ -8,6 +8,8 @@ namespace host {
 
 class DrawingStyleBoss : public Boss {
  public:
+  static constexpr BossKind kKind = BossKind::kDrawingStyle;
+  BossKind Kind() const override { return kKind; }
   DrawingStyleBoss(Session& session, CompositionData values);
   const CompositionData& Values() const { return m_Values; }
 

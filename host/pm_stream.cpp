@@ -24,12 +24,14 @@ enum class StreamKind { kMemoryRead, kMemoryWrite, kFileRead, kFileWrite };
 // the stream ends without a failure, so a failed write leaves an existing file alone.
 class StreamBoss : public Boss {
  public:
+  static constexpr BossKind kKind = BossKind::kStream;
+  BossKind Kind() const override { return kKind; }
   StreamBoss(Session& session, StreamKind kind, IDFile file, bool lazy)
       : Boss(session, kClass_Stream, BossLifetime::kReleasedAtZero), m_Kind(kind), m_File(std::move(file)),
         m_Lazy(lazy) {}
   ~StreamBoss() override { Finish(); }
 
-  StreamKind Kind() const { return m_Kind; }
+  StreamKind Direction() const { return m_Kind; }
   const IDFile& File() const { return m_File; }
   bool Reading() const { return m_Kind == StreamKind::kMemoryRead || m_Kind == StreamKind::kFileRead; }
   bool IsFile() const { return m_Kind == StreamKind::kFileRead || m_Kind == StreamKind::kFileWrite; }

@@ -65,21 +65,26 @@ class StyleGroupView final : public View<IStyleGroup, ObjectBoss> {
   }
 };
 
-template <bool kParagraph>
 class StyleTableView final : public View<IStyleTable, ObjectBoss> {
  public:
-  using View::View;
+  StyleTableView(Boss& boss, bool paragraph) : View(boss), m_Paragraph(paragraph) {}
   UID GetRootGroupUID() const override {
     const DocumentRecord* d = Owner().Record<DocumentRecord>();
     if (!d) return kInvalidUID;
-    return kParagraph ? d->paragraph_styles : d->character_styles;
+    return m_Paragraph ? d->paragraph_styles : d->character_styles;
   }
   IStyleGroup* QueryRootGroup() const override {
     ObjectBoss* root = Owner().Doc().BossOf(GetRootGroupUID());
     IPMUnknown* p = root ? root->Query(kIID_StyleGroup) : nullptr;
     return dynamic_cast<IStyleGroup*>(p);
   }
+
+ private:
+  bool m_Paragraph;
 };
+
+std::unique_ptr<ViewBase> MakeParagraphTable(Boss& boss) { return std::make_unique<StyleTableView>(boss, true); }
+std::unique_ptr<ViewBase> MakeCharacterTable(Boss& boss) { return std::make_unique<StyleTableView>(boss, false); }
 
 }  // namespace
 
@@ -91,8 +96,8 @@ void RegisterStyleViews(ClassRegistry& classes) {
   }
   classes.Define<StyleGroupView>(kClass_StyleGroup, kIID_StyleGroup);
   classes.Define<StyleNameView>(kClass_StyleGroup, kIID_StyleName);
-  classes.Define<StyleTableView<true>>(kClass_Document, kIID_ParagraphStyleTable);
-  classes.Define<StyleTableView<false>>(kClass_Document, kIID_CharacterStyleTable);
+  classes.Define(kClass_Document, kIID_ParagraphStyleTable, &MakeParagraphTable, BossKind::kObject);
+  classes.Define(kClass_Document, kIID_CharacterStyleTable, &MakeCharacterTable, BossKind::kObject);
 }
 
 }  // namespace host

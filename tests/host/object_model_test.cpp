@@ -3,6 +3,8 @@
 
 #include <type_traits>
 
+#include "host/attribute_boss_list.h"
+#include "host/class_ids.h"
 #include "host/data_base.h"
 #include "host/document.h"
 #include "host/document_interfaces.h"
@@ -135,6 +137,26 @@ TEST_F(ObjectModel, ClosingADocumentStillReferencedParksIt) {
   hosttest::DocumentBuilder b;
   session.NewDocument(b.Build());  // parked documents without references go here
   EXPECT_EQ(session.Documents().size(), 1u);
+}
+
+TEST(ObjectModelKinds, AClassNumberNeverHandsAnObjectToAViewOfAnotherKind) {
+  Session session;
+  hosttest::DocumentBuilder b;
+  // A hostile document can give any object and any attribute any class.
+  const UID stream = b.Object(kClass_Stream);
+  const UID command = b.Object(kClass_GenericCommand);
+  hosttest::AttributeData attr = hosttest::TextAttr(u"x", u"y");
+  attr.class_id = kClass_TextStory;
+  b.Story().Paragraph(b.BasicParagraph(), {attr}).Text(u"t").End();
+  Document& doc = b.Open(session);
+  IDataBase* db = doc.GetDataBase();
+  EXPECT_FALSE(InterfacePtr<IPMUnknown>::Adopt(db->Instantiate(stream, kIID_PMStream)));
+  EXPECT_FALSE(InterfacePtr<IPMUnknown>::Adopt(db->Instantiate(command, kIID_Command)));
+  EXPECT_TRUE(InterfacePtr<IPMUnknown>::Adopt(db->Instantiate(stream, kIID_Unknown)));
+  const AttributeBossList* list = doc.AttributeList(doc.Data().Root()->stories[0], AttributeListOwner::kParagraphRun, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(InterfacePtr<IPMUnknown>::Adopt(list->QueryBossN(0, kIID_TextModel)));
+  EXPECT_EQ(session.LiveReferences(), 0);
 }
 
 }  // namespace

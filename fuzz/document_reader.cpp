@@ -1,0 +1,138 @@
+// Reads the input as a document file. What the reader accepts must write
+// and read back to the same data and bytes, survive text edits with its
+// records still valid, and answer every text view without harm, releasing
+// every reference it hands out.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/attribute_boss_list.h"
+#include "host/attribute_interfaces.h"
+#include "host/compose_scanner.h"
+#include "host/document.h"
+#include "host/document_file.h"
+#include "host/document_interfaces.h"
+#include "host/drawing_style.h"
+#include "host/interface_ptr.h"
+#include "host/session.h"
+#include "host/strands.h"
+#include "host/style_interfaces.h"
+#include "host/text_edit.h"
+#include "host/text_model.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+void ReadList(const AttributeBossList* list, IDataBase* db) {
+  if (!list) return;
+  for (std::int32_t i = 0; i < list->CountBosses(); ++i) {
+    auto report = InterfacePtr<IAttrReport>::Adopt(list->QueryBossN(i, kIID_AttrReport));
+    if (!report) continue;
+    PMString text;
+    report->GetName(text);
+    report->GetValueText(text, db);
+    InterfacePtr<IRealValue> real(report, kIID_RealValue);
+    if (real) (void)*real->GetValuePtr();
+  }
+}
+
+void WalkGroup(IStyleGroup* group, IDataBase* db, int depth) {
+  Check(depth <= 70);  // the reader bounds nesting
+  for (std::int32_t i = 0; i < group->GetChildCount(); ++i) {
+    InterfacePtr<IStyleAttributes> attrs(db, group->GetNthChildUID(i), kIID_StyleAttributes);
+    if (attrs) ReadList(attrs->GetAttributeList(), db);
+    InterfacePtr<IStyleGroup> child(group->QueryNthChildGroup(i));
+    if (child) WalkGroup(child, db, depth + 1);
+  }
+}
+
+void WalkStory(const UIDRef& ref) {
+  InterfacePtr<ITextModel> model(ref, kIID_TextModel);
+  if (!model) return;
+  auto para = InterfacePtr<IAttributeStrand>::Adopt(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand));
+  auto paragraphs = InterfacePtr<IStrand>::Adopt(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_Strand));
+  auto chars = InterfacePtr<IAttributeStrand>::Adopt(model->QueryStrand(kClass_CharacterAttrStrand, kIID_AttributeStrand));
+  auto owned = InterfacePtr<IStrand>::Adopt(model->QueryStrand(kClass_OwnedItemStrand, kIID_Strand));
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  const std::int32_t total = model->GetTotalLength();
+  Check(model->GetStoryLength() >= 0 && model->GetStoryLength() <= total);
+  if (paragraphs) {
+    for (TextIndex at = 0; at < total;) {
+      const std::int32_t n = paragraphs->GetParagraphLength(at);
+      Check(n > 0 && n <= total - at);
+      if (para) ReadList(para->GetLocalOverrides(at), ref.GetDataBase());
+      at += n;
+    }
+  }
+  if (scanner) {
+    for (TextIndex at = 0; at < total;) {
+      TextIterator chunk;
+      IDrawingStyle* style = nullptr;
+      std::int32_t length = 0;
+      Check(scanner->QueryDataAt(&chunk, at, &style, &length) == kTrue);
+      InterfacePtr<IDrawingStyle> held(style);
+      InterfacePtr<ICompositionStyle> composition(held, kIID_CompositionStyle);
+      if (composition) (void)composition->GetNestedStyles();
+      Check(length > 0 && length <= total - at);
+      WideString text;
+      chunk.AppendToStringAndIncrement(&text, length);
+      Check(text.Length() == length);
+      if (chars) ReadList(chars->GetLocalOverrides(at), ref.GetDataBase());
+      K2Vector<OwnedItemData> items;
+      if (owned) owned->CollectOwnedItems(at, length, &items);
+      at += length;
+    }
+  }
+}
+
+void Walk(host::Document& doc) {
+  IDataBase* db = doc.GetDataBase();
+  InterfacePtr<IStoryList> stories(db, db->GetRootUID(), kIID_StoryList);
+  if (stories) {
+    for (std::int32_t i = 0; i < stories->GetStoryCount(); ++i) WalkStory(stories->GetNthStoryUIDRef(i));
+  }
+  for (PMIID table : {kIID_ParagraphStyleTable, kIID_CharacterStyleTable}) {
+    InterfacePtr<IStyleTable> styles(db, db->GetRootUID(), table);
+    InterfacePtr<IStyleGroup> root(styles ? styles->QueryRootGroup() : nullptr);
+    if (root) WalkGroup(root, db, 0);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  host::DocumentData doc;
+  try {
+    doc = host::ReadDocument(bytes, "fuzz.indd");
+  } catch (const host::DocumentError&) {
+    return 0;
+  }
+  const std::string saved = host::WriteDocument(doc);
+  const host::DocumentData back = host::ReadDocument(saved, "saved.indd");
+  Check(back == doc);
+  Check(host::WriteDocument(back) == saved);
+
+  // Edits keep every record valid.
+  host::DocumentData edited = doc;
+  for (const auto& [uid, object] : doc.objects) {
+    const auto* story = std::get_if<host::StoryRecord>(&object.record);
+    if (!story) continue;
+    const auto size16 = static_cast<TextIndex>(story->text.size());
+    Check(host::InsertText(edited, uid, size16 / 2, u"**"));
+    Check(host::InsertText(edited, uid, 0, u"\r"));
+    Check(host::DeleteText(edited, uid, size16 / 3, (size16 + 2) / 3));
+  }
+  host::ValidateDocument(edited, "edited.indd");
+
+  host::Session session;
+  host::Document& open = session.NewDocument(std::move(doc), u"fuzz.indd");
+  Walk(open);
+  Check(session.LiveReferences() == 0);
+  return 0;
+}
