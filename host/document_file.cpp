@@ -180,6 +180,7 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
   DocumentData data;
   std::int32_t version = 0;
   bool haveObjects = false;
+  bool haveNextUid = false;
   for (auto it = root.begin(); it != root.end(); ++it) {
     const std::string& key = it.key();
     json::ReadContext::Scope scope(ctx, key);
@@ -190,6 +191,7 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
       json::Codec<UID>::Read(it.value(), data.root, ctx);
     } else if (key == "next_uid") {
       json::Codec<UID>::Read(it.value(), data.next_uid, ctx);
+      haveNextUid = true;
     } else if (key == "objects") {
       haveObjects = true;
     } else {
@@ -210,6 +212,10 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
     UID uid = kInvalidUID;
     ObjectData object = ReadObject(j, &uid, ctx);
     if (!data.objects.emplace(uid, std::move(object)).second) ctx.Fail("UID " + std::to_string(uid) + " twice");
+  }
+  // A hand-written file may leave the next UID to the host.
+  if (!haveNextUid && !data.objects.empty() && data.objects.rbegin()->first < 0xFFFFFFFFu) {
+    data.next_uid = data.objects.rbegin()->first + 1;
   }
   ValidateDocument(data, source);
   return data;

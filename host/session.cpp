@@ -94,6 +94,12 @@ ErrorCode Session::SaveDocumentAs(Document& document, const IDFile& file) {
   return kSuccess;
 }
 
+ErrorCode Session::SaveDocument(Document& document) {
+  if (document.File().IsEmpty()) return kFailure;
+  const IDFile file = document.File();
+  return SaveDocumentAs(document, file);
+}
+
 ErrorCode Session::SaveACopy(const Document& document, const IDFile& file) {
   try {
     WriteDocumentFile(document.Data(), file.GetPath());

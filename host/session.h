@@ -68,6 +68,8 @@ class Session {
   Document& NewDocument(DocumentData data, std::u16string name = {});  // throws DocumentError
   Document* OpenDocument(const IDFile& file, std::string* error = nullptr);
   ErrorCode SaveDocumentAs(Document& document, const IDFile& file);
+  // Into its own file; kFailure for a document never saved.
+  ErrorCode SaveDocument(Document& document);
   // Writes the current state; the document's file, name and modified flag stay.
   ErrorCode SaveACopy(const Document& document, const IDFile& file);
   ErrorCode CloseDocument(Document& document);

@@ -38,7 +38,13 @@ TextSpan SegmentAt(const StoryRecord& story, TextIndex at) {
     if (boundary > at) end = std::min(end, boundary);
   };
   cut(story.own_length);
-  for (const ThreadData& t : story.threads) {
+  // Threads are in text order and do not overlap: only the last starting at
+  // or before `at` and the first after it bound the segment.
+  const auto next = std::upper_bound(story.threads.begin(), story.threads.end(), at,
+                                     [](TextIndex p, const ThreadData& t) { return p < t.start; });
+  if (next != story.threads.end()) cut(next->start);
+  if (next != story.threads.begin()) {
+    const ThreadData& t = *(next - 1);
     cut(t.start);
     cut(t.start + t.length);
   }

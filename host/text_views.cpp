@@ -1,5 +1,6 @@
 // A story's text model (0x202), its text interface (0x233), its text
 // commands (0x2FE) and its strands (0x20A, 0x208).
+#include <algorithm>
 #include <memory>
 
 #include "host/attribute_boss_list.h"
@@ -169,11 +170,13 @@ class StrandView final : public View<IStrand, StrandBoss> {
     if (items) items->clear();
     const StoryRecord* story = StoryOf(Owner());
     if (!story || Owner().GetClass() != kClass_OwnedItemStrand || count <= 0) return 0;
+    // Items are kept in text order.
     std::int32_t n = 0;
     const std::int64_t end = static_cast<std::int64_t>(at) + count;
-    for (const OwnedItemRecord& item : story->owned_items) {
-      if (item.at < at || item.at >= end) continue;
-      if (items) items->push_back(OwnedItemData{item.at, item.uid, item.class_id});
+    auto it = std::lower_bound(story->owned_items.begin(), story->owned_items.end(), at,
+                               [](const OwnedItemRecord& item, TextIndex p) { return item.at < p; });
+    for (; it != story->owned_items.end() && it->at < end; ++it) {
+      if (items) items->push_back(OwnedItemData{it->at, it->uid, it->class_id});
       ++n;
     }
     return n;

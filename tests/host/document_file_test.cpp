@@ -134,6 +134,10 @@ TEST_F(DocumentFiles, HandWrittenFileReadsWithDefaultsAndDiffersOnlyInWhiteSpace
   std::string noOwn = hand;
   noOwn.replace(noOwn.find("\"own_length\":3,"), 15, "");
   EXPECT_EQ(ReadDocument(noOwn, "hand.indd").Get<StoryRecord>(3)->own_length, 3);
+  // And "next_uid": the host takes the one after the last object.
+  std::string noNext = hand;
+  noNext.replace(noNext.find("\"next_uid\":4,"), 13, "");
+  EXPECT_EQ(ReadDocument(noNext, "hand.indd").next_uid, 4u);
 }
 
 TEST_F(DocumentFiles, OpeningWhatIsNotADocumentGivesAClearErrorNamingTheFile) {
