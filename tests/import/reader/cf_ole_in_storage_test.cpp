@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "container/lz_in_stream.h"
 #include "container/lz_out_stream.h"
 #include "container/mem_file.h"
 #include "container/test_streams.h"
@@ -244,6 +245,15 @@ TEST(CF_OLEInStorage, CompressedStreams) {
   EXPECT_EQ(MessageOf([&] { ReadAll(*bomb, 65536); }), "Zlib: INFLATED DATA TOO LARGE");
   s->SetInflateLimit(CF_OLEInStorage::kDefaultInflateLimit);
   EXPECT_EQ(ReadStream(*s, "bomb", 0).size(), 5u << 20);
+}
+
+TEST(CF_OLEInStorage, InflationReadsItsSourceIn512BytePieces) {
+  const Bytes data = qdx_test::PseudoRandomBytes(20000, 8);
+  qdx_test::VectorInStream source(Deflated(data, 10));
+  auto inflater = LZ_InStream::Create(&source, 10);
+  EXPECT_EQ(ReadAll(*inflater, 65536), data);
+  EXPECT_LE(source.max_request, 512u);
+  EXPECT_GT(source.reads, 20000 / 512);
 }
 
 }  // namespace
