@@ -73,7 +73,7 @@ class Variant {
 
   std::uint16_t GetTag() const { return static_cast<std::uint16_t>(m_Tag); }
   std::uint16_t GetElementSize() const { return m_ElementSize; }
-  std::uint16_t GetHeader() const { return static_cast<std::uint16_t>(m_Tag | (m_ElementSize << 10)); }
+  std::uint16_t GetHeader() const { return static_cast<std::uint16_t>(static_cast<unsigned>(m_Tag) | (static_cast<unsigned>(m_ElementSize) << 10u)); }
   bool IsArray() const { return (m_Tag & kArrayBit) != 0; }
   // The single form's value area (host order).
   const unsigned char* GetValue() const { return m_Value; }
