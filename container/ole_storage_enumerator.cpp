@@ -5,6 +5,7 @@
 #include "container/copy_stream.h"
 #include "container/ole_error_text.h"
 #include "container/ole_stream.h"
+#include "container/read_up_to.h"
 #include "platform/cfb/element_name.h"
 #include "platform/cfb/stgm.h"
 
@@ -21,18 +22,6 @@ void WriteU32(OutStream& out, std::uint32_t v) {
   const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                              static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
   out.Write(b, 4);
-}
-
-// Reads exactly count bytes unless the input ends first.
-bool ReadFully(InStream& in, void* buffer, std::uint32_t count) {
-  auto* p = static_cast<std::uint8_t*>(buffer);
-  std::uint32_t got = 0;
-  while (got < count) {
-    const std::uint32_t n = in.Read(p + got, count - got);
-    if (n == 0) return false;
-    got += n;
-  }
-  return true;
 }
 
 bool ReadU32(InStream& in, std::uint32_t* v) {

@@ -6,6 +6,7 @@
 
 #include "container/filter_exception.h"
 #include "container/little_endian.h"
+#include "container/read_up_to.h"
 
 namespace Variant_private {
 
@@ -29,18 +30,6 @@ class Case {
 namespace {
 
 using Variant_private::Case;
-
-// Reads until count bytes or the end; a source may deliver less per call.
-std::uint32_t ReadFull(InStream& in, void* buffer, std::uint32_t count) {
-  auto* p = static_cast<unsigned char*>(buffer);
-  std::uint32_t got = 0;
-  while (got < count) {
-    const std::uint32_t n = std::min(in.Read(p + got, count - got), count - got);
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
 
 template <typename T>
 class VariantCaseImpl final : public Case {
@@ -84,7 +73,7 @@ class VariantCaseImpl final : public Case {
   std::uint32_t Read(InStream& in, Variant& value, std::uint32_t byteCount) const override {
     if (value.IsArray()) return ReadArray(in, Data(value), byteCount);
     unsigned char bytes[8] = {};
-    const std::uint32_t got = ReadFull(in, bytes, kWidth);
+    const std::uint32_t got = ReadUpTo(in, bytes, kWidth);
     if (got < kWidth) {
       std::memcpy(ValueArea(value), bytes, got);
       return got;
@@ -114,7 +103,7 @@ class VariantCaseImpl final : public Case {
     while (have < byteSize) {
       const std::uint32_t step = std::min(kChunk, byteSize - have);
       data.resize(have + step);
-      const std::uint32_t got = ReadFull(in, data.data() + have, step);
+      const std::uint32_t got = ReadUpTo(in, data.data() + have, step);
       have += got;
       if (got < step) break;
     }
@@ -273,12 +262,12 @@ void Variant::Write(OutStream& out) const {
 bool Variant::Read(InStream& in) {
   Clear();
   unsigned char head[4];
-  if (ReadFull(in, head, 2) < 2) return false;
+  if (ReadUpTo(in, head, 2) < 2) return false;
   SetHeader(GetU16(head));
   const Case* c = FindCase(m_Tag);
   if (!c) return false;
   if (IsArray()) {
-    if (ReadFull(in, head, 4) < 4) return false;
+    if (ReadUpTo(in, head, 4) < 4) return false;
     const std::uint32_t byteSize = GetU32(head);
     return c->Read(in, *this, byteSize) == byteSize;
   }

@@ -5,21 +5,12 @@
 
 #include "container/filter_exception.h"
 #include "container/little_endian.h"
+#include "container/read_up_to.h"
 #include "import/reader/cf_unfolded_storage.h"
 
 namespace {
 
 [[noreturn]] void Corrupt() { ThrowFilterException("The code file is corrupt"); }
-
-std::uint32_t ReadUpTo(InStream& in, unsigned char* buffer, std::uint32_t count) {
-  std::uint32_t got = 0;
-  while (got < count) {
-    const std::uint32_t n = in.Read(buffer + got, count - got);
-    if (n == 0) break;
-    got += std::min(n, count - got);
-  }
-  return got;
-}
 
 std::uint32_t ReadU32(InStream& in) {
   unsigned char b[4];

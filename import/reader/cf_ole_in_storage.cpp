@@ -7,6 +7,7 @@
 #include "container/little_endian.h"
 #include "container/ole_storage.h"
 #include "container/ole_stream.h"
+#include "container/read_up_to.h"
 #include "import/reader/cf_ole_in_stream.h"
 
 namespace {
@@ -19,17 +20,6 @@ constexpr std::uint64_t kEntrySize = 4 + 4 + 1 + 4;
 constexpr std::uint32_t kNamePiece = 256;
 
 [[noreturn]] void Corrupt() { ThrowFilterException("The code file is corrupt"); }
-
-// Bytes delivered until count or the end.
-std::uint32_t ReadUpTo(InStream& in, unsigned char* buffer, std::uint32_t count) {
-  std::uint32_t got = 0;
-  while (got < count) {
-    const std::uint32_t n = in.Read(buffer + got, count - got);
-    if (n == 0) break;
-    got += std::min(n, count - got);
-  }
-  return got;
-}
 
 std::uint16_t Low16(const Variant& v) { return static_cast<std::uint16_t>(v.AsInteger() & 0xFFFF); }
 
