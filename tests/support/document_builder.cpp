@@ -265,6 +265,58 @@ UID DocumentBuilder::XMLElement(std::u16string tag, UID story, TextIndex start, 
 
 UID DocumentBuilder::Footnote(UID story) { return m_Data.Add(kClass_FootnoteReference, FootnoteRecord{story}); }
 
+UID DocumentBuilder::Layer(std::u16string name, bool visible) {
+  const UID uid = m_Data.Add(kClass_Layer, LayerRecord{std::move(name), visible});
+  RootRecord().layers.push_back(uid);
+  return uid;
+}
+
+UID DocumentBuilder::Spread(PMMatrix toPasteboard) {
+  SpreadRecord spread;
+  spread.transform = toPasteboard;
+  const UID uid = m_Data.Add(kClass_Spread, std::move(spread));
+  RootRecord().spreads.push_back(uid);
+  return uid;
+}
+
+UID DocumentBuilder::MasterSpread(std::u16string name, PMMatrix toPasteboard) {
+  SpreadRecord spread;
+  spread.master = true;
+  spread.name = std::move(name);
+  spread.transform = toPasteboard;
+  const UID uid = m_Data.Add(kClass_MasterSpread, std::move(spread));
+  RootRecord().master_spreads.push_back(uid);
+  return uid;
+}
+
+UID DocumentBuilder::Page(UID spread, PMRect bounds, PMMatrix inSpread, UID masterSpread,
+                          std::int32_t masterIndex) {
+  LayoutPageRecord page;
+  page.spread = spread;
+  page.bounds = bounds;
+  page.transform = inSpread.Then(Get<SpreadRecord>(spread).transform);
+  page.master_spread = masterSpread;
+  page.master_index = masterIndex;
+  const UID uid = m_Data.Add(kClass_Page, std::move(page));
+  Get<SpreadRecord>(spread).pages.push_back(uid);
+  return uid;
+}
+
+UID DocumentBuilder::Frame(UID story, UID page, PMRect bounds, PMMatrix inSpread, UID layer) {
+  FrameRecord frame;
+  frame.story = story;
+  frame.page = page;
+  frame.bounds = bounds;
+  frame.layer = layer;
+  const auto* onPage = m_Data.Get<LayoutPageRecord>(page);
+  const UID spread = onPage ? onPage->spread : page;
+  const auto* s = m_Data.Get<SpreadRecord>(spread);
+  frame.transform = s ? inSpread.Then(s->transform) : inSpread;
+  const UID uid = m_Data.Add(kClass_TextFrame, std::move(frame));
+  if (story != kInvalidUID) Get<StoryRecord>(story).frames.push_back(uid);
+  return uid;
+}
+
 UID DocumentBuilder::Object(ClassID cls, ObjectRecord record) { return m_Data.Add(cls, std::move(record)); }
 
 void DocumentBuilder::SwitchOff(UID uid, PMIID iid) { m_Data.Find(uid)->switched_off.insert(iid); }

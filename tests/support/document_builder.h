@@ -118,6 +118,16 @@ class DocumentBuilder {
   UID HyperlinkSource(UID story, TextIndex start, TextIndex end, std::u16string name = {});
   UID XMLElement(std::u16string tag, UID story, TextIndex start, std::int32_t length);
   UID Footnote(UID story);
+  // Layout. A page's or frame's inner-to-pasteboard matrix is `inSpread`
+  // followed by its spread's matrix. A frame lies on `page`, or on the
+  // pasteboard of a spread given as `page`; a frame with a story is appended
+  // to the story's frames.
+  UID Layer(std::u16string name, bool visible = true);
+  UID Spread(PMMatrix toPasteboard = {});
+  UID MasterSpread(std::u16string name, PMMatrix toPasteboard = {});
+  UID Page(UID spread, PMRect bounds, PMMatrix inSpread = {}, UID masterSpread = kInvalidUID,
+           std::int32_t masterIndex = 0);
+  UID Frame(UID story, UID page, PMRect bounds, PMMatrix inSpread = {}, UID layer = kInvalidUID);
   // Any object (listed nowhere).
   UID Object(ClassID cls, host::ObjectRecord record = host::PlainObjectRecord{});
   void SwitchOff(UID uid, PMIID iid);
