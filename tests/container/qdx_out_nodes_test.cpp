@@ -1,0 +1,188 @@
+#include "container/qdx_out_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "container/qdx_test_support.h"
+#include "container/test_streams.h"
+
+namespace {
+
+using cftest::Bytes;
+using cftest::ContainerFile;
+using qdx_test::MessageOf;
+using qdxtest::BundleFn;
+using qdxtest::FolderFn;
+using qdxtest::StoredStream;
+using qdxtest::StreamFn;
+using qdxtest::WriteTree;
+using qdxtest::WriteValues;
+
+struct NotAStoredType {
+  int x;
+};
+
+TEST(QDX_OutNodes, EveryElementTypeHasItsCodeAndLayout) {
+  ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder& root) {
+    WriteValues<bool>(root, "bool", {true, false});
+    WriteValues<char>(root, "char", {'a', '\xFF'});
+    WriteValues<unsigned char>(root, "uchar", {0x80});
+    WriteValues<std::int16_t>(root, "short", {-2});
+    WriteValues<std::uint16_t>(root, "ushort", {0x1234});
+    WriteValues<std::int32_t>(root, "long", {-1, 0x01020304});
+    WriteValues<std::uint32_t>(root, "ulong", {0xA1B2C3D4u});
+    WriteValues<float>(root, "float", {1.0f});
+    WriteValues<double>(root, "double", {-2.0});
+    WriteValues<std::string>(root, "string", {"xy", ""});
+    WriteValues<std::u16string>(root, "wstring", {u"abc", u""});
+    WriteValues<Variant>(root, "variant", {Variant(static_cast<std::int32_t>(7))});
+  });
+  const std::vector<std::pair<const char*, Bytes>> expected = {
+      {"bool", {1, 0, 1, 0}},
+      {"char", {2, 0, 'a', 0xFF}},
+      {"uchar", {3, 0, 0x80}},
+      {"short", {4, 0, 0xFE, 0xFF}},
+      {"ushort", {5, 0, 0x34, 0x12}},
+      {"long", {6, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1}},
+      {"ulong", {7, 0, 0xD4, 0xC3, 0xB2, 0xA1}},
+      {"float", {8, 0, 0, 0, 0x80, 0x3F}},
+      {"double", {9, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0}},
+      {"string", {10, 0, 2, 0, 'x', 'y', 0, 0}},
+      {"wstring", {11, 0, 3, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0}},
+      {"variant", {12, 0, 0x22, 0x10, 7, 0, 0, 0}},
+  };
+  for (const auto& [name, bytes] : expected) EXPECT_EQ(StoredStream(file, name), bytes) << name;
+}
+
+TEST(QDX_OutNodes, AnUnknownTypeIsRawBytesAndTypedAccessIsRefused) {
+  ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder& root) {
+    StreamFn raw([](QDX_OutStream& s) {
+      EXPECT_EQ(s.ElementType(), typeid(void));
+      EXPECT_EQ(MessageOf([&] { QDX_OutCast<std::int32_t>(s); }),
+                "A value stream was written with values of another type");
+      QDX_OutCast<void>(s).Write("\x01\x02\x03", 3);
+    });
+    root.ProcessStream(raw, typeid(NotAStoredType), "raw", 0);
+    // int is the stored 32-bit long here.
+    StreamFn asInt([](QDX_OutStream& s) { EXPECT_EQ(s.ElementType(), typeid(std::int32_t)); });
+    root.ProcessStream(asInt, typeid(int), "int", 0);
+    WriteValues<std::uint16_t>(root, "empty", {});
+  });
+  EXPECT_EQ(StoredStream(file, "raw"), (Bytes{0, 0, 1, 2, 3}));
+  EXPECT_EQ(StoredStream(file, "int"), (Bytes{6, 0}));
+  EXPECT_EQ(StoredStream(file, "empty"), (Bytes{5, 0}));
+}
+
+TEST(QDX_OutNodes, StringsUpToTheirLengthFieldAreKeptLongerOnesRefused) {
+  ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder& root) {
+    WriteValues<std::u16string>(root, "max", {std::u16string(65535, u'x')});
+    StreamFn tooLong([](QDX_OutStream& s) {
+      const std::string big(65536, 'x');
+      EXPECT_EQ(MessageOf([&] { QDX_OutCast<std::string>(s).Write(&big, 1); }),
+                "A string of 65536 units is too long for the container");
+    });
+    root.ProcessStream(tooLong, typeid(std::string), "long", 0);
+  });
+  const Bytes max = StoredStream(file, "max");
+  ASSERT_EQ(max.size(), 4u + 2u * 65535u);
+  EXPECT_EQ(GetU16(&max[2]), 65535u);
+  EXPECT_EQ(StoredStream(file, "long"), (Bytes{10, 0}));
+}
+
+// Reports its fields backwards.
+struct Backwards final : QDX_FieldsEnumerator {
+  void EnumerateFields(QDX_FieldReceiver& r) const override {
+    r.AddField(typeid(std::int32_t), "second", 1);
+    r.AddField(typeid(std::int32_t), "first", 0);
+  }
+};
+
+TEST(QDX_OutNodes, BundlesAreColumnsInFieldOrderFromThePrototype) {
+  ContainerFile file;
+  std::vector<std::string> created;
+  WriteTree(file, [&](QDX_OutFolder& root) {
+    BundleFn none([](QDX_OutBundle&) {});
+    root.ProcessBundle(none, QDX_Attr_Rec(), "Empty{}", 0);  // folder 0
+    BundleFn three([](QDX_OutBundle& b) {
+      for (std::uint32_t i = 0; i < 3; ++i) b.WriteRecord(QDX_Attr_Rec_Out(i, 10 + i));
+    });
+    root.ProcessBundle(three, QDX_Attr_Rec(), "Attrs{}", 0);  // folder 1
+    BundleFn backwards([](QDX_OutBundle&) {});
+    root.ProcessBundle(backwards, Backwards(), "Back{}", 0);  // folder 2
+  });
+  EXPECT_EQ(StoredStream(file, "m_NameRef", 0), (Bytes{6, 0}));
+  EXPECT_EQ(StoredStream(file, "m_ValueRef", 0), (Bytes{6, 0}));
+  EXPECT_EQ(StoredStream(file, "m_NameRef", 1), (Bytes{6, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(StoredStream(file, "m_ValueRef", 1), (Bytes{6, 0, 10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0}));
+  // The columns were created in field order: the first gets the lower name id.
+  const cftest::CodeFileLayout layout(file.CodeFile());
+  const auto* first = layout.Find("\x01" "2\x01" "first", 0);
+  const auto* second = layout.Find("\x01" "2\x01" "second", 0);
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(first->chunkListOffset, second->chunkListOffset);
+}
+
+TEST(QDX_OutNodes, ANodeClosesWhenItsLastReferenceGoes) {
+  ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder2& root) {
+    ReferredPtr<QDX_OutFolder2> kept;
+    FolderFn keep([&](QDX_OutFolder& f) {
+      auto& counted = dynamic_cast<QDX_OutFolder2&>(f);
+      EXPECT_EQ(counted.RefCount(), 1u);
+      counted.AddRef();
+      kept.Adopt(&counted);
+    });
+    root.ProcessSubFolder(keep, "Kept/", 0);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->RefCount(), 1u);
+    WriteValues<std::int32_t>(*kept, "late", {5});  // still open
+    kept.Reset();
+  });
+  EXPECT_EQ(StoredStream(file, "late", 0), (Bytes{6, 0, 5, 0, 0, 0}));
+}
+
+TEST(QDX_OutNodes, ANodeGivenUpUnfinishedLeavesTheCodeFileIncomplete) {
+  ContainerFile file;
+  EXPECT_EQ(MessageOf([&] {
+              WriteTree(file, [](QDX_OutFolder2& root) {
+                ReferredPtr<QDX_OutStream2> stream;
+                root.CreateValueStream(stream, typeid(std::int32_t), "dropped", 0);
+                // no Reset: the holder's destructor gives the stream up
+              });
+            }),
+            "The code file is incomplete");
+  // A processor's failure unwinds quietly and the failure passes unchanged.
+  ContainerFile second;
+  EXPECT_EQ(MessageOf([&] {
+              second.Write(false, [](const std::shared_ptr<CF_OLEOutStorage>& storage) {
+                ReferredPtr<QDX_OutFolder2> root;
+                QDX_CreateRootFolder(root, storage);
+                FolderFn fails([](QDX_OutFolder& f) {
+                  WriteValues<std::int32_t>(f, "written", {1});
+                  ThrowFilterException("Disk full");
+                });
+                root->ProcessSubFolder(fails, "Sub/", 0);
+              });
+            }),
+            "Disk full");
+}
+
+TEST(QDX_OutNodes, ATypeMismatchIsAFilterException) {
+  ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder& root) {
+    BundleFn wrong([](QDX_OutBundle& b) {
+      EXPECT_EQ(MessageOf([&] { b.WriteRecord(QDX_NumberedString_Out(1, u"x")); }),
+                "A value stream was written with values of another type");
+    });
+    // Columns of the attribute record: m_ValueRef is a long, not a string.
+    root.ProcessBundle(wrong, QDX_Attr_Rec(), "Attrs{}", 0);
+  });
+}
+
+}  // namespace
