@@ -1,0 +1,55 @@
+#include "container/qdx_strings_map.h"
+
+#include "container/qdx_records.h"
+
+QDX_StringsMap::QDX_StringsMap()
+    : m_ByText(std::make_unique<std::map<std::u16string, std::uint32_t>>()),
+      m_ByRef(std::make_unique<std::map<std::uint32_t, std::u16string>>()) {}
+
+QDX_StringsMap::~QDX_StringsMap() = default;
+
+const char16_t* QDX_StringsMap::GetString(std::uint32_t ref) const {
+  if (ref == kQDX_None) return nullptr;
+  auto it = m_ByRef->find(ref);
+  return it == m_ByRef->end() ? nullptr : it->second.c_str();
+}
+
+std::uint32_t QDX_StringsMap::AddString(const char16_t* text) {
+  if (!text) return kQDX_None;
+  std::u16string key(text);
+  auto it = m_ByText->find(key);
+  if (it != m_ByText->end()) return it->second;
+  const std::uint32_t ref = m_ByRef->empty() ? 0 : m_ByRef->rbegin()->first + 1;
+  if (ref == kQDX_None) return kQDX_None;  // the largest reference is taken
+  m_ByRef->emplace(ref, key);
+  m_ByText->emplace(std::move(key), ref);
+  return ref;
+}
+
+std::uint32_t QDX_StringsMap::FindString(const char16_t* text) const {
+  if (!text) return kQDX_None;
+  auto it = m_ByText->find(std::u16string(text));
+  return it == m_ByText->end() ? kQDX_None : it->second;
+}
+
+void QDX_StringsMap::Enter(std::uint32_t ref, const std::u16string& text) {
+  if (ref == kQDX_None) return;
+  if (auto old = m_ByRef->find(ref); old != m_ByRef->end()) {
+    m_ByText->erase(old->second);
+    m_ByRef->erase(old);
+  }
+  if (auto old = m_ByText->find(text); old != m_ByText->end()) {
+    m_ByRef->erase(old->second);
+    m_ByText->erase(old);
+  }
+  m_ByRef->emplace(ref, text);
+  m_ByText->emplace(text, ref);
+}
+
+void QDX_StringsMap_Out::WriteBundle(QDX_OutFolder& folder, const char* name) {
+  folder.ProcessBundle(*this, QDX_NumberedString(), name, 0);
+}
+
+void QDX_StringsMap_Out::Process(QDX_OutBundle& bundle) {
+  for (const auto& [text, ref] : ByText()) bundle.WriteRecord(QDX_NumberedString_Out(ref, text));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The container's one table of texts: every name and value of its records
+// is a 32-bit reference into it (0xFFFFFFFF: no text). Both directions are
+// kept, inverse to each other; a new text gets the reference after the
+// largest one held (0, 1, 2, ... for a map filled only by AddString).
+// QDX_StringsMap_Out writes the table as a bundle of QDX_NumberedString
+// records in ascending order of the text (UTF-16 units compared one by one).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "container/polymorphic.h"
+#include "container/qdx_out_nodes.h"
+
+class QDX_StringsMap : public polymorphic {
+ public:
+  QDX_StringsMap();
+  QDX_StringsMap(const QDX_StringsMap&) = delete;
+  QDX_StringsMap& operator=(const QDX_StringsMap&) = delete;
+  ~QDX_StringsMap() override;
+
+  // Null for 0xFFFFFFFF and for a reference not held; the text stays put
+  // while the map lives.
+  virtual const char16_t* GetString(std::uint32_t ref) const;
+  // The reference of text, entered under the next reference when new. A
+  // null text is refused (0xFFFFFFFF), as is a full map.
+  virtual std::uint32_t AddString(const char16_t* text);
+  // The reference of text or 0xFFFFFFFF; never adds.
+  virtual std::uint32_t FindString(const char16_t* text) const;
+
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(m_ByRef->size()); }
+  const std::map<std::u16string, std::uint32_t>& ByText() const { return *m_ByText; }
+  const std::map<std::uint32_t, std::u16string>& ByRef() const { return *m_ByRef; }
+
+ protected:
+  // Enters (ref, text) as read from a container: a reference or text held
+  // before loses its old pairing, so both directions stay inverse and a
+  // later AddString never hands out a reference already in use.
+  void Enter(std::uint32_t ref, const std::u16string& text);
+
+ private:
+  std::unique_ptr<std::map<std::u16string, std::uint32_t>> m_ByText;
+  std::unique_ptr<std::map<std::uint32_t, std::u16string>> m_ByRef;
+};
+
+class QDX_StringsMap_Out : public QDX_StringsMap, private QDX_OutBundleProcessor {
+ public:
+  // ProcessBundle of folder with this map, element number 0.
+  virtual void WriteBundle(QDX_OutFolder& folder, const char* name);
+
+ private:
+  void Process(QDX_OutBundle& bundle) override;
+};

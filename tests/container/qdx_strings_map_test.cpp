@@ -1,0 +1,54 @@
+#include "container/qdx_strings_map.h"
+
+#include <gtest/gtest.h>
+
+#include "container/qdx_records.h"
+#include "container/qdx_test_support.h"
+
+namespace {
+
+using cftest::Bytes;
+
+TEST(QDX_StringsMap, ReferencesInOrderOfFirstAddition) {
+  QDX_StringsMap m;
+  EXPECT_EQ(m.AddString(u"a"), 0u);
+  EXPECT_EQ(m.AddString(u"b"), 1u);
+  EXPECT_EQ(m.AddString(u"a"), 0u);
+  EXPECT_EQ(m.AddString(u"A"), 2u);
+  EXPECT_EQ(m.FindString(u"c"), kQDX_None);
+  EXPECT_EQ(m.Size(), 3u);
+  EXPECT_EQ(std::u16string(m.GetString(1)), u"b");
+  EXPECT_EQ(m.GetString(3), nullptr);
+  EXPECT_EQ(m.GetString(kQDX_None), nullptr);
+  const std::uint32_t empty = m.AddString(u"");
+  EXPECT_EQ(empty, 3u);
+  ASSERT_NE(m.GetString(empty), nullptr);
+  EXPECT_EQ(m.GetString(empty)[0], u'\0');
+  const char16_t* held = m.GetString(0);
+  for (int i = 0; i < 200; ++i) m.AddString(std::u16string(static_cast<std::size_t>(i + 2), u'q').c_str());
+  EXPECT_EQ(held, m.GetString(0));  // texts stay put
+  EXPECT_EQ(m.AddString(nullptr), kQDX_None);
+  EXPECT_EQ(m.FindString(nullptr), kQDX_None);
+}
+
+TEST(QDX_StringsMap, WrittenInOrderOfTheTextsCodeUnits) {
+  cftest::ContainerFile file;
+  qdxtest::WriteTree(file, [](QDX_OutFolder& root) {
+    QDX_StringsMap_Out m;
+    for (const char16_t* t : {u"b", u"a", u"", u"ab", u"Z"}) m.AddString(t);
+    m.WriteBundle(root, "StringsMap{}");
+  });
+  EXPECT_EQ(qdxtest::StoredStream(file, "m_Ref", 0),
+            (Bytes{6, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(qdxtest::StoredStream(file, "m_String", 0),
+            (Bytes{11, 0, 0, 0, 1, 0, 'Z', 0, 1, 0, 'a', 0, 2, 0, 'a', 0, 'b', 0, 1, 0, 'b', 0}));
+}
+
+TEST(QDX_StringsMap, AnEmptyMapWritesTwoBareColumns) {
+  cftest::ContainerFile file;
+  qdxtest::WriteTree(file, [](QDX_OutFolder& root) { QDX_StringsMap_Out().WriteBundle(root, "StringsMap{}"); });
+  EXPECT_EQ(qdxtest::StoredStream(file, "m_Ref", 0), (Bytes{6, 0}));
+  EXPECT_EQ(qdxtest::StoredStream(file, "m_String", 0), (Bytes{11, 0}));
+}
+
+}  // namespace
