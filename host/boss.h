@@ -29,7 +29,7 @@ class ViewBase {
 // What a boss is underneath; a view built for one kind is never handed an
 // object of another (a hostile document can give an attribute or an object
 // any class number).
-enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream };
+enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream, kFont };
 
 enum class BossLifetime {
   kOwned,           // kept by its owner; a count of zero does not delete it

@@ -58,3 +58,19 @@ constexpr ClassID kClass_DeleteTextCmd{0x7F000201};
 constexpr ClassID kClass_SaveACopyCmd{0x7F000202};
 constexpr ClassID kClass_AcceptChangeCmd{0x7F000203};
 constexpr ClassID kClass_GenericCommand{0x7F0002FF};  // interface table of every command class
+
+// Text variable kinds (a variable's type)
+constexpr ClassID kClass_VariableDate1{0xCAA1};
+constexpr ClassID kClass_VariableCustomText{0xCAA3};
+constexpr ClassID kClass_VariableFileName{0xCAA6};
+constexpr ClassID kClass_VariableTotalPages{0xCAA8};
+constexpr ClassID kClass_VariableChapterNumber{0xCAA9};
+constexpr ClassID kClass_VariableRunningHeader{0xCAAA};
+constexpr ClassID kClass_VariableDate2{0xCAAB};
+constexpr ClassID kClass_VariableDate3{0xCAAC};
+
+// Fonts and the commands of links, conditions and XML (the runtime's own numbers)
+constexpr ClassID kClass_Font{0x7F000160};
+constexpr ClassID kClass_UntagCmd{0x7F000260};
+constexpr ClassID kClass_SetConditionStateCmd{0x7F000261};
+constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};

@@ -57,6 +57,9 @@ struct CompositionData {
   std::optional<std::vector<GrepStyleRuleData>> grep_styles;  // op84
   std::optional<std::uint64_t> font_key;             // drawing style op11
   std::optional<double> run_measure;                 // drawing style op32
+  // Units each nested-style rule styles (parallel to nested_styles; a rule
+  // without one runs to the paragraph's end); utility 0x240 reads them.
+  std::optional<std::vector<std::int32_t>> nested_style_lengths;
   friend bool operator==(const CompositionData&, const CompositionData&) = default;
 };
 

@@ -33,7 +33,8 @@ struct FieldList<CompositionData> {
                            QDX_FIELD(S, alignment), QDX_FIELD(S, drop_cap_characters),
                            QDX_FIELD(S, drop_cap_lines), QDX_FIELD(S, nested_styles_on),
                            QDX_FIELD(S, nested_styles, kRef), QDX_FIELD(S, grep_styles),
-                           QDX_FIELD(S, font_key), QDX_FIELD(S, run_measure));
+                           QDX_FIELD(S, font_key), QDX_FIELD(S, run_measure),
+                           QDX_FIELD(S, nested_style_lengths));
   }
 };
 

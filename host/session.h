@@ -16,6 +16,7 @@
 #include "host/document_data.h"
 #include "host/event_log.h"
 #include "host/fault_injector.h"
+#include "host/font_catalog.h"
 #include "host/host_policies.h"
 #include "host/id_file.h"
 #include "host/session_clock.h"
@@ -47,6 +48,8 @@ class Session {
   SessionClock& Clock() { return m_Clock; }
   HostPolicies& Policies() { return m_Policies; }
   FaultInjector& Faults() { return m_Faults; }
+  // The fonts the font manager (0x3E01) knows.
+  FontCatalog& Fonts() { return m_Fonts; }
   // Not owned; null gives the safe answers.
   void SetAnswerProvider(AnswerProvider* provider) { m_Answers = provider; }
   AnswerProvider& Answers() { return m_Answers ? *m_Answers : m_SafeAnswers; }
@@ -99,6 +102,7 @@ class Session {
   SessionClock m_Clock;
   HostPolicies m_Policies;
   FaultInjector m_Faults;
+  FontCatalog m_Fonts;
   SafeAnswerProvider m_SafeAnswers;
   AnswerProvider* m_Answers = nullptr;
   std::vector<ShownAlert> m_Alerts;

@@ -14,6 +14,14 @@ const ClassRegistry& StandardClasses() {
     RegisterStyleViews(c);
     RegisterAttributeViews(c);
     RegisterTrackChangesViews(c);
+    RegisterHyperlinkViews(c);
+    RegisterBookmarkViews(c);
+    RegisterTextVariableViews(c);
+    RegisterConditionalTextViews(c);
+    RegisterXMLElementViews(c);
+    RegisterRunInStyleViews(c);
+    RegisterFontViews(c);
+    RegisterSwatchViews(c);
     return c;
   }();
   return classes;

@@ -14,5 +14,13 @@ void RegisterDrawingStyleViews(ClassRegistry& classes);
 void RegisterStyleViews(ClassRegistry& classes);
 void RegisterAttributeViews(ClassRegistry& classes);
 void RegisterTrackChangesViews(ClassRegistry& classes);
+void RegisterHyperlinkViews(ClassRegistry& classes);
+void RegisterBookmarkViews(ClassRegistry& classes);
+void RegisterTextVariableViews(ClassRegistry& classes);
+void RegisterConditionalTextViews(ClassRegistry& classes);
+void RegisterXMLElementViews(ClassRegistry& classes);
+void RegisterRunInStyleViews(ClassRegistry& classes);
+void RegisterFontViews(ClassRegistry& classes);
+void RegisterSwatchViews(ClassRegistry& classes);
 
 }  // namespace host

@@ -263,6 +263,48 @@ UID DocumentBuilder::XMLElement(std::u16string tag, UID story, TextIndex start, 
   return uid;
 }
 
+UID DocumentBuilder::XMLChild(UID parent, std::u16string tag, TextIndex start, std::int32_t length) {
+  const UID story = m_Data.Get<XMLElementRecord>(parent)->story;
+  const UID uid = m_Data.Add(kClass_XMLElement, XMLElementRecord{std::move(tag), story, start, length, {}});
+  m_Data.Get<XMLElementRecord>(parent)->children.push_back(uid);
+  return uid;
+}
+
+UID DocumentBuilder::CrossReference(UID story, TextIndex start, TextIndex end, std::u16string name,
+                                    UID destination, std::uint32_t destinationNumber) {
+  const UID uid = HyperlinkSource(story, start, end, std::move(name));
+  auto& r = *m_Data.Get<HyperlinkSourceRecord>(uid);
+  r.cross_reference = true;
+  r.destination = destination;
+  r.destination_number = destinationNumber;
+  return uid;
+}
+
+UID DocumentBuilder::HyperlinkDestination(std::u16string name, std::u16string typeName) {
+  const UID uid =
+      m_Data.Add(kClass_HyperlinkDestination, HyperlinkDestinationRecord{std::move(name), std::move(typeName)});
+  m_Data.Root()->hyperlink_destinations.push_back(uid);
+  return uid;
+}
+
+UID DocumentBuilder::Bookmark(std::u16string name, UID destination, UID parent) {
+  const UID uid = m_Data.Add(kClass_Bookmark, BookmarkRecord{std::move(name), destination, {}});
+  if (parent == kInvalidUID) {
+    m_Data.Root()->bookmarks.push_back(uid);
+  } else {
+    m_Data.Get<BookmarkRecord>(parent)->children.push_back(uid);
+  }
+  return uid;
+}
+
+UID DocumentBuilder::TextVariable(std::u16string name, ClassID type, std::u16string customText,
+                                  std::u16string textBefore, std::u16string textAfter) {
+  const UID uid = m_Data.Add(kClass_TextVariable, TextVariableRecord{std::move(name), type, std::move(customText),
+                                                                     std::move(textBefore), std::move(textAfter)});
+  m_Data.Root()->text_variables.push_back(uid);
+  return uid;
+}
+
 UID DocumentBuilder::Footnote(UID story) { return m_Data.Add(kClass_FootnoteReference, FootnoteRecord{story}); }
 
 UID DocumentBuilder::Layer(std::u16string name, bool visible) {

@@ -117,6 +117,15 @@ class DocumentBuilder {
   UID Condition(std::u16string name, std::int16_t state = 1);
   UID HyperlinkSource(UID story, TextIndex start, TextIndex end, std::u16string name = {});
   UID XMLElement(std::u16string tag, UID story, TextIndex start, std::int32_t length);
+  // An element under parent, in the parent's story.
+  UID XMLChild(UID parent, std::u16string tag, TextIndex start, std::int32_t length);
+  UID CrossReference(UID story, TextIndex start, TextIndex end, std::u16string name, UID destination,
+                     std::uint32_t destinationNumber);
+  UID HyperlinkDestination(std::u16string name, std::u16string typeName = u"Text Anchor");
+  // At the top level of the bookmark tree, or under parent.
+  UID Bookmark(std::u16string name, UID destination, UID parent = kInvalidUID);
+  UID TextVariable(std::u16string name, ClassID type, std::u16string customText = {},
+                   std::u16string textBefore = {}, std::u16string textAfter = {});
   UID Footnote(UID story);
   // Layout. A page's or frame's inner-to-pasteboard matrix is `inSpread`
   // followed by its spread's matrix. A frame lies on `page`, or on the
