@@ -1,0 +1,210 @@
+#include "import/reader/qdx_in_nodes.h"
+
+#include <bit>
+#include <map>
+#include <type_traits>
+#include <utility>
+
+#include "container/little_endian.h"
+#include "container/variant.h"
+
+namespace {
+
+std::uint32_t ReadFull(InStream& in, void* buffer, std::uint32_t count) {
+  auto* p = static_cast<unsigned char*>(buffer);
+  std::uint32_t done = 0;
+  while (done < count) {
+    const std::uint32_t n = in.Read(p + done, count - done);
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+template <typename T>
+class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
+ public:
+  QDX_In_Impl(ReferredPtr<QDX_InContainer> owner, std::unique_ptr<CF_InStream> stream)
+      : m_Owner(std::move(owner)), m_Stream(std::move(stream)) {}
+
+  std::uint32_t Read(T* values, std::uint32_t count) override {
+    if (count == 0) return 0;
+    if constexpr (std::is_void_v<T>) {
+      return m_Stream->Read(values, count);
+    } else {
+      std::uint32_t i = 0;
+      for (; i < count; ++i) {
+        if (!ReadOne(values[i])) break;
+      }
+      return i;
+    }
+  }
+
+ private:
+  ~QDX_In_Impl() override {
+    m_Stream.reset();  // before the container goes
+  }
+
+  template <typename U>
+  bool ReadOne(U& value) {
+    if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::u16string>) {
+      value.clear();
+      unsigned char head[2];
+      if (ReadFull(*m_Stream, head, 2) < 2) return false;
+      std::uint32_t remaining = GetU16(head);
+      constexpr std::uint32_t kUnit = sizeof(typename U::value_type);
+      unsigned char piece[256 * kUnit];
+      while (remaining > 0) {
+        const std::uint32_t units = remaining < 256 ? remaining : 256;
+        const std::uint32_t got = ReadFull(*m_Stream, piece, units * kUnit);
+        for (std::uint32_t k = 0; k + kUnit <= got; k += kUnit) {
+          if constexpr (kUnit == 1) {
+            value.push_back(static_cast<char>(piece[k]));
+          } else {
+            value.push_back(static_cast<char16_t>(GetU16(piece + k)));
+          }
+        }
+        if (got < units * kUnit) return false;
+        remaining -= units;
+      }
+      return true;
+    } else if constexpr (std::is_same_v<U, Variant>) {
+      return value.Read(*m_Stream);
+    } else {
+      unsigned char bytes[sizeof(U)];
+      if (ReadFull(*m_Stream, bytes, sizeof(U)) < sizeof(U)) return false;
+      if constexpr (std::is_same_v<U, bool>) {
+        value = bytes[0] != 0;
+      } else if constexpr (sizeof(U) == 1) {
+        value = static_cast<U>(bytes[0]);
+      } else if constexpr (std::is_floating_point_v<U>) {
+        if constexpr (sizeof(U) == 4) value = std::bit_cast<float>(GetU32(bytes));
+        else value = std::bit_cast<double>(GetU64(bytes));
+      } else if constexpr (sizeof(U) == 2) {
+        value = static_cast<U>(GetU16(bytes));
+      } else {
+        value = static_cast<U>(GetU32(bytes));
+      }
+      return true;
+    }
+  }
+
+  ReferredPtr<QDX_InContainer> m_Owner;
+  std::unique_ptr<CF_InStream> m_Stream;
+};
+
+struct MakeStream {
+  const std::type_info& requested;
+  ReferredPtr<QDX_InContainer>& owner;
+  std::unique_ptr<CF_InStream>& stream;
+  template <typename T>
+  QDX_InStream2* operator()() const {
+    if (typeid(T) != requested) return nullptr;
+    return new QDX_In_Impl<T>(owner, std::move(stream));
+  }
+};
+
+class QDX_InBundle_Impl final : public QDX_InBundle2 {
+ public:
+  QDX_InBundle_Impl(ReferredPtr<QDX_InContainer> owner, ReferredPtr<QDX_InFolder2> folder,
+                    const QDX_FieldsEnumerator& prototype)
+      : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
+    QDX_FieldsList fields(&prototype);
+    for (const auto& [index, field] : fields.Fields()) {
+      ReferredPtr<QDX_InStream2> column;
+      m_Folder->OpenValueStream(column, *field.type, field.name.c_str(), 0);
+      if (column) m_Columns.emplace(index, std::move(column));
+    }
+  }
+
+  bool ReadRecord(QDX_InRecord& record) override {
+    record.ClearFields();
+    if (m_Columns.empty()) return false;
+    for (auto& [index, column] : m_Columns) {
+      if (!record.ReadField(index, column.get())) return false;
+    }
+    return true;
+  }
+
+ private:
+  ~QDX_InBundle_Impl() override {
+    m_Columns.clear();
+    m_Folder = ReferredPtr<QDX_InFolder2>();
+  }
+  ReferredPtr<QDX_InContainer> m_Owner;
+  ReferredPtr<QDX_InFolder2> m_Folder;
+  std::map<std::uint32_t, ReferredPtr<QDX_InStream2>> m_Columns;
+};
+
+class QDX_InFolder_Impl final : public QDX_InFolder2 {
+ public:
+  QDX_InFolder_Impl(ReferredPtr<QDX_InContainer> owner, std::unique_ptr<CF_InFolder> folder)
+      : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {}
+
+  bool ProcessSubFolder(QDX_InFolderProcessor& processor, const char* name, std::uint32_t number) override {
+    ReferredPtr<QDX_InFolder2> folder;
+    OpenSubFolder(folder, name, number);
+    if (!folder) return false;
+    processor.Process(*folder);
+    return true;
+  }
+  bool ProcessStream(QDX_InStreamProcessor& processor, const std::type_info& elementType, const char* name,
+                     std::uint32_t number) override {
+    ReferredPtr<QDX_InStream2> stream;
+    OpenValueStream(stream, elementType, name, number);
+    if (!stream) return false;
+    processor.Process(*stream);
+    return true;
+  }
+  bool ProcessBundle(QDX_InBundleProcessor& processor, const QDX_FieldsEnumerator& prototype, const char* name,
+                     std::uint32_t number) override {
+    ReferredPtr<QDX_InBundle2> bundle;
+    OpenBundle(bundle, prototype, name, number);
+    if (!bundle) return false;
+    processor.Process(*bundle);
+    return true;
+  }
+
+  void OpenSubFolder(ReferredPtr<QDX_InFolder2>& out, const char* name, std::uint32_t number) override {
+    out = ReferredPtr<QDX_InFolder2>();
+    std::unique_ptr<CF_InFolder> folder = m_Folder->OpenFolder(name, number);
+    if (folder) out.Adopt(new QDX_InFolder_Impl(m_Owner, std::move(folder)));
+  }
+
+  void OpenValueStream(ReferredPtr<QDX_InStream2>& out, const std::type_info& elementType, const char* name,
+                       std::uint32_t number) override {
+    out = ReferredPtr<QDX_InStream2>();
+    std::unique_ptr<CF_InStream> stream = m_Folder->OpenStream(name, number);
+    if (!stream) return;
+    unsigned char head[2];
+    if (ReadFull(*stream, head, 2) < 2) return;
+    const std::uint16_t code = GetU16(head);
+    if (code >= kQDX_TypeCodeCount) return;
+    out.Adopt(QDX_VisitTypeCode(code, MakeStream{elementType, m_Owner, stream}));
+  }
+
+  void OpenBundle(ReferredPtr<QDX_InBundle2>& out, const QDX_FieldsEnumerator& prototype, const char* name,
+                  std::uint32_t number) override {
+    out = ReferredPtr<QDX_InBundle2>();
+    ReferredPtr<QDX_InFolder2> folder;
+    OpenSubFolder(folder, name, number);
+    if (folder) out.Adopt(new QDX_InBundle_Impl(m_Owner, folder, prototype));
+  }
+
+  CF_InFolder& Folder() override { return *m_Folder; }
+
+ private:
+  ~QDX_InFolder_Impl() override { m_Folder.reset(); }
+  ReferredPtr<QDX_InContainer> m_Owner;
+  std::unique_ptr<CF_InFolder> m_Folder;
+};
+
+}  // namespace
+
+void QDX_OpenRootFolder(ReferredPtr<QDX_InFolder2>& out, std::shared_ptr<CF_EnumerableInStorage> container) {
+  out = ReferredPtr<QDX_InFolder2>();
+  std::unique_ptr<CF_InFolder> root = CreateRootInFolder(container);
+  if (!root) return;
+  ReferredPtr<QDX_InContainer> owner(new QDX_InContainer(std::move(container)));
+  out.Adopt(new QDX_InFolder_Impl(owner, std::move(root)));
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The reader's node layer, the mirror of container/qdx_out_nodes.h:
+// folders, record bundles and typed value streams opened by name and
+// element number. Absence is null / false (a missing node, a value stream
+// shorter than its type code, an unknown code or another element type);
+// damage below throws FilterException. Every node holds the code-file
+// reader, which lives as long as some node of it exists.
+//
+// Reading a record first resets every field (none, 0xFFFFFFFF; strings
+// empty), so a missing or short column never leaves a value of the record
+// before. A bool element is true for any byte other than 0.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "container/byte_streams.h"
+#include "container/polymorphic.h"
+#include "container/qdx_fields.h"
+#include "container/qdx_value_type.h"
+#include "container/referred_object.h"
+#include "import/reader/cf_in_folder.h"
+
+template <typename T>
+class instream {
+ public:
+  virtual ~instream() = default;
+  // Whole elements read; fewer than count at the stream's end.
+  virtual std::uint32_t Read(T* values, std::uint32_t count) = 0;
+};
+
+using QDX_InContainer = QDX_ReferredContainer<std::shared_ptr<CF_EnumerableInStorage>>;
+
+class QDX_InFolder;
+class QDX_InBundle;
+class QDX_InStream;
+
+class QDX_InFolderProcessor : public polymorphic {
+ public:
+  virtual bool Process(QDX_InFolder& folder) = 0;
+};
+class QDX_InBundleProcessor : public polymorphic {
+ public:
+  virtual bool Process(QDX_InBundle& bundle) = 0;
+};
+class QDX_InStreamProcessor : public polymorphic {
+ public:
+  virtual bool Process(QDX_InStream& stream) = 0;
+};
+
+class QDX_InRecord : public virtual QDX_FieldsEnumerator {
+ public:
+  // Sets every field to none before a record is read.
+  virtual void ClearFields() = 0;
+  // Reads one value of field index; false for an index the record lacks or
+  // a value that is not there.
+  virtual bool ReadField(std::uint32_t index, QDX_InStream* stream) = 0;
+};
+
+class QDX_InFolder : public polymorphic {
+ public:
+  // Each opens the node, hands it to the processor and releases it; false
+  // (without calling the processor) when the node is absent. The
+  // processor's own result is not used.
+  virtual bool ProcessSubFolder(QDX_InFolderProcessor& processor, const char* name, std::uint32_t number) = 0;
+  virtual bool ProcessStream(QDX_InStreamProcessor& processor, const std::type_info& elementType, const char* name,
+                             std::uint32_t number) = 0;
+  virtual bool ProcessBundle(QDX_InBundleProcessor& processor, const QDX_FieldsEnumerator& prototype,
+                             const char* name, std::uint32_t number) = 0;
+};
+
+class QDX_InStream : public polymorphic {
+ public:
+  virtual const std::type_info& ElementType() const = 0;
+};
+class QDX_InStream2 : public virtual QDX_InStream, public ReferredObject {};
+
+class QDX_InBundle : public polymorphic {
+ public:
+  // Clears the record, then reads the next value of every column in
+  // ascending field index; false when the bundle has no column or a column
+  // has no further value (the remaining columns are not read).
+  virtual bool ReadRecord(QDX_InRecord& record) = 0;
+};
+class QDX_InBundle2 : public virtual QDX_InBundle, public ReferredObject {};
+
+class QDX_InFolder2 : public virtual QDX_InFolder, public ReferredObject {
+ public:
+  virtual void OpenSubFolder(ReferredPtr<QDX_InFolder2>& out, const char* name, std::uint32_t number) = 0;
+  virtual void OpenValueStream(ReferredPtr<QDX_InStream2>& out, const std::type_info& elementType, const char* name,
+                               std::uint32_t number) = 0;
+  virtual void OpenBundle(ReferredPtr<QDX_InBundle2>& out, const QDX_FieldsEnumerator& prototype, const char* name,
+                          std::uint32_t number) = 0;
+  // The folder of the code-file layer (for walks that enumerate it).
+  virtual CF_InFolder& Folder() = 0;
+};
+
+template <typename T>
+class QDX_In : public virtual QDX_InStream, public instream<T> {
+ public:
+  const std::type_info& ElementType() const override { return typeid(T); }
+};
+
+// Reads one value through a stream that must be a QDX_In<T>; false when it
+// is null, of another type, or at its end.
+template <typename T>
+bool QDX_ReadValue(QDX_InStream* stream, T& value) {
+  auto* typed = dynamic_cast<QDX_In<T>*>(stream);
+  return typed && typed->Read(&value, 1) == 1;
+}
+
+// The root folder over a code-file reader (the reader's only holder then).
+void QDX_OpenRootFolder(ReferredPtr<QDX_InFolder2>& out, std::shared_ptr<CF_EnumerableInStorage> container);

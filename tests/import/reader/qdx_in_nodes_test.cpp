@@ -1,0 +1,204 @@
+#include "import/reader/qdx_in_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/reader/qdx_in_records.h"
+#include "import/reader/qdx_reader_test_support.h"
+
+namespace {
+
+using cftest::Bytes;
+using qdxreadtest::InBundleFn;
+using qdxreadtest::InFolderFn;
+using qdxreadtest::InStreamFn;
+using qdxreadtest::Opened;
+using qdxreadtest::ReadValues;
+using qdxreadtest::WriteRaw;
+using qdxtest::WriteTree;
+using qdxtest::WriteValues;
+
+TEST(QDX_InNodes, EveryElementTypeRoundTrips) {
+  cftest::ContainerFile file;
+  const std::vector<std::int16_t> shorts = {-32768, 0, 32767};
+  const std::vector<std::uint16_t> units = {0, 0xD800, 0xFFFF};
+  const std::vector<std::int32_t> longs = {-1, 0, 0x7FFFFFFF};
+  const std::vector<std::uint32_t> ulongs = {0xFFFFFFFFu, 1};
+  const std::vector<float> floats = {1.5f, -0.0f};
+  const std::vector<double> doubles = {3.141592653589793, 1e300};
+  const std::vector<std::string> strings = {"", "ab", std::string(300, 'z')};
+  const std::vector<std::u16string> wide = {u"", u"abc", std::u16string(300, u'\x4E2D'), std::u16string(65535, u'w')};
+  const std::vector<Variant> variants = {Variant(static_cast<std::int32_t>(-5)), Variant(2.5),
+                                         Variant::Array(Variant::kLongArray, "\1\0\0\0\2\0\0\0", 8)};
+  WriteTree(file, [&](QDX_OutFolder& root) {
+    WriteValues<bool>(root, "bool", {true, false, true});
+    WriteValues<char>(root, "char", {'x', '\x80'});
+    WriteValues<unsigned char>(root, "uchar", {0, 255});
+    WriteValues(root, "short", shorts);
+    WriteValues(root, "ushort", units);
+    WriteValues(root, "long", longs);
+    WriteValues(root, "ulong", ulongs);
+    WriteValues(root, "float", floats);
+    WriteValues(root, "double", doubles);
+    WriteValues(root, "string", strings);
+    WriteValues(root, "wstring", wide);
+    WriteValues(root, "variant", variants);
+  });
+  Opened in(file.Path());
+  ASSERT_TRUE(in.root);
+  EXPECT_EQ(ReadValues<bool>(*in.root, "bool"), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(ReadValues<char>(*in.root, "char"), (std::vector<char>{'x', '\x80'}));
+  EXPECT_EQ(ReadValues<unsigned char>(*in.root, "uchar"), (std::vector<unsigned char>{0, 255}));
+  EXPECT_EQ(ReadValues<std::int16_t>(*in.root, "short"), shorts);
+  EXPECT_EQ(ReadValues<std::uint16_t>(*in.root, "ushort"), units);
+  EXPECT_EQ(ReadValues<std::int32_t>(*in.root, "long"), longs);
+  EXPECT_EQ(ReadValues<std::uint32_t>(*in.root, "ulong"), ulongs);
+  EXPECT_EQ(ReadValues<float>(*in.root, "float"), floats);
+  EXPECT_EQ(ReadValues<double>(*in.root, "double"), doubles);
+  EXPECT_EQ(ReadValues<std::string>(*in.root, "string"), strings);
+  EXPECT_EQ(ReadValues<std::u16string>(*in.root, "wstring"), wide);
+  EXPECT_EQ(ReadValues<Variant>(*in.root, "variant"), variants);
+}
+
+TEST(QDX_InNodes, AbsentMismatchedAndDamagedStreamsAreNull) {
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"", {{"one", {6}}, {"code13", {13, 0}}, {"wide", {11, 0, 0, 0}}, {"raw", {0, 0, 1, 2, 3}}}},
+                  {"Sub/", {}}});
+  Opened in(file.Path());
+  struct Case {
+    const char* name;
+    const std::type_info& type;
+    bool found;
+  };
+  const Case cases[] = {
+      {"missing", typeid(std::int32_t), false}, {"one", typeid(void), false},
+      {"code13", typeid(void), false},          {"wide", typeid(std::int32_t), false},
+      {"wide", typeid(std::u16string), true},   {"raw", typeid(void), true},
+  };
+  for (const Case& c : cases) {
+    ReferredPtr<QDX_InStream2> s;
+    in.root->OpenValueStream(s, c.type, c.name, 0);
+    EXPECT_EQ(static_cast<bool>(s), c.found) << c.name;
+    InStreamFn p([](QDX_InStream&) {});
+    EXPECT_EQ(in.root->ProcessStream(p, c.type, c.name, 0), c.found) << c.name;
+    EXPECT_EQ(p.calls, c.found ? 1 : 0);
+  }
+  InFolderFn never([](QDX_InFolder&) {});
+  EXPECT_FALSE(in.root->ProcessSubFolder(never, "Nope/", 0));
+  EXPECT_EQ(never.calls, 0);
+  EXPECT_TRUE(in.root->ProcessSubFolder(never, "Sub/", 0));
+  ReferredPtr<QDX_InStream2> raw;
+  in.root->OpenValueStream(raw, typeid(void), "raw", 0);
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->ElementType(), typeid(void));
+  unsigned char bytes[8] = {};
+  EXPECT_EQ(dynamic_cast<QDX_In<void>&>(*raw).Read(bytes, 8), 3u);
+}
+
+TEST(QDX_InNodes, ShortStreamsReadWholeElementsOnly) {
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"",
+                   {{"long", {6, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0}},
+                    {"wide", {11, 0, 3, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0}},
+                    {"cut", {11, 0, 1, 0, 'a', 0, 5, 0, 'b', 0}},
+                    {"bools", {1, 0, 2, 0, 0xFF}}}}});
+  Opened in(file.Path());
+  ReferredPtr<QDX_InStream2> s;
+  in.root->OpenValueStream(s, typeid(std::int32_t), "long", 0);
+  std::int32_t v[3] = {};
+  EXPECT_EQ(dynamic_cast<QDX_In<std::int32_t>&>(*s).Read(v, 3), 2u);
+  EXPECT_EQ(v[1], 2);
+  EXPECT_EQ(dynamic_cast<QDX_In<std::int32_t>&>(*s).Read(v, 0), 0u);
+  in.root->OpenValueStream(s, typeid(std::u16string), "wide", 0);
+  std::u16string w[3];
+  EXPECT_EQ(dynamic_cast<QDX_In<std::u16string>&>(*s).Read(w, 3), 2u);
+  EXPECT_EQ(w[0], u"abc");
+  EXPECT_EQ(w[1], u"");
+  in.root->OpenValueStream(s, typeid(std::u16string), "cut", 0);
+  EXPECT_EQ(dynamic_cast<QDX_In<std::u16string>&>(*s).Read(w, 3), 1u);
+  EXPECT_EQ(w[1], u"b");  // the part read stays, uncounted
+  // Any byte other than 0 is true, stored as a proper bool.
+  EXPECT_EQ(ReadValues<bool>(*in.root, "bools"), (std::vector<bool>{true, false, true}));
+}
+
+TEST(QDX_InNodes, RecordsAreResetBeforeEachReadAndEndAtTheShortestColumn) {
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"Attrs{}", {{"m_NameRef", {6, 0, 1, 0, 0, 0, 2, 0, 0, 0}}}},
+                  {"Holders{}",
+                   {{"m_ObjectFolderID", {6, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+                    {"m_ObjectTypeRef", {6, 0, 3, 0, 0, 0, 4, 0, 0, 0}},
+                    {"m_ObjectUID", {6, 0, 5, 0, 0, 0}}}},
+                  {"Wrong{}", {{"m_NameRef", {11, 0}}, {"m_ValueRef", {5, 0}}}}});
+  Opened in(file.Path());
+  QDX_Attr_Rec_In attr;
+  attr.m_ValueRef = 77;
+  int count = 0;
+  InBundleFn attrs([&](QDX_InBundle& b) {
+    while (b.ReadRecord(attr)) {
+      ++count;
+      EXPECT_EQ(attr.m_NameRef, static_cast<std::uint32_t>(count));
+      EXPECT_EQ(attr.m_ValueRef, kQDX_None);  // no column: none, not what the record held
+    }
+  });
+  EXPECT_TRUE(in.root->ProcessBundle(attrs, QDX_Attr_Rec(), "Attrs{}", 0));
+  EXPECT_EQ(count, 2);
+
+  QDX_PlaceHolder_Rec_In holder;
+  std::vector<std::uint32_t> uids;
+  InBundleFn holders([&](QDX_InBundle& b) {
+    while (b.ReadRecord(holder)) uids.push_back(holder.m_ObjectUID);
+  });
+  in.root->ProcessBundle(holders, QDX_PlaceHolder_Rec(), "Holders{}", 0);
+  EXPECT_EQ(uids, (std::vector<std::uint32_t>{5}));
+
+  InBundleFn wrong([&](QDX_InBundle& b) { EXPECT_FALSE(b.ReadRecord(attr)); });
+  EXPECT_TRUE(in.root->ProcessBundle(wrong, QDX_Attr_Rec(), "Wrong{}", 0));
+  EXPECT_EQ(wrong.calls, 1);
+  InBundleFn missing([](QDX_InBundle&) {});
+  EXPECT_FALSE(in.root->ProcessBundle(missing, QDX_Attr_Rec(), "None{}", 0));
+}
+
+TEST(QDX_InNodes, CrossReferencesReadTheWritersFifthColumn) {
+  cftest::ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder& root) {
+    struct Out final : QDX_RefPoint_Rec, QDX_OutRecord {
+      void WriteField(std::uint32_t index, QDX_OutStream* stream) const override {
+        QDX_WriteValue(stream, static_cast<std::int32_t>(index + 10));
+      }
+    };
+    qdxtest::BundleFn p([](QDX_OutBundle& b) { b.WriteRecord(Out()); });
+    root.ProcessBundle(p, QDX_RefPoint_Rec(), "!1:RefPoints{}", 0);
+  });
+  Opened in(file.Path());
+  QDX_Attr_InXRef xref;
+  InBundleFn read([&](QDX_InBundle& b) { EXPECT_TRUE(b.ReadRecord(xref)); });
+  in.root->ProcessBundle(read, QDX_RefPoint_Rec(), "!1:RefPoints{}", 0);
+  EXPECT_EQ(xref.m_Name, 14u);
+  EXPECT_EQ(xref.m_ObjectFolderID, 10u);
+  InBundleFn own([&](QDX_InBundle& b) { EXPECT_TRUE(b.ReadRecord(xref)); });
+  in.root->ProcessBundle(own, xref, "!1:RefPoints{}", 0);  // looks for "m_ObjectName"
+  EXPECT_EQ(xref.m_Name, kQDX_None);
+}
+
+TEST(QDX_InNodes, NodesGoWhenTheirProcessorsReturnAndTheReaderWithTheRoot) {
+  cftest::ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder& root) {
+    qdxtest::FolderFn sub([](QDX_OutFolder& f) { WriteValues<std::int32_t>(f, "v", {1}); });
+    root.ProcessSubFolder(sub, "A/", 0);
+  });
+  Opened in(file.Path());
+  QDX_InFolder2* seen = nullptr;
+  InFolderFn p([&](QDX_InFolder& f) {
+    seen = &dynamic_cast<QDX_InFolder2&>(f);
+    EXPECT_EQ(seen->RefCount(), 1u);
+    EXPECT_EQ(ReadValues<std::int32_t>(*seen, "v"), std::vector<std::int32_t>{1});
+  });
+  EXPECT_TRUE(in.root->ProcessSubFolder(p, "A/", 0));
+  EXPECT_FALSE(in.weakReader.expired());
+  in.root.Reset();
+  EXPECT_TRUE(in.weakReader.expired());
+}
+
+}  // namespace
