@@ -1,0 +1,13 @@
+#pragma once
+// The two maps the paragraph walk shares with the cross-reference records:
+// object number -> UID (hyperlink starts, footnote and endnote pool numbers)
+// and UID -> hyperlink source name. Cleared at every paragraph; consistent
+// only because walks never overlap.
+#include <cstdint>
+#include <map>
+
+#include "host/pm_string.h"
+
+std::map<std::uint32_t, std::uint32_t>& ObjectUIDs();
+std::map<std::uint32_t, PMString>& ObjectNames();
+void ClearObjectMaps();

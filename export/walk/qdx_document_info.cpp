@@ -1,0 +1,82 @@
+#include "export/walk/qdx_document_info.h"
+
+#include "container/debug_trace.h"
+
+namespace {
+
+void TracePosition(const char* what, const QDX_WalkPosition& p) {
+  DebugTrace("%s story %d paragraph %d run %d position %d table %d\n", what, p.m_Story, p.m_Paragraph, p.m_TextRun,
+             p.m_Position, p.m_Table);
+}
+
+}  // namespace
+
+QDX_DocumentInfo::QDX_DocumentInfo(IDocument* document, IDocumentObject* docObject, QDX_OutFolder* objectsPool,
+                                   QDX_StringsMap_Out* stringsMap)
+    : m_Document(document),
+      m_Options(kExportPluginID),
+      m_DocObject(docObject),
+      m_ObjectsPool(objectsPool),
+      m_StringsMap(stringsMap) {}
+
+QDX_DocumentInfo::~QDX_DocumentInfo() = default;
+
+std::int32_t QDX_DocumentInfo::InsertTable(const QDX_WalkPosition& position, std::uint32_t charCount,
+                                           std::uint32_t tableUID) {
+  TracePosition("table", position);
+  const std::int32_t index = ++m_TableIdx;
+  m_TableIdxs.push_back(static_cast<std::uint32_t>(index));
+  m_Tables[static_cast<std::uint32_t>(index)] = QDX_TableEntry{charCount, tableUID};
+  return index;
+}
+
+std::uint32_t QDX_DocumentInfo::InsertBookmark(const QDX_WalkPosition& position, std::uint32_t uid) {
+  TracePosition("bookmark", position);
+  const std::uint32_t key = --m_BookmarkKey;
+  m_Bookmarks[key] = uid;
+  return key;
+}
+
+void QDX_DocumentInfo::InsertMarker(const QDX_WalkPosition& position, std::uint32_t poolNumber, std::uint32_t uid,
+                                    std::int32_t markerType) {
+  TracePosition("marker", position);
+  static_cast<void>(poolNumber);
+  switch (markerType) {
+    case 2: m_IndexMarks.push_back(uid); break;
+    case 4: m_Footnotes.push_back(uid); break;
+    case 8: m_Endnotes.push_back(uid); break;
+    default: break;
+  }
+}
+
+std::int32_t QDX_DocumentInfo::InsertObject(const QDX_WalkPosition& position) {
+  TracePosition("object", position);
+  return ++m_ObjectNumber;
+}
+
+std::int32_t QDX_DocumentInfo::InsertHyperLink(const QDX_WalkPosition& position) {
+  TracePosition("hyperlink", position);
+  return ++m_ObjectNumber;
+}
+
+void QDX_DocumentInfo::InsertMasterPage(std::uint32_t nameRef, std::uint32_t page) {
+  m_MasterPages.emplace(nameRef, QDX_MasterPageEntry{page, 0});
+}
+
+void QDX_DocumentInfo::SetMasterPageUsed(std::uint32_t nameRef) {
+  auto [first, last] = m_MasterPages.equal_range(nameRef);
+  for (auto it = first; it != last; ++it) it->second.m_Applied = 1;
+}
+
+bool QDX_DocumentInfo::IsMasterPageUsed(std::int32_t page, std::uint8_t& applied) const {
+  applied = 0;
+  if (page < 1) page = m_LastCoordPage;
+  if (page > 0 && static_cast<std::size_t>(page) > m_MasterPages.size()) return false;
+  for (const auto& [nameRef, entry] : m_MasterPages) {
+    if (static_cast<std::int64_t>(entry.m_Page) == page) {
+      applied = entry.m_Applied;
+      break;
+    }
+  }
+  return true;
+}

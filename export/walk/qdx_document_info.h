@@ -1,0 +1,118 @@
+#pragma once
+// The context of one export walk: the handles every processor needs, the
+// walk's settings, the registries that become the private data after the
+// walk, and the state one processor leaves for the next. Built once by the
+// book writer; every processor gets a pointer to it. The interface
+// pointers are borrowed; the context owns its containers and settings.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "container/ini_options.h"
+#include "container/qdx_out_nodes.h"
+#include "container/qdx_strings_map.h"
+#include "export/walk/attr_slots.h"
+#include "export/walk/page_record.h"
+#include "export/walk/private_attr_record.h"
+#include "export/walk/walk_position.h"
+#include "host/document_interfaces.h"
+#include "host/text_types.h"
+#include "host/uid_ref.h"
+
+// The plug-in ID whose "id.ini" and "idSpecFonts.map" the walk reads.
+constexpr std::uint32_t kExportPluginID = 0xb4f00;
+
+struct QDX_TableEntry {
+  std::uint32_t m_CharCount = 0;
+  std::uint32_t m_TableUID = 0;
+  friend bool operator==(const QDX_TableEntry&, const QDX_TableEntry&) = default;
+};
+
+struct QDX_BookmarkDest {
+  UIDRef m_Parent;
+  std::uint32_t m_Index = 0;
+};
+
+struct QDX_MasterPageEntry {
+  std::uint32_t m_Page = 0;
+  std::uint8_t m_Applied = 0;
+};
+
+class QDX_DocumentInfo {
+ public:
+  QDX_DocumentInfo(IDocument* document, IDocumentObject* docObject, QDX_OutFolder* objectsPool,
+                   QDX_StringsMap_Out* stringsMap);
+  QDX_DocumentInfo(const QDX_DocumentInfo&) = delete;
+  QDX_DocumentInfo& operator=(const QDX_DocumentInfo&) = delete;
+  virtual ~QDX_DocumentInfo();
+
+  virtual IDocumentObject* GetDocumentObject() { return m_DocObject; }
+  virtual QDX_StringsMap_Out* GetStringsMap() { return m_StringsMap; }
+
+  // The next number of "ObjectsPool/", shared by tables, notes and index marks.
+  std::int32_t InsertTable(const QDX_WalkPosition& position, std::uint32_t charCount, std::uint32_t tableUID);
+  std::uint32_t InsertBookmark(const QDX_WalkPosition& position, std::uint32_t uid);
+  // Type 2 index mark, 4 footnote, 8 endnote; others add nothing.
+  void InsertMarker(const QDX_WalkPosition& position, std::uint32_t poolNumber, std::uint32_t uid,
+                    std::int32_t markerType);
+  std::int32_t InsertObject(const QDX_WalkPosition& position);
+  std::int32_t InsertHyperLink(const QDX_WalkPosition& position);
+  void InsertMasterPage(std::uint32_t nameRef, std::uint32_t page);
+  void SetMasterPageUsed(std::uint32_t nameRef);
+  // A page below 1 stands for m_LastCoordPage.
+  bool IsMasterPageUsed(std::int32_t page, std::uint8_t& applied) const;
+  void NextItemNumber() { ++m_ItemNumber; }
+  void EnterNested() { ++m_NestingLevel; }
+  void LeaveNested() { --m_NestingLevel; }
+  QDX_OutFolder* GetObjectsPool() { return m_ObjectsPool; }
+
+  IDocument* m_Document;
+  std::int32_t m_ThreadKind = 0;
+  std::uint8_t m_RunExtended = 0;
+  std::uint8_t m_FirstRun = 1;
+  std::int32_t m_DropCapChars = 0;
+  std::int32_t m_DropCapLines = 0;
+  double m_FrameLeft = 0;
+  double m_FrameWidth = 0;
+  double m_ParaValue = 0;
+  std::uint8_t m_ParaKind1 = 0;
+  std::uint8_t m_ParaKind2 = 0;
+  K2Vector<UID> m_Conditions;
+  std::map<std::uint32_t, std::array<std::uint32_t, 3>> m_RGBColors;
+  std::map<std::uint32_t, std::array<std::uint32_t, 4>> m_CMYKColors;
+  std::map<std::uint32_t, RunAttrSlots> m_ParaStyles;
+  std::map<std::uint32_t, RunAttrSlots> m_CharStyles;
+  std::int32_t m_TableIdx = -1;
+  std::uint32_t m_BookmarkKey = 80000;
+  std::vector<std::uint32_t> m_PlaceHolderTypes;
+  std::vector<std::uint32_t> m_SeeUIDs;
+  IniOptions m_Options;
+  std::vector<PageRecord> m_Pages;
+  std::int32_t m_LastCoordPage = 0;
+  std::array<double, 4> m_LastCoords{};
+  double m_RunMax = 0;
+  double m_RunAttrMax = 0;
+  std::int64_t m_RunThreadValue = 0;
+  double m_FrameAngle = 0;
+  std::uint8_t m_FrameRotated = 0;
+  std::uint32_t m_MaxUniqueID = 0;
+  std::int32_t m_UniqueID = -1;
+  std::map<std::uint32_t, std::uint32_t> m_SeenUniqueIDs;
+  std::map<std::uint32_t, QDX_BookmarkDest> m_BookmarkDests;
+  IDocumentObject* m_DocObject;
+  QDX_OutFolder* m_ObjectsPool;
+  QDX_StringsMap_Out* m_StringsMap;
+  std::map<std::uint32_t, PrivateAttrRecord> m_PrivateAttrs;
+  std::map<std::uint32_t, QDX_TableEntry> m_Tables;
+  std::vector<std::uint32_t> m_TableIdxs;
+  std::vector<std::uint32_t> m_IndexMarks;
+  std::map<std::uint32_t, std::uint32_t> m_Bookmarks;
+  std::vector<std::uint32_t> m_Footnotes;
+  std::vector<std::uint32_t> m_Endnotes;
+  std::uint32_t m_PrivateAttrKey = 0;
+  std::int32_t m_ObjectNumber = 0;
+  std::uint32_t m_ItemNumber = 0;
+  std::int32_t m_NestingLevel = 0;
+  std::multimap<std::uint32_t, QDX_MasterPageEntry> m_MasterPages;
+};
