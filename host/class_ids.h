@@ -51,6 +51,12 @@ constexpr ClassID kClass_Spread{0x7F000116};
 constexpr ClassID kClass_MasterSpread{0x7F000117};
 constexpr ClassID kClass_Page{0x7F000118};
 constexpr ClassID kClass_TextFrame{0x7F000119};
+constexpr ClassID kClass_PageItem{0x7F000140};       // a graphic or group: a frame record without text
+constexpr ClassID kClass_UnitPoints{0x7F000141};     // the units of the unit list (0x1203), in its order
+constexpr ClassID kClass_UnitPicas{0x7F000142};
+constexpr ClassID kClass_UnitInches{0x7F000143};
+constexpr ClassID kClass_UnitMillimeters{0x7F000144};
+constexpr ClassID kClass_UnitCentimeters{0x7F000145};
 
 // Command classes
 constexpr ClassID kClass_InsertTextCmd{0x7F000200};

@@ -300,7 +300,8 @@ struct FieldList<LayoutPageRecord> {
   using S = LayoutPageRecord;
   static auto Get() {
     return std::make_tuple(QDX_FIELD(S, spread, kRef), QDX_FIELD(S, bounds), QDX_FIELD(S, transform),
-                           QDX_FIELD(S, master_spread, kRef), QDX_FIELD(S, master_index), QDX_FIELD(S, kind),
+                           QDX_FIELD(S, master_spread, kRef), QDX_FIELD(S, master_index),
+                           Field<S, std::int32_t>{"page_kind", &S::kind},  // "kind" names the record
                            QDX_FIELD(S, display_name), QDX_FIELD(S, number_text));
   }
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Host decisions the plug-ins leave open, as named settings of the session.
 // Each default is the documented behaviour (host/README.md).
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -18,6 +19,11 @@ struct HostPolicies {
   // parks them until the references go (or the session ends); beyond this
   // count a close with live references fails instead.
   int maxParkedDocuments = 64;
+
+  // The measurement units of the preferences (0x1202): indexes into the
+  // unit list (0x1203: 0 points, 1 picas, 2 inches, 3 millimeters, 4 centimeters).
+  std::int16_t horizontalUnit = 0;
+  std::int16_t verticalUnit = 0;
 };
 
 }  // namespace host

@@ -100,6 +100,7 @@ constexpr PMIID kIID_DrawingStyle{0x7F000002};     // the style object of the te
 constexpr PMIID kIID_StyleGroup{0x7F000003};
 constexpr PMIID kIID_Command{0x7F000004};
 constexpr PMIID kIID_PMStream{0x7F000005};
+constexpr PMIID kIID_MeasurementUnit{0x7F000040};  // a unit of the unit list (0x1203)
 constexpr PMIID kIID_HyperlinkSource{0x7F000050};  // a hyperlink source: its UID (operation 10)
 constexpr PMIID kIID_TextVariable{0x7F000051};    // a text variable's declaration
 constexpr PMIID kIID_Font{0x7F000052};            // a font of the font manager (0x3E01)

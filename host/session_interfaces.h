@@ -8,6 +8,9 @@
 class ISession : public IPMUnknown {
  public:
   static constexpr PMIID kDefaultIID = kIID_Session;
+  // Operation 4: the context whose preferences apply (no reference). This
+  // runtime has one, the session object itself.
+  virtual IPMUnknown* GetActiveContext() const = 0;
 };
 
 // 0x10E: the loaded plug-ins.

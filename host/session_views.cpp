@@ -11,6 +11,7 @@ namespace {
 class SessionView final : public View<ISession> {
  public:
   using View::View;
+  IPMUnknown* GetActiveContext() const override { return const_cast<SessionView*>(this); }
 };
 
 class PluginListView final : public View<IPluginList> {

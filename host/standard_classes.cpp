@@ -14,6 +14,10 @@ const ClassRegistry& StandardClasses() {
     RegisterStyleViews(c);
     RegisterAttributeViews(c);
     RegisterTrackChangesViews(c);
+    RegisterSpreadViews(c);
+    RegisterPageItemViews(c);
+    RegisterStoryKindViews(c);
+    RegisterMeasurementUnitViews(c);
     RegisterHyperlinkViews(c);
     RegisterBookmarkViews(c);
     RegisterTextVariableViews(c);
