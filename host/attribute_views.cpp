@@ -1,6 +1,7 @@
 // A text attribute: its report (0x9301) and the value interfaces its data backs.
 #include "host/attribute_boss_list.h"
 #include "host/attribute_interfaces.h"
+#include "host/attribute_value_texts.h"
 #include "host/class_ids.h"
 #include "host/data_base.h"
 #include "host/document.h"
@@ -27,7 +28,13 @@ class AttrReportView final : public View<IAttrReport, AttributeBoss> {
   void GetValueText(PMString& value, IDataBase* db) const override {
     const AttributeData& a = Owner().Data();
     if (db && a.value_object != kInvalidUID) {
-      if (const std::u16string* name = NameOf(db->GetDocument().Data(), a.value_object)) {
+      const DocumentData& data = db->GetDocument().Data();
+      // A colour without a swatch name reports its space and components.
+      if (const auto* swatch = data.Get<SwatchRecord>(a.value_object); swatch && swatch->name.empty()) {
+        value = PMString(UnnamedColorText(swatch->color_space, swatch->components));
+        return;
+      }
+      if (const std::u16string* name = NameOf(data, a.value_object)) {
         value = PMString(*name);
         return;
       }

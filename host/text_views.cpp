@@ -15,6 +15,7 @@
 #include "host/story_text.h"
 #include "host/strands.h"
 #include "host/text_edit.h"
+#include "host/track_changes.h"
 #include "host/text_model.h"
 #include "host/text_model_cmds.h"
 #include "host/view_registration.h"
@@ -111,6 +112,9 @@ class TextModelCmdsView final : public View<ITextModelCmds, ObjectBoss> {
       if (!s || range.Start() < 0 || range.Length() < 0 ||
           static_cast<std::size_t>(range.Start()) + static_cast<std::size_t>(range.Length()) > s->text.size()) {
         return kFailure;
+      }
+      if (s->track_changes) {
+        return TrackDeletion(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
       }
       return DeleteText(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
     });

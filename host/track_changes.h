@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/base_types.h"
+#include "host/document_data.h"
 #include "host/interface_ids.h"
 #include "host/ipm_unknown.h"
 #include "host/uid_ref.h"
@@ -44,3 +45,13 @@ class ITrackChangesUtils : public IPMUnknown {
   // Whether the story holds changes not yet accepted.
   virtual bool16 HasUnacceptedChanges(const UIDRef& story) const = 0;
 };
+
+namespace host {
+
+// A deletion with the story's tracking on: the range becomes a tracked
+// deletion (joined with the deletions it overlaps or touches, kept in text
+// order) and its text stays until accepted. False when the story does not
+// exist or the range is outside its text.
+bool TrackDeletion(DocumentData& data, UID story, TextIndex at, std::int32_t count);
+
+}  // namespace host

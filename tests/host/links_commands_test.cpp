@@ -10,6 +10,7 @@
 #include "host/document_interfaces.h"
 #include "host/interface_ptr.h"
 #include "host/text_model.h"
+#include "host/text_model_cmds.h"
 #include "host/track_changes.h"
 #include "host/utils_boss.h"
 #include "host/xml_elements.h"
@@ -114,6 +115,25 @@ TEST_F(LinkCommands, AFailedAcceptChangesNothingAndTheWalkGoesOn) {
   // The first (the deletion) failed and stays; the insertion was accepted.
   EXPECT_EQ(S().changes, (std::vector<TrackedChangeData>{{ChangeKind::kDelete, 30, 5}}));
   EXPECT_EQ(S().text.substr(25), u"keep gone new\r");
+}
+
+TEST_F(LinkCommands, DeletingWhileTrackingRecordsTheDeletionAndKeepsTheText) {
+  f.b.StoryAt(f.story).Record().track_changes = true;
+  Open();
+  InterfacePtr<ITextModelCmds> cmds(db, f.story, kIID_TextModelCmds);
+  const std::u16string text = S().text;
+  // "keep" (25..29) and then "p " (28..30), which touches the tracked "gone ".
+  for (const RangeData& range : {RangeData(25, 4), RangeData(28, 2)}) {
+    InterfacePtr<ICommand> cmd(cmds->DeleteCmd(range));
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+  }
+  EXPECT_EQ(S().text, text);
+  EXPECT_EQ(S().changes, (std::vector<TrackedChangeData>{{ChangeKind::kDelete, 25, 10}, {ChangeKind::kInsert, 35, 3}}));
+  InterfacePtr<ICommand> outside(cmds->DeleteCmd(RangeData(38, 2)));
+  EXPECT_EQ(CmdUtils::ProcessCommand(outside), kFailure);
+  EXPECT_EQ(AcceptAll(), kSuccess);
+  EXPECT_EQ(S().text, text.substr(0, 25) + u"new\r");
+  EXPECT_EQ(Xml(f.xmlBody)->length, 14);
 }
 
 TEST_F(LinkCommands, UntagKeepsTheContentAndLiftsTheChildren) {
