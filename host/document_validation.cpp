@@ -131,6 +131,24 @@ class Checker {
   // Children lists (style groups, bookmarks, XML elements) form trees of
   // bounded depth, and based-on chains end: the walks recurse over both.
   void CheckTrees() {
+    // One parent each, or a walk over a shared child grows without bound.
+    std::map<UID, int> parents;
+    auto count = [&](const std::vector<UID>& children, UID owner) {
+      for (UID child : children) {
+        if (child != kInvalidUID && ++parents[child] > 1) {
+          m_Uid = owner;
+          m_Kind = std::string(KindName(m_Data.Find(owner)->record));
+          Fail("child " + std::to_string(child) + " has a second parent");
+        }
+      }
+    };
+    for (const auto& [uid, object] : m_Data.objects) {
+      if (const std::vector<UID>* children = ChildrenOf(object)) count(*children, uid);
+    }
+    if (const DocumentRecord* root = m_Data.Root()) {
+      count(root->bookmarks, m_Data.root);
+      count(root->xml_elements, m_Data.root);
+    }
     std::map<UID, int> state;  // 1 visiting, 2 done
     for (const auto& [uid, object] : m_Data.objects) {
       if (ChildrenOf(object)) Descend(uid, 0, state);

@@ -1,5 +1,6 @@
 // The XML element list and untagging.
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "host/class_ids.h"
@@ -20,14 +21,15 @@ namespace {
 // tree made in code from running away.
 constexpr int kMaxDepth = 64;
 
+// Each element once, even in a tree made in code that shares a child.
 void Collect(const DocumentData& data, IDataBase* db, const std::vector<UID>& level, int depth,
-             K2Vector<XMLReference>& out) {
+             std::set<UID>& seen, K2Vector<XMLReference>& out) {
   if (depth > kMaxDepth) return;
   for (UID uid : level) {
     const auto* e = data.Get<XMLElementRecord>(uid);
-    if (!e) continue;
+    if (!e || !seen.insert(uid).second) continue;
     out.emplace_back(db, uid);
-    Collect(data, db, e->children, depth + 1, out);
+    Collect(data, db, e->children, depth + 1, seen, out);
   }
 }
 
@@ -48,7 +50,8 @@ class XMLElementUtilsView final : public View<IXMLElementUtils> {
     IDataBase* db = ::GetDataBase(document);
     if (!db) return out;
     const DocumentData& data = db->GetDocument().Data();
-    if (const DocumentRecord* root = data.Root()) Collect(data, db, root->xml_elements, 0, out);
+    std::set<UID> seen;
+    if (const DocumentRecord* root = data.Root()) Collect(data, db, root->xml_elements, 0, seen, out);
     return out;
   }
 };

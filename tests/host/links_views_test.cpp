@@ -8,6 +8,7 @@
 #include "host/bookmarks.h"
 #include "host/conditional_text.h"
 #include "host/document.h"
+#include "host/document_error.h"
 #include "host/document_file.h"
 #include "host/document_interfaces.h"
 #include "host/fonts.h"
@@ -46,6 +47,26 @@ TEST(LinksDocumentFile, SavedReopenedAndSavedAgainIsIdentical) {
   EXPECT_EQ(back, data);
   EXPECT_EQ(WriteDocument(back), bytes);
   EXPECT_NE(bytes.find("\"nested_style_lengths\""), std::string::npos);
+}
+
+TEST(LinksDocumentFile, AChildWithASecondParentIsRefused) {
+  // A shared child turns a tree into a graph whose walks grow without bound.
+  const std::vector<std::function<void(hosttest::LinksDocument&)>> damage = {
+      [](hosttest::LinksDocument& f) { f.b.Get<XMLElementRecord>(f.xmlBody).children.push_back(f.xmlEm); },
+      [](hosttest::LinksDocument& f) { f.b.RootRecord().xml_elements.push_back(f.xmlBody); },
+      [](hosttest::LinksDocument& f) { f.b.RootRecord().bookmarks.push_back(f.section11); },
+      [](hosttest::LinksDocument& f) { f.b.Get<BookmarkRecord>(f.chapter2).children.push_back(f.section12); },
+  };
+  for (const auto& damageIt : damage) {
+    hosttest::LinksDocument f;
+    damageIt(f);
+    try {
+      (void)f.b.Build();
+      ADD_FAILURE() << "accepted";
+    } catch (const DocumentError& e) {
+      EXPECT_NE(std::string(e.what()).find("has a second parent"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(LinkViews, HyperlinkSourcesAndCrossReferences) {
