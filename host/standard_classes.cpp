@@ -26,6 +26,7 @@ const ClassRegistry& StandardClasses() {
     RegisterRunInStyleViews(c);
     RegisterFontViews(c);
     RegisterSwatchViews(c);
+    RegisterCompositionViews(c);
     return c;
   }();
   return classes;

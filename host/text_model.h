@@ -7,9 +7,13 @@
 #include "host/interface_ids.h"
 #include "host/ipm_unknown.h"
 
+class IFrameList;  // composition_interfaces.h
+
 class ITextModel : public IPMUnknown {
  public:
   static constexpr PMIID kDefaultIID = kIID_TextModel;
+  // Operation 5: the story's frame list with a reference; null when there is none.
+  virtual IFrameList* QueryFrameList() const = 0;
   // Operation 7: the strand of class cls (0x236 paragraph attributes, 0x235
   // character attributes, 0x215 owned items, 0xA465 tracked changes) as
   // interface iid, with a reference; null when there is none.

@@ -7,6 +7,7 @@
 #include "host/class_ids.h"
 #include "host/command.h"
 #include "host/compose_scanner.h"
+#include "host/composition_interfaces.h"
 #include "host/composition_resolver.h"
 #include "host/document.h"
 #include "host/drawing_style.h"
@@ -37,6 +38,9 @@ class TextModelView final : public View<ITextModel, ObjectBoss> {
     if (!story || !IsStrandClass(cls) || story->missing_strands.count(cls)) return nullptr;
     StrandBoss* strand = Owner().Doc().Strand(Owner().GetUID(), cls);
     return strand ? strand->Query(iid) : nullptr;
+  }
+  IFrameList* QueryFrameList() const override {
+    return dynamic_cast<IFrameList*>(Owner().Query(kIID_FrameList));
   }
   std::int32_t GetTotalLength() const override {
     const StoryRecord* story = Owner().Record<StoryRecord>();

@@ -26,5 +26,6 @@ void RegisterXMLElementViews(ClassRegistry& classes);
 void RegisterRunInStyleViews(ClassRegistry& classes);
 void RegisterFontViews(ClassRegistry& classes);
 void RegisterSwatchViews(ClassRegistry& classes);
+void RegisterCompositionViews(ClassRegistry& classes);
 
 }  // namespace host
