@@ -1,0 +1,151 @@
+#include "export/walk/quillon_text_export.h"
+
+#include <cstdio>
+#include <string>
+
+#include "container/copy_stream.h"
+#include "container/disk_file.h"
+#include "container/filter_exception.h"
+#include "container/ini_options.h"
+#include "container/little_endian.h"
+#include "container/lz_out_stream.h"
+#include "container/ole_storage.h"
+#include "container/ole_stream.h"
+#include "container/qdx_out_storage.h"
+#include "export/walk/qdx_book_out_impl.h"
+#include "host/file_utils.h"
+#include "host/interface_ptr.h"
+#include "host/track_changes.h"
+#include "host/utils_boss.h"
+#include "platform/win/temp_file.h"
+
+namespace {
+
+constexpr std::uint32_t kCopyBlock = 1024;
+constexpr std::uint32_t kNoByteLimit = 0xFFFFFFFFu;
+
+// The host's output stream as an OutStream: every byte must arrive.
+class PMStreamWrapper final : public OutStream {
+ public:
+  explicit PMStreamWrapper(IPMStream* stream) : m_Stream(stream) {}
+  void Write(const void* buffer, std::uint32_t count) override {
+    if (m_Stream->Write(static_cast<const std::uint8_t*>(buffer), count) != count) {
+      ThrowFilterException("The container could not be written to the output stream");
+    }
+  }
+
+ private:
+  IPMStream* m_Stream;
+};
+
+// The two temporary files, deleted however the export ends.
+class TempFiles {
+ public:
+  TempFiles() = default;
+  TempFiles(const TempFiles&) = delete;
+  TempFiles& operator=(const TempFiles&) = delete;
+  ~TempFiles() {
+    if (!m_Copy.empty()) std::remove(m_Copy.c_str());
+    if (!m_Container.empty()) std::remove(m_Container.c_str());
+  }
+  bool Create() {
+    const std::string folder = win::GetTempFolder();
+    if (folder.empty()) return false;
+    m_Copy = win::CreateUniqueFile(folder, "QXX");
+    if (m_Copy.empty()) return false;
+    m_Container = win::CreateUniqueFile(folder, "QXX");
+    return !m_Container.empty();
+  }
+  const std::string& Copy() const { return m_Copy; }
+  const std::string& Container() const { return m_Container; }
+
+ private:
+  std::string m_Copy;
+  std::string m_Container;
+};
+
+bool HasUnacceptedChanges(IDocument* document) {
+  InterfacePtr<IStoryList> stories(document, kIID_StoryList);
+  if (!stories) return false;
+  const std::int32_t count = stories->GetStoryCount();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const UIDRef story = stories->GetNthStoryUIDRef(i);
+    if (!story.IsSet()) continue;
+    InterfacePtr<ITrackChangesUtils> utils = UtilsBoss::Query<ITrackChangesUtils>();
+    if (utils && utils->HasUnacceptedChanges(story) != kFalse) return true;
+  }
+  return false;
+}
+
+void RunWalk(QDX_OutStorage& root, IDocument* document, OutStream& privateData, std::uint32_t hostVersion) {
+  QDX_Book_Out_Impl book(document, &privateData, hostVersion);
+  root.ProcessRoot(book);
+}
+
+void EmbedDocumentCopy(OLEStorage& privateStorage, IDocument* document, const std::string& copyPath) {
+  if (document->SaveACopy(IDFile(copyPath)) != kSuccess) {
+    ThrowFilterException("The document could not be saved for the container");
+  }
+  OLEStream embedded(privateStorage, u"InDesignDocument", kOleCreateMode);
+  {
+    InDiskFile copy(copyPath.c_str(), "rb");
+    std::unique_ptr<LZ_OutStream> deflated = LZ_OutStream::Create(&embedded, -1, 15, 8);
+    CopyStream(copy, *deflated, kNoByteLimit, kCopyBlock);
+    deflated->Finish();
+  }
+  // The copy is no longer needed; empty it before the walk goes on.
+  OutDiskFile emptied(copyPath.c_str(), "wb");
+  emptied.Close();
+}
+
+// Builds the whole container in the file at containerPath.
+void BuildContainer(const std::string& containerPath, const std::string& copyPath, IDocument* document,
+                    std::uint32_t hostVersion) {
+  OLEStorage file(containerPath.c_str(), kOleCreateMode, nullptr);
+  {
+    ReferredPtr<QDX_OutStorage> root(QDX_OutStorage::Create(file));
+    OLEStorage* privateStorage = root->GetPrivateStorage();
+    {
+      OLEStream version(*privateStorage, u"InDesignPlnVersion", kOleCreateMode);
+      unsigned char bytes[4];
+      PutU32(bytes, kPrivateDataVersion);
+      version.Write(bytes, 4);
+      OLEStream privateData(*privateStorage, u"InDesignPrivate", kOleCreateMode);
+
+      bool walked = false;
+      {
+        const IniOptions settings;
+        if (HasUnacceptedChanges(document) && (settings.SilentMode || settings.AcceptAllTrackChanges)) {
+          RunWalk(*root, document, privateData, hostVersion);
+          walked = true;
+        }
+      }
+      EmbedDocumentCopy(*privateStorage, document, copyPath);
+      if (!walked) RunWalk(*root, document, privateData, hostVersion);
+    }
+    root.Reset();
+  }
+  file.Close();
+}
+
+}  // namespace
+
+bool QuillonTextExport::Export(IDFile target) {
+  if (!m_OutStream || !m_Document) return false;
+  TempFiles temp;
+  if (!temp.Create()) return false;
+
+  try {
+    BuildContainer(temp.Container(), temp.Copy(), m_Document, m_HostVersion);
+    InDiskFile container(temp.Container().c_str(), "rb");
+    PMStreamWrapper out(m_OutStream);
+    CopyStream(container, out, kNoByteLimit, kCopyBlock);
+  } catch (const FilterException&) {
+    return false;
+  }
+
+  if (!target.GetFileName().IsEmpty() && FileUtils::CopyFileW(IDFile(temp.Container()), target) == kFalse) {
+    return false;
+  }
+  return true;
+}
