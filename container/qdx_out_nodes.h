@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "container/byte_streams.h"
@@ -104,6 +105,19 @@ QDX_Out<T>& QDX_OutCast(QDX_OutStream& stream) {
   if (auto* typed = dynamic_cast<QDX_Out<T>*>(&stream)) return *typed;
   ThrowFilterException("A value stream was written with values of another type");
 }
+
+// A stream processor bound to its element type at compile time: Run asks
+// the folder for a stream of T, so the stream it gets is always a QDX_Out<T>.
+template <typename T>
+class QDX_TypedStreamProcessor : public QDX_OutStreamProcessor {
+ public:
+  static_assert(std::is_void_v<T> || QDX_TypeCode<T>::value != kQDX_Raw, "not an element type of the container");
+  void Run(QDX_OutFolder& folder, const char* name, std::uint32_t number) {
+    folder.ProcessStream(*this, typeid(T), name, number);
+  }
+  void Process(QDX_OutStream& stream) final { Write(QDX_OutCast<T>(stream)); }
+  virtual void Write(QDX_Out<T>& stream) = 0;
+};
 
 class QDX_OutRecord : public virtual QDX_FieldsEnumerator {
  public:

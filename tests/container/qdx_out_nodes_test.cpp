@@ -185,4 +185,16 @@ TEST(QDX_OutNodes, ATypeMismatchIsAFilterException) {
   });
 }
 
+TEST(QDX_OutNodes, ATypedProcessorAlwaysGetsItsType) {
+  ContainerFile file;
+  struct Units final : QDX_TypedStreamProcessor<std::uint16_t> {
+    void Write(QDX_Out<std::uint16_t>& s) override {
+      const std::uint16_t text[] = {'H', 'i'};
+      s.Write(text, 2);
+    }
+  } units;
+  WriteTree(file, [&](QDX_OutFolder& root) { units.Run(root, "!1:Unicodes", 0); });
+  EXPECT_EQ(StoredStream(file, "!1:Unicodes"), (Bytes{5, 0, 'H', 0, 'i', 0}));
+}
+
 }  // namespace
