@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,42 @@ TEST_F(Layout, FramesHierarchyContentReferenceAndTheirPlaces) {
     l->GetName(name);
     EXPECT_EQ(name.GetUTF16(), c.name);
     EXPECT_EQ(l->IsShown(), c.shown);
+  }
+}
+
+// What the stories walk asks of a frame: through its hierarchy the page
+// holding it, that page's name and kind, and the page's rectangle on the
+// pasteboard.
+TEST_F(Layout, FromAFrameToItsPageNameKindAndRectangle) {
+  auto pageOf = UtilsBoss::Query<IPageOfItemUtils>();
+  auto names = Get<IPageNames>(db->GetRootUID());
+  struct Case {
+    UID frame;
+    std::u16string name;
+    std::int32_t kind;
+    std::optional<PMRect> pageRect;  // none: the frame lies on a pasteboard
+  };
+  const Case cases[] = {
+      {fixture.frame1, u"1", 3, PMRect(0, 0, 612, 792)},
+      {fixture.frame2, u"2", 1, PMRect(2000, 1000, 2792, 1612)},
+      {fixture.groupedFrame, u"iii", 2, PMRect(2000, 388, 2792, 1000)},
+      {fixture.masterFrame, u"A-Master", 2, PMRect(0, -2000, 612, -1208)},
+      {fixture.pasteboardFrame, u"PB: 1", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    UID page = kInvalidUID;
+    pageOf->GetOwnerPageUID(&page, Hierarchy(c.frame), 0);
+    PMString name;
+    names->GetPageName(page, name, 0, 1, 0, 0);
+    EXPECT_EQ(name.GetUTF16(), c.name) << c.frame;
+    EXPECT_EQ(names->GetPageKind(page), c.kind) << c.frame;
+    auto geometry = Get<IGeometry>(page);
+    EXPECT_EQ(static_cast<bool>(geometry), c.pageRect.has_value()) << c.frame;
+    if (!geometry || !c.pageRect) continue;
+    PMRect r;
+    geometry->GetPageRect(r);
+    TransformInnerRectToPasteboard(geometry, &r);
+    ExpectRect(r, c.pageRect->Left(), c.pageRect->Top(), c.pageRect->Right(), c.pageRect->Bottom());
   }
 }
 
