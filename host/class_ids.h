@@ -80,3 +80,7 @@ constexpr ClassID kClass_Font{0x7F000160};
 constexpr ClassID kClass_UntagCmd{0x7F000260};
 constexpr ClassID kClass_SetConditionStateCmd{0x7F000261};
 constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};
+
+// Transient objects of tables and threads (the runtime's own numbers)
+constexpr ClassID kClass_TextStoryThread{0x7F000180};
+constexpr ClassID kClass_TableCellContent{0x7F000181};

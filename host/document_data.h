@@ -230,6 +230,8 @@ struct TableCellData {
   std::int32_t column = 0;
   std::int32_t grid_id = 0;  // key of the cell's thread
   std::vector<PMRect> parcels;
+  std::int32_t row_span = 1;     // a merged cell: rows and columns it covers from (row, column)
+  std::int32_t column_span = 1;
   friend bool operator==(const TableCellData&, const TableCellData&) = default;
 };
 

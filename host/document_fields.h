@@ -205,7 +205,7 @@ struct FieldList<TableCellData> {
   using S = TableCellData;
   static auto Get() {
     return std::make_tuple(QDX_FIELD(S, row, kAlways), QDX_FIELD(S, column, kAlways), QDX_FIELD(S, grid_id),
-                           QDX_FIELD(S, parcels));
+                           QDX_FIELD(S, parcels), QDX_FIELD(S, row_span), QDX_FIELD(S, column_span));
   }
 };
 

@@ -6,6 +6,7 @@
 #include "host/document_fields.h"
 #include "host/document_file.h"
 #include "host/document_kinds.h"
+#include "host/table_grid.h"
 
 namespace host {
 
@@ -40,6 +41,15 @@ class Checker {
       if (const auto* xml = std::get_if<XMLElementRecord>(&object.record)) {
         if (xml->story != kInvalidUID) CheckRange(xml->story, xml->start, xml->length, "element range");
       }
+      if (const auto* table = std::get_if<TableRecord>(&object.record)) {
+        if (auto problem = TableGridProblem(*table)) Fail(*problem);
+      }
+      if (const auto* index = std::get_if<IndexRecord>(&object.record)) {
+        for (const IndexSectionData& section : index->sections) {
+          for (const IndexTopicData& topic : section.topics) CheckTopicLevels(topic.levels);
+        }
+      }
+      if (const auto* mark = std::get_if<IndexMarkRecord>(&object.record)) CheckTopicLevels(mark->levels);
     }
     m_Uid = kInvalidUID;
     CheckTrees();
@@ -107,6 +117,11 @@ class Checker {
     for (const ConditionRunData& c : s.condition_runs) {
       if (c.length <= 0 || !Inside(c.start, c.length, size)) Fail("a condition run outside the text");
     }
+  }
+
+  // The host's topic buffer holds four levels.
+  void CheckTopicLevels(const std::vector<TopicLevelData>& levels) {
+    if (levels.size() > 4) Fail("an index topic of more than 4 levels");
   }
 
   void CheckRange(UID storyUid, TextIndex start, std::int32_t length, const char* what) {

@@ -26,7 +26,12 @@ const ClassRegistry& StandardClasses() {
     RegisterRunInStyleViews(c);
     RegisterFontViews(c);
     RegisterSwatchViews(c);
-    RegisterCompositionViews(c);
+    RegisterOwnedItemViews(c);
+    RegisterInlineObjectViews(c);
+    RegisterThreadDictionaryViews(c);
+    RegisterTableViews(c);
+    RegisterFootnoteViews(c);
+    RegisterIndexViews(c);
     return c;
   }();
   return classes;

@@ -26,6 +26,11 @@ void RegisterXMLElementViews(ClassRegistry& classes);
 void RegisterRunInStyleViews(ClassRegistry& classes);
 void RegisterFontViews(ClassRegistry& classes);
 void RegisterSwatchViews(ClassRegistry& classes);
-void RegisterCompositionViews(ClassRegistry& classes);
+void RegisterOwnedItemViews(ClassRegistry& classes);
+void RegisterInlineObjectViews(ClassRegistry& classes);
+void RegisterThreadDictionaryViews(ClassRegistry& classes);
+void RegisterTableViews(ClassRegistry& classes);
+void RegisterFootnoteViews(ClassRegistry& classes);
+void RegisterIndexViews(ClassRegistry& classes);
 
 }  // namespace host

@@ -1,0 +1,97 @@
+// The thread-dictionary hierarchy of a text model (0x2FF), the thread
+// dictionaries of stories, footnotes and tables (0x26C), and their threads.
+#include "host/class_ids.h"
+#include "host/document.h"
+#include "host/session.h"
+#include "host/text_threads.h"
+#include "host/thread_dictionary.h"
+#include "host/view_registration.h"
+
+namespace host {
+
+namespace {
+
+// A transient object naming one thread; it looks the thread up on every call.
+class TextStoryThreadBoss final : public Boss {
+ public:
+  TextStoryThreadBoss(Document& doc, UID owner, std::int32_t key)
+      : Boss(doc.GetSession(), kClass_TextStoryThread, BossLifetime::kReleasedAtZero),
+        m_Doc(&doc),
+        m_Owner(owner),
+        m_Key(key) {}
+
+  std::optional<ThreadData> Thread() const {
+    if (!GetSession().IsOpen(m_Doc)) return std::nullopt;
+    return FindThread(m_Doc->Data(), m_Owner, m_Key);
+  }
+
+ private:
+  Document* m_Doc;
+  UID m_Owner;
+  std::int32_t m_Key;
+};
+
+// A document can give any class number to an object: the thread views are
+// only built on the object made for them.
+bool IsThreadBoss(Boss& boss) { return dynamic_cast<TextStoryThreadBoss*>(&boss) != nullptr; }
+
+class TextStoryThreadView final : public View<ITextStoryThread, TextStoryThreadBoss> {
+ public:
+  using View::View;
+  TextIndex GetTextStart() const override {
+    const auto t = Owner().Thread();
+    return t ? t->start : 0;
+  }
+  std::int32_t GetTextSpan() const override {
+    const auto t = Owner().Thread();
+    return t ? t->length : 0;
+  }
+};
+
+class ThreadDictHierarchyView final : public View<IThreadDictHierarchy, ObjectBoss> {
+ public:
+  using View::View;
+  UID NextUID(UID uid) const override {
+    const std::vector<UID> owners = ThreadOwners(Owner().Doc().Data(), Owner().GetUID());
+    for (std::size_t i = 0; i + 1 < owners.size(); ++i) {
+      if (owners[i] == uid) return owners[i + 1];
+    }
+    return kInvalidUID;
+  }
+};
+
+class ThreadDictionaryView final : public View<IThreadDictionary, ObjectBoss> {
+ public:
+  using View::View;
+  ITextStoryThread* QueryThread(std::int32_t key) const override {
+    Document& doc = Owner().Doc();
+    if (!FindThread(doc.Data(), Owner().GetUID(), key)) return nullptr;
+    auto* boss = new TextStoryThreadBoss(doc, Owner().GetUID(), key);
+    IPMUnknown* p = boss->Query(kIID_TextStoryThread);
+    if (!p) {
+      delete boss;  // the thread interface is switched off
+      return nullptr;
+    }
+    return dynamic_cast<ITextStoryThread*>(p);
+  }
+};
+
+bool HasThreads(Boss& boss) {
+  const auto* object = dynamic_cast<ObjectBoss*>(&boss);
+  return object && ThreadModelOf(object->Doc().Data(), object->GetUID()) != kInvalidUID;
+}
+
+}  // namespace
+
+void RegisterThreadDictionaryViews(ClassRegistry& classes) {
+  classes.Define<TextStoryThreadView>(kClass_TextStoryThread, kIID_TextStoryThread, &IsThreadBoss);
+  for (ClassID cls : {kClass_TextStory, kClass_EndnoteStory}) {
+    classes.Define<ThreadDictHierarchyView>(cls, kIID_ThreadDictHierarchy, &HasThreads);
+    classes.Define<ThreadDictionaryView>(cls, kIID_ThreadDictionary, &HasThreads);
+  }
+  for (ClassID cls : {kClass_FootnoteReference, kClass_Table}) {
+    classes.Define<ThreadDictionaryView>(cls, kIID_ThreadDictionary, &HasThreads);
+  }
+}
+
+}  // namespace host
