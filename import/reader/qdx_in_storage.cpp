@@ -11,7 +11,8 @@ class QDX_InStorage_Impl final : public QDX_InStorage2 {
   explicit QDX_InStorage_Impl(OLEStorage& root)
       : m_Root(root), m_TextAndCode(m_Root, u"QuillonTextAndCode", kOleReadMode) {}
 
-  bool HasPrivateStorage() override { return m_Root.HasStorage(u"QuillonPluginPrivateData"); }
+  // Once opened (share-exclusive) it cannot be probed again.
+  bool HasPrivateStorage() override { return m_Private || m_Root.HasStorage(u"QuillonPluginPrivateData"); }
 
   OLEStorage* GetPrivateStorage() override {
     if (!m_Private) m_Private.emplace(m_Root, u"QuillonPluginPrivateData", kOleReadMode);

@@ -57,6 +57,7 @@ TEST(QDX_Book_In, TheMinimalContainerReadsBack) {
   ReferredPtr<QDX_InStorage> storage(QDX_InStorage::Create(file));
   EXPECT_TRUE(storage->HasPrivateStorage());
   EXPECT_EQ(storage->GetPrivateStorage(), storage->GetPrivateStorage());
+  EXPECT_TRUE(storage->HasPrivateStorage());  // also while it is open
   BookIn book;
   EXPECT_TRUE(storage->ProcessRoot(book));
   EXPECT_EQ(book.calls, 1);
