@@ -32,7 +32,6 @@ const ClassRegistry& StandardClasses() {
     RegisterTableViews(c);
     RegisterFootnoteViews(c);
     RegisterIndexViews(c);
-    RegisterCompositionViews(c);
     return c;
   }();
   return classes;

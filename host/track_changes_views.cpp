@@ -1,5 +1,6 @@
 // Tracked changes: the strand and its iterator, the text model's switch and
 // the utility.
+#include <algorithm>
 #include <string>
 
 #include "host/class_ids.h"
@@ -50,9 +51,22 @@ class ChangeIterator final : public IChangeIterator {
                                              }
                                              return kSuccess;
                                            }));
+    // Changes passed over that lie inside an accepted deletion go with its
+    // text; the iterator's place counts them no more.
+    std::int32_t goneBefore = 0;
+    if (change.kind == ChangeKind::kDelete) {
+      const StoryRecord* s = Story();
+      for (std::size_t k = 0; s && k < static_cast<std::size_t>(i); ++k) {
+        const TrackedChangeData& c = s->changes[k];
+        if (InRange(c, *s) && c.start >= change.start && c.start + c.length <= change.start + change.length) {
+          ++goneBefore;
+        }
+      }
+    }
     const ErrorCode code = cmd ? session.ProcessCommand(cmd) : kFailure;
     if (code == kSuccess) {
       m_Accepted = true;
+      m_Index -= std::min(goneBefore, m_Index);
       if (change.kind == ChangeKind::kDelete && m_Length >= 0) m_Length -= change.length;
     }
     return code;
@@ -72,16 +86,19 @@ class ChangeIterator final : public IChangeIterator {
     return m_Session.IsOpen(m_Doc) ? m_Doc->Data().Get<StoryRecord>(m_Story) : nullptr;
   }
 
+  bool InRange(const TrackedChangeData& c, const StoryRecord& s) const {
+    const std::int64_t end = m_Length < 0 ? static_cast<std::int64_t>(s.text.size())
+                                          : static_cast<std::int64_t>(m_Start) + m_Length;
+    return c.start + c.length > m_Start && c.start < end;
+  }
+
   // Index in the story's list of the m_Index-th change lying in the range; -1 when none.
   std::ptrdiff_t Current() const {
     const StoryRecord* s = Story();
     if (!s) return -1;
-    const std::int64_t end = m_Length < 0 ? static_cast<std::int64_t>(s->text.size())
-                                          : static_cast<std::int64_t>(m_Start) + m_Length;
     std::int32_t seen = 0;
     for (std::size_t i = 0; i < s->changes.size(); ++i) {
-      const TrackedChangeData& c = s->changes[i];
-      if (c.start + c.length <= m_Start || c.start >= end) continue;
+      if (!InRange(s->changes[i], *s)) continue;
       if (seen++ == m_Index) return static_cast<std::ptrdiff_t>(i);
     }
     return -1;

@@ -107,6 +107,24 @@ TEST_F(LinkCommands, AcceptingAllLeavesNoTrackedRecordAndTheRightText) {
   EXPECT_EQ(strand->QueryChangeIterator(0, -1), nullptr);
 }
 
+TEST_F(LinkCommands, AChangePassedOverInsideAnAcceptedDeletionDoesNotHideTheNext) {
+  f.b.StoryAt(f.story).Record().changes = {
+      {ChangeKind::kInsert, 30, 2}, {ChangeKind::kDelete, 30, 5}, {ChangeKind::kInsert, 35, 3}};
+  Open();
+  InterfacePtr<ITextModel> model(db, f.story, kIID_TextModel);
+  InterfacePtr<ITrackChangesStrand> strand(
+      static_cast<ITrackChangesStrand*>(model->QueryStrand(kClass_TrackChangesStrand, kIID_TrackChangesStrand)));
+  std::unique_ptr<IChangeIterator> it(strand->QueryChangeIterator(0, -1));
+  ASSERT_TRUE(it);
+  ASSERT_TRUE(it->Next());                   // pass over the insertion inside the deletion
+  EXPECT_EQ(it->Accept(0, 1, 0), kSuccess);  // the deletion takes it along
+  EXPECT_EQ(S().changes, (std::vector<TrackedChangeData>{{ChangeKind::kInsert, 30, 3}}));
+  ASSERT_TRUE(it->Next());
+  EXPECT_EQ(it->Accept(0, 1, 0), kSuccess);
+  EXPECT_TRUE(S().changes.empty());
+  EXPECT_FALSE(it->Next());
+}
+
 TEST_F(LinkCommands, AFailedAcceptChangesNothingAndTheWalkGoesOn) {
   Open();
   session.Faults().FailCommand(kClass_AcceptChangeCmd, 1, 0, 17);
