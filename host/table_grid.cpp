@@ -1,5 +1,6 @@
 #include "host/table_grid.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -20,6 +21,13 @@ std::string Address(const TableCellData& cell) {
 }  // namespace
 
 const TableCellData* CellCovering(const TableRecord& table, GridAddress at) {
+  // Cells are kept row by row: a top-left address is found in log time (the
+  // table walk asks only for those), any other by a scan.
+  const auto it = std::lower_bound(table.cells.begin(), table.cells.end(), at,
+                                   [](const TableCellData& cell, GridAddress a) {
+                                     return cell.row < a.row || (cell.row == a.row && cell.column < a.col);
+                                   });
+  if (it != table.cells.end() && it->row == at.row && it->column == at.col) return &*it;
   for (const TableCellData& cell : table.cells) {
     if (Covers(cell, at)) return &cell;
   }

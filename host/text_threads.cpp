@@ -29,6 +29,21 @@ std::optional<ThreadData> FindThread(const DocumentData& data, UID owner, std::i
   return std::nullopt;
 }
 
+std::map<std::int32_t, ThreadData> ThreadsOf(const DocumentData& data, UID owner) {
+  std::map<std::int32_t, ThreadData> out;
+  const UID model = ThreadModelOf(data, owner);
+  const StoryRecord* story = data.Get<StoryRecord>(model);
+  if (!story) return out;
+  if (model == owner) {
+    out.emplace(0, ThreadData{owner, 0, 0, story->own_length});
+    return out;
+  }
+  for (const ThreadData& t : story->threads) {
+    if (t.owner == owner) out.emplace(t.key, t);
+  }
+  return out;
+}
+
 std::vector<UID> ThreadOwners(const DocumentData& data, UID storyUid) {
   const StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story) return {};

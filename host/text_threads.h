@@ -3,6 +3,7 @@
 // a footnote (its thread, key 0) or a table (a thread per cell, keyed by the
 // cell's grid ID), and the order of a text model's thread owners.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace host {
 UID ThreadModelOf(const DocumentData& data, UID owner);
 // The thread of owner with that key, as a range of its text model.
 std::optional<ThreadData> FindThread(const DocumentData& data, UID owner, std::int32_t key);
+// All threads of owner by key (the first of a key).
+std::map<std::int32_t, ThreadData> ThreadsOf(const DocumentData& data, UID owner);
 // The owners of the story's threads: the story, then its footnotes and
 // tables in the text order of their anchors, then owners of its other
 // threads in thread order.

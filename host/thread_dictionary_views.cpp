@@ -1,5 +1,8 @@
 // The thread-dictionary hierarchy of a text model (0x2FF), the thread
 // dictionaries of stories, footnotes and tables (0x26C), and their threads.
+#include <map>
+#include <optional>
+
 #include "host/class_ids.h"
 #include "host/document.h"
 #include "host/session.h"
@@ -22,13 +25,22 @@ class TextStoryThreadBoss final : public Boss {
 
   std::optional<ThreadData> Thread() const {
     if (!GetSession().IsOpen(m_Doc)) return std::nullopt;
-    return FindThread(m_Doc->Data(), m_Owner, m_Key);
+    // Looked up again only after an edit: a table walk asks every cell's thread.
+    if (!m_Looked || m_Generation != m_Doc->Generation()) {
+      m_Thread = FindThread(m_Doc->Data(), m_Owner, m_Key);
+      m_Generation = m_Doc->Generation();
+      m_Looked = true;
+    }
+    return m_Thread;
   }
 
  private:
   Document* m_Doc;
   UID m_Owner;
   std::int32_t m_Key;
+  mutable bool m_Looked = false;
+  mutable std::uint64_t m_Generation = 0;
+  mutable std::optional<ThreadData> m_Thread;
 };
 
 // A document can give any class number to an object: the thread views are
@@ -52,12 +64,23 @@ class ThreadDictHierarchyView final : public View<IThreadDictHierarchy, ObjectBo
  public:
   using View::View;
   UID NextUID(UID uid) const override {
-    const std::vector<UID> owners = ThreadOwners(Owner().Doc().Data(), Owner().GetUID());
-    for (std::size_t i = 0; i + 1 < owners.size(); ++i) {
-      if (owners[i] == uid) return owners[i + 1];
+    const Document& doc = Owner().Doc();
+    if (!m_Built || m_Generation != doc.Generation()) {
+      m_Next.clear();
+      const std::vector<UID> owners = ThreadOwners(doc.Data(), Owner().GetUID());
+      for (std::size_t i = 0; i + 1 < owners.size(); ++i) m_Next.emplace(owners[i], owners[i + 1]);
+      m_Generation = doc.Generation();
+      m_Built = true;
     }
-    return kInvalidUID;
+    const auto it = m_Next.find(uid);
+    return it == m_Next.end() ? kInvalidUID : it->second;
   }
+
+ private:
+  // Rebuilt after an edit, so that a walk over many tables stays linear.
+  mutable bool m_Built = false;
+  mutable std::uint64_t m_Generation = 0;
+  mutable std::map<UID, UID> m_Next;
 };
 
 class ThreadDictionaryView final : public View<IThreadDictionary, ObjectBoss> {
@@ -65,7 +88,12 @@ class ThreadDictionaryView final : public View<IThreadDictionary, ObjectBoss> {
   using View::View;
   ITextStoryThread* QueryThread(std::int32_t key) const override {
     Document& doc = Owner().Doc();
-    if (!FindThread(doc.Data(), Owner().GetUID(), key)) return nullptr;
+    if (!m_Built || m_Generation != doc.Generation()) {
+      m_Threads = ThreadsOf(doc.Data(), Owner().GetUID());
+      m_Generation = doc.Generation();
+      m_Built = true;
+    }
+    if (!m_Threads.count(key)) return nullptr;
     auto* boss = new TextStoryThreadBoss(doc, Owner().GetUID(), key);
     IPMUnknown* p = boss->Query(kIID_TextStoryThread);
     if (!p) {
@@ -74,6 +102,11 @@ class ThreadDictionaryView final : public View<IThreadDictionary, ObjectBoss> {
     }
     return dynamic_cast<ITextStoryThread*>(p);
   }
+
+ private:
+  mutable bool m_Built = false;
+  mutable std::uint64_t m_Generation = 0;
+  mutable std::map<std::int32_t, ThreadData> m_Threads;
 };
 
 bool HasThreads(Boss& boss) {
