@@ -31,11 +31,12 @@ inline void PutFile(const std::string& path, const std::string& bytes) {
 // temporary file the driver leaves.
 class TempFolder {
  public:
-  TempFolder() {
+  // name: the temporary folder's path below the scratch folder.
+  explicit TempFolder(const std::string& name = "tmp") {
     const char* old = std::getenv("TMPDIR");
     if (old) m_Old = old, m_HadOld = true;
-    m_Temp = m_Dir.File("tmp");
-    std::filesystem::create_directory(m_Temp);
+    m_Temp = m_Dir.File(name);
+    std::filesystem::create_directories(m_Temp);
     ::setenv("TMPDIR", m_Temp.c_str(), 1);
   }
   ~TempFolder() {
@@ -45,10 +46,11 @@ class TempFolder {
       ::unsetenv("TMPDIR");
     }
   }
-  std::size_t TempFileCount() const {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_Temp)) ++n;
-    return n;
+  std::size_t TempFileCount() const { return TempFiles().size(); }
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_Temp)) names.push_back(e.path().filename().string());
+    return names;
   }
   // A path in the scratch folder outside the temporary folder.
   std::string File(const std::string& name) const { return m_Dir.File(name); }

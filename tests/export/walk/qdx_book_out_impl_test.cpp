@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "container/ini_options.h"
+#include "container/test_streams.h"
+
 #include "container/filter_exception.h"
 #include "host/conditional_text.h"
 #include "host/document.h"
@@ -122,6 +127,58 @@ TEST_F(BookWriterTest, BookmarksOfEveryLevelAreCollected) {
   EXPECT_EQ(map.at(d1).m_Index, 0u);
   EXPECT_EQ(map.at(d2).m_Parent, UIDRef(db, top));
   EXPECT_EQ(map.at(d2).m_Index, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class BookWriterSettingsTest : public hosttest::HostFixture {
+ protected:
+  void Settings(const std::string& options) {
+    std::ofstream(settings.File("id.ini"), std::ios::trunc) << "[ID]\n[Options]\n" << options;
+    session.SetPluginFile(PluginID(kSettingsPluginID), IDFile(settings.File("Dexport.pln")));
+  }
+  qdx_test::ScratchDir settings;
+  std::vector<std::string> log;
+  walktest::VectorOut privateData;
+};
+
+TEST_F(BookWriterSettingsTest, SkippedHiddenTextStaysHiddenAndIsNoted) {
+  Settings("SkipHiddenConditionalText=1\n");
+  hosttest::DocumentBuilder b;
+  const UID hidden = b.Condition(u"Hidden", kConditionHidden);
+  host::Document& doc = b.Open(session);
+  IDataBase* db = doc.GetDataBase();
+  InterfacePtr<IDocument> document(db, db->GetRootUID(), kIID_Document);
+  QDX_Book_Out_Impl book(document.get(), &privateData, 130);
+  walktest::RecordingFolder folder(log, "Book/");
+  book.ProcessFolder(folder);
+  const char16_t* noted = book.Attrs().GetAttribute(u"skip_hidden_conditional_text", book.StringsMap());
+  ASSERT_NE(noted, nullptr);
+  EXPECT_EQ(std::u16string(noted), u"on");
+  for (const std::string& t : session.Events().Texts("command")) {
+    EXPECT_EQ(t.find("show the hidden conditional text"), std::string::npos) << t;
+  }
+  EXPECT_EQ(doc.Data().Get<host::ConditionRecord>(hidden)->state, kConditionHidden);
+}
+
+TEST_F(BookWriterSettingsTest, XMLTagsAreRemovedWhenAskedFor) {
+  for (const bool remove : {false, true}) {
+    Settings(remove ? "DeleteXMLTags=1\n" : "");
+    hosttest::DocumentBuilder b;
+    const UID story = b.Story().Para(u"Tagged text", b.BasicParagraph());
+    const UID element = b.XMLElement(u"title", story, 0, 6);
+    b.XMLChild(element, u"word", 0, 3);
+    host::Document& doc = b.Open(session);
+    IDataBase* db = doc.GetDataBase();
+    InterfacePtr<IDocument> document(db, db->GetRootUID(), kIID_Document);
+    QDX_Book_Out_Impl book(document.get(), &privateData, 130);
+    walktest::RecordingFolder folder(log, "Book/");
+    book.ProcessFolder(folder);
+    EXPECT_EQ(doc.Data().Root()->xml_elements.empty(), remove);
+    EXPECT_EQ(book.Attrs().GetAttribute(u"skip_hidden_conditional_text", book.StringsMap()), nullptr);
+  }
 }
 
 }  // namespace
