@@ -105,3 +105,5 @@ constexpr PMIID kIID_HyperlinkSource{0x7F000050};  // a hyperlink source: its UI
 constexpr PMIID kIID_TextVariable{0x7F000051};    // a text variable's declaration
 constexpr PMIID kIID_Font{0x7F000052};            // a font of the font manager (0x3E01)
 constexpr PMIID kIID_TextStoryThread{0x7F000070};  // a text thread of a thread dictionary (0x26C)
+constexpr PMIID kIID_FrameList{0x7F000060};        // a story's frames (text model operation 5)
+constexpr PMIID kIID_TextFrame{0x7F000061};        // a frame of a frame list

@@ -32,6 +32,7 @@ const ClassRegistry& StandardClasses() {
     RegisterTableViews(c);
     RegisterFootnoteViews(c);
     RegisterIndexViews(c);
+    RegisterCompositionViews(c);
     return c;
   }();
   return classes;

@@ -32,5 +32,6 @@ void RegisterThreadDictionaryViews(ClassRegistry& classes);
 void RegisterTableViews(ClassRegistry& classes);
 void RegisterFootnoteViews(ClassRegistry& classes);
 void RegisterIndexViews(ClassRegistry& classes);
+void RegisterCompositionViews(ClassRegistry& classes);
 
 }  // namespace host
