@@ -8,6 +8,7 @@
 
 #include "host/pm_string.h"
 
-std::map<std::uint32_t, std::uint32_t>& ObjectUIDs();
-std::map<std::uint32_t, PMString>& ObjectNames();
+extern std::map<std::uint32_t, std::uint32_t> s_ObjectUIDs;
+extern std::map<std::uint32_t, PMString> s_ObjectNames;
+
 void ClearObjectMaps();

@@ -204,3 +204,30 @@ TEST_F(ExportDriverTest, AStorageFailureKeepsTheTargetAndLeavesNoTemporaryFile) 
 }
 
 }  // namespace
+
+namespace {
+
+class ExportDriverFailureTest : public hosttest::HostFixture {
+ protected:
+  walktest::TempFolder temp;
+};
+
+TEST_F(ExportDriverFailureTest, AHostStreamThatTakesNoBytesFailsTheExport) {
+  host::Document& doc = PagesWithoutStories().Open(session);
+  InterfacePtr<IDocument> document(doc.GetDataBase(), doc.GetDataBase()->GetRootUID(), kIID_Document);
+  InterfacePtr<IPMStream> readOnly(StreamUtil::CreateMemoryStreamRead({}));
+  QuillonTextExport job{readOnly.get(), document.get(), 130};
+  const std::string target = temp.File("out.qdx");
+  EXPECT_FALSE(job.Export(IDFile(target)));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(temp.TempFileCount(), 0u);
+}
+
+TEST_F(ExportDriverFailureTest, ATargetThatCannotBeWrittenFailsTheExport) {
+  host::Document& doc = PagesWithoutStories().Open(session);
+  const auto r = ExportDocument(doc, temp.File("no-such-folder/out.qdx"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(temp.TempFileCount(), 0u);
+}
+
+}  // namespace
