@@ -122,6 +122,45 @@ struct DocumentRecord {
   friend bool operator==(const DocumentRecord&, const DocumentRecord&) = default;
 };
 
+// An explicit composition of a story, used in place of the composer's
+// (text_composer.md): units it does not place are overset. An edit of the
+// story's text drops it.
+struct PlacedUnitData {
+  TextIndex at = 0;
+  double x = 0;  // pasteboard
+  double y = 0;
+  std::int32_t frame = 0;  // index in the story's frames
+  friend bool operator==(const PlacedUnitData&, const PlacedUnitData&) = default;
+};
+
+struct ComposedRunData {
+  std::int32_t length = 0;
+  double height = 0;
+  double offset = 0;
+  double object_value = 0;
+  friend bool operator==(const ComposedRunData&, const ComposedRunData&) = default;
+};
+
+struct ComposedLineData {
+  std::int32_t frame = 0;
+  TextIndex start = 0;
+  std::int32_t length = 0;
+  double width = 0;
+  double text_height = 0;
+  double line_height = 0;
+  double origin_x = 0;
+  double origin_y = 0;
+  PMMatrix transform;
+  std::vector<ComposedRunData> runs;  // from the line's start on
+  friend bool operator==(const ComposedLineData&, const ComposedLineData&) = default;
+};
+
+struct ComposedTextData {
+  std::vector<PlacedUnitData> units;  // in text order
+  std::vector<ComposedLineData> lines;  // in text order, not overlapping
+  friend bool operator==(const ComposedTextData&, const ComposedTextData&) = default;
+};
+
 // A story: also its text model (one object answers both).
 struct StoryRecord {
   std::u16string text;                   // own text, then the threads' texts
@@ -136,6 +175,7 @@ struct StoryRecord {
   std::vector<UID> frames;                   // layout: the story's frames in order
   std::uint32_t kind_id = 0;                 // 0x8C23 -> 0x16C; 0x1302C is skipped by the export
   std::set<ClassID> missing_strands;         // strand classes the text model does not give
+  std::optional<ComposedTextData> composed;  // explicit positions and lines; absent: the composer's
   friend bool operator==(const StoryRecord&, const StoryRecord&) = default;
 };
 

@@ -97,6 +97,41 @@ struct FieldList<DocumentRecord> {
 };
 
 template <>
+struct FieldList<PlacedUnitData> {
+  using S = PlacedUnitData;
+  static auto Get() {
+    return std::make_tuple(QDX_FIELD(S, at, kAlways), QDX_FIELD(S, x, kAlways), QDX_FIELD(S, y, kAlways),
+                           QDX_FIELD(S, frame));
+  }
+};
+
+template <>
+struct FieldList<ComposedRunData> {
+  using S = ComposedRunData;
+  static auto Get() {
+    return std::make_tuple(QDX_FIELD(S, length, kAlways), QDX_FIELD(S, height), QDX_FIELD(S, offset),
+                           QDX_FIELD(S, object_value));
+  }
+};
+
+template <>
+struct FieldList<ComposedLineData> {
+  using S = ComposedLineData;
+  static auto Get() {
+    return std::make_tuple(QDX_FIELD(S, frame), QDX_FIELD(S, start, kAlways), QDX_FIELD(S, length, kAlways),
+                           QDX_FIELD(S, width), QDX_FIELD(S, text_height), QDX_FIELD(S, line_height),
+                           QDX_FIELD(S, origin_x), QDX_FIELD(S, origin_y), QDX_FIELD(S, transform),
+                           QDX_FIELD(S, runs));
+  }
+};
+
+template <>
+struct FieldList<ComposedTextData> {
+  using S = ComposedTextData;
+  static auto Get() { return std::make_tuple(QDX_FIELD(S, units), QDX_FIELD(S, lines)); }
+};
+
+template <>
 struct FieldList<StoryRecord> {
   using S = StoryRecord;
   static auto Get() {
@@ -104,7 +139,7 @@ struct FieldList<StoryRecord> {
                            QDX_FIELD(S, paragraph_runs), QDX_FIELD(S, character_runs), QDX_FIELD(S, owned_items),
                            QDX_FIELD(S, threads), QDX_FIELD(S, changes), QDX_FIELD(S, track_changes),
                            QDX_FIELD(S, condition_runs), QDX_FIELD(S, frames, kRef), QDX_FIELD(S, kind_id),
-                           QDX_FIELD(S, missing_strands));
+                           QDX_FIELD(S, missing_strands), QDX_FIELD(S, composed));
   }
 };
 

@@ -6,6 +6,7 @@
 #include "host/document_fields.h"
 #include "host/document_file.h"
 #include "host/document_kinds.h"
+#include "host/text_composer.h"
 #include "host/table_grid.h"
 
 namespace host {
@@ -117,6 +118,7 @@ class Checker {
     for (const ConditionRunData& c : s.condition_runs) {
       if (c.length <= 0 || !Inside(c.start, c.length, size)) Fail("a condition run outside the text");
     }
+    if (auto problem = ComposedTextProblem(s)) Fail(*problem);
   }
 
   // The host's topic buffer holds four levels.

@@ -122,7 +122,56 @@ void AddRuns(const StoryRecord& story, const std::vector<Metrics>& metrics, Comp
   }
 }
 
+ComposedStory FromExplicit(const StoryRecord& story, const ComposedTextData& explicitData) {
+  ComposedStory out;
+  out.units.resize(story.text.size());
+  for (const PlacedUnitData& u : explicitData.units) {
+    if (u.at >= 0 && Index(u.at) < out.units.size()) out.units[Index(u.at)] = {PMPoint(u.x, u.y), u.frame};
+  }
+  for (const ComposedLineData& l : explicitData.lines) {
+    ComposedLine line{l.frame, l.start, l.length, l.width, l.text_height, l.line_height,
+                      l.origin_x, l.origin_y, l.transform, {}};
+    TextIndex at = l.start;
+    for (const ComposedRunData& r : l.runs) {
+      line.runs.push_back({at, r.length, r.height, r.offset, r.object_value});
+      at += r.length;
+    }
+    out.lines.push_back(std::move(line));
+  }
+  return out;
+}
+
+bool Inside(TextIndex start, std::int64_t length, std::size_t size) {
+  return start >= 0 && length >= 0 && static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(length) <= size;
+}
+
 }  // namespace
+
+std::optional<std::string> ComposedTextProblem(const StoryRecord& story) {
+  if (!story.composed) return std::nullopt;
+  const std::size_t size = story.text.size();
+  TextIndex next = 0;
+  for (const PlacedUnitData& u : story.composed->units) {
+    if (!Inside(u.at, 1, size)) return "a composed unit outside the text";
+    if (u.at < next) return "composed units out of text order";
+    if (u.frame < 0) return "a composed unit without a frame";
+    next = u.at + 1;
+  }
+  next = 0;
+  for (const ComposedLineData& l : story.composed->lines) {
+    if (l.length <= 0 || !Inside(l.start, l.length, size)) return "a composed line outside the text";
+    if (l.start < next) return "composed lines overlapping or out of text order";
+    if (l.frame < 0) return "a composed line without a frame";
+    std::int64_t runs = 0;
+    for (const ComposedRunData& r : l.runs) {
+      if (r.length <= 0) return "a composed run without text";
+      runs += r.length;
+    }
+    if (runs > l.length) return "composed runs longer than their line";
+    next = l.start + l.length;
+  }
+  return std::nullopt;
+}
 
 const ComposedUnit* ComposedStory::UnitAt(TextIndex at) const {
   if (at < 0 || Index(at) >= units.size()) return nullptr;
@@ -141,6 +190,7 @@ ComposedStory ComposeStory(const DocumentData& data, UID storyUid) {
   ComposedStory out;
   const StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story) return out;
+  if (story->composed) return FromExplicit(*story, *story->composed);
   const std::u16string& text = story->text;
   out.units.resize(text.size());
   const TextIndex own = std::clamp<TextIndex>(story->own_length, 0, static_cast<TextIndex>(text.size()));

@@ -4,6 +4,8 @@
 // so a test can work expected positions out by hand.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/document_data.h"
@@ -50,7 +52,13 @@ struct ComposedStory {
   std::size_t LineAt(TextIndex at) const;
 };
 
-// An empty composition when `story` names no story.
+// An empty composition when `story` names no story; the story's explicit
+// composition (`composed`) when it has one.
 ComposedStory ComposeStory(const DocumentData& data, UID story);
+
+// What is wrong with a story's explicit composition: units or lines outside
+// the text or out of order, runs longer than their line. Nothing when it is
+// sound or absent.
+std::optional<std::string> ComposedTextProblem(const StoryRecord& story);
 
 }  // namespace host

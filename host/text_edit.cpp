@@ -109,6 +109,7 @@ bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_v
       story->text.size() + text.size() > (std::size_t{1} << 28)) {
     return false;
   }
+  story->composed.reset();  // an explicit layout no longer fits the text
   const auto n = static_cast<std::int32_t>(text.size());
   const bool atEnd = static_cast<std::size_t>(at) == story->text.size();
   const TextIndex before = at > 0 ? at - 1 : 0;
@@ -170,6 +171,7 @@ bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t cou
     return false;
   }
   if (count == 0) return true;
+  story->composed.reset();
   DeleteFromRuns(story->paragraph_runs, at, count);
   DeleteFromRuns(story->character_runs, at, count);
   {

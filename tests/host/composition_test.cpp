@@ -2,7 +2,11 @@
 // hand, lines and runs, rotated frames, overset text, threaded frames.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 
@@ -10,6 +14,8 @@
 #include "host/composition_interfaces.h"
 #include "host/data_base.h"
 #include "host/document.h"
+#include "host/document_error.h"
+#include "host/document_file.h"
 #include "host/interface_ptr.h"
 #include "host/parcel_list.h"
 #include "host/text_composer.h"
@@ -322,6 +328,104 @@ TEST_F(Composition, MissingInterfacesGiveNull) {
   std::int32_t frame = 0;
   EXPECT_EQ(utils->GetCharPosition(&pt, nullptr, RangeData(0, 1), &frame), kFalse);
   EXPECT_EQ(frame, -1);
+}
+
+// An explicit composition: one line placing units 0 and 2; unit 1 overset.
+ComposedTextData ExplicitLayout() {
+  ComposedTextData c;
+  c.units = {{0, 10.5, 20.25, 0}, {2, 30, 40, 1}};
+  ComposedLineData line;
+  line.frame = 1;
+  line.start = 0;
+  line.length = 3;
+  line.width = 17;
+  line.text_height = 9;
+  line.line_height = 11;
+  line.origin_x = 3;
+  line.origin_y = -4;
+  line.transform = PMMatrix::Translation(5, 6);
+  line.runs = {{1, 2, 0, 0}, {2, 8, 1.5, 3}};
+  c.lines = {line};
+  return c;
+}
+
+TEST_F(Composition, AnExplicitCompositionIsUsedSavedAndDroppedByAnEdit) {
+  SmallParagraph p;
+  p.b.Get<StoryRecord>(p.story).composed = ExplicitLayout();
+  const DocumentData built = p.b.Build();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qdxhost-composition-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Document& original = session.NewDocument(built, u"Composed.indd");
+  ASSERT_EQ(session.SaveDocumentAs(original, IDFile((dir / "a.indd").string())), kSuccess);
+  session.CloseDocument(original);
+  std::string error;
+  doc = session.OpenDocument(IDFile((dir / "a.indd").string()), &error);
+  ASSERT_NE(doc, nullptr) << error;
+  EXPECT_EQ(doc->Data(), built);
+  std::filesystem::remove_all(dir);
+
+  ExpectPositions(p.story, {{0, 10.5, 20.25, 0}, {1, -1, -1, -1}, {2, 30, 40, 1}, {3, -1, -1, -1}});
+  {
+    auto source = LineSource(p.story);
+    std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+    const ILine* line = cursor->MoveTo(2, 0);
+    ASSERT_TRUE(line);
+    PMReal width = 0, a = 0, b = 0, x = 0, y = 0;
+    PMMatrix m;
+    line->GetWidth(&width, 0);
+    line->GetTextHeight(&a);
+    line->GetLineHeight(&b);
+    line->GetOrigin(&x, 0);
+    line->GetOriginY(&y);
+    line->GetTransform(&m);
+    EXPECT_EQ((std::vector<PMReal>{width, a, b, x, y}), (std::vector<PMReal>{17, 9, 11, 3, -4}));
+    EXPECT_EQ(m, PMMatrix::Translation(5, 6));
+    std::unique_ptr<IRunCursor> runs(line->NewRunCursor(0));
+    const IRun* second = runs->GetFirstRun() ? runs->GetNextRun() : nullptr;
+    ASSERT_TRUE(second);
+    PMReal height = 0, offset = 0, value = 0;
+    second->GetHeight(&height);
+    second->GetOffset(&offset);
+    second->GetObjectValue(&value);
+    EXPECT_EQ(second->GetCharCount(), 2);
+    EXPECT_EQ((std::vector<PMReal>{height, offset, value}), (std::vector<PMReal>{8, 1.5, 3}));
+    EXPECT_EQ(runs->GetNextRun(), nullptr);
+    EXPECT_EQ(cursor->MoveTo(3, 0), nullptr);
+  }
+  // Editing the text drops it: the composer's layout again.
+  ASSERT_TRUE(InsertText(doc->Edit(), p.story, 10, u"!"));
+  EXPECT_FALSE(doc->Data().Get<StoryRecord>(p.story)->composed);
+  ExpectPositions(p.story, {{0, 100, 212, 0}, {6, 100, 236, 0}});
+}
+
+TEST(CompositionFile, AnUnsoundExplicitCompositionIsRefused) {
+  struct Case {
+    const char* what;
+    void (*spoil)(ComposedTextData&);
+  };
+  const Case cases[] = {
+      {"unit outside", [](ComposedTextData& c) { c.units[1].at = 10; }},
+      {"unit before", [](ComposedTextData& c) { c.units[1].at = -1; }},
+      {"units out of order", [](ComposedTextData& c) { std::swap(c.units[0], c.units[1]); }},
+      {"unit twice", [](ComposedTextData& c) { c.units[1].at = 0; }},
+      {"unit without frame", [](ComposedTextData& c) { c.units[0].frame = -1; }},
+      {"line outside", [](ComposedTextData& c) { c.lines[0].length = 11; }},
+      {"empty line", [](ComposedTextData& c) { c.lines[0].length = 0; }},
+      {"lines overlapping", [](ComposedTextData& c) { c.lines.push_back(c.lines[0]); }},
+      {"run without text", [](ComposedTextData& c) { c.lines[0].runs[0].length = 0; }},
+      {"runs past the line", [](ComposedTextData& c) { c.lines[0].runs[1].length = 3; }},
+  };
+  for (const Case& c : cases) {
+    SmallParagraph p;
+    ComposedTextData layout = ExplicitLayout();
+    c.spoil(layout);
+    p.b.Get<StoryRecord>(p.story).composed = layout;
+    EXPECT_THROW(ValidateDocument(p.b.Data(), "test"), DocumentError) << c.what;
+  }
+  SmallParagraph sound;
+  sound.b.Get<StoryRecord>(sound.story).composed = ExplicitLayout();
+  EXPECT_NO_THROW(ValidateDocument(sound.b.Data(), "test"));
 }
 
 }  // namespace
