@@ -21,7 +21,7 @@
 #include "host/uid_ref.h"
 
 // The plug-in ID whose "id.ini" and "idSpecFonts.map" the walk reads.
-constexpr std::uint32_t kExportPluginID = 0xb4f00;
+constexpr std::uint32_t kExportPluginID = kSettingsPluginID;
 
 struct QDX_TableEntry {
   std::uint32_t m_CharCount = 0;

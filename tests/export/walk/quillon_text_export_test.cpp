@@ -122,7 +122,9 @@ TEST_F(ExportDriverTest, ADocumentWithPagesAndNoStories) {
   EXPECT_EQ(py.out, "0f000000\n");
   EXPECT_EQ(FileBytes(inflated), FileBytes(saved));
   std::string error;
-  EXPECT_NE(session.OpenDocument(IDFile(inflated), &error), nullptr) << error;
+  host::Document* reopened = session.OpenDocument(IDFile(inflated), &error);
+  ASSERT_NE(reopened, nullptr) << error;
+  EXPECT_TRUE(reopened->Data() == doc.Data());
 
   if (cfbtest::HaveProgram("/usr/bin/gsf")) {
     const auto gsf = cfbtest::RunProgram({"/usr/bin/gsf", "list", target});
