@@ -40,7 +40,9 @@ std::vector<unsigned char> StreamBytes(const std::string& container, const char1
 struct BookReader final : QDX_Book_In {
   std::u16string sourceDataType, internalVersion, deleteSpecObject, maxUniqueID;
   bool skipHidden = false;
-  bool document0 = false, document1 = false;
+  bool document0 = false, document1 = false, document2 = false;
+  bool mainSets = false, mainHasAttrs = true, indexStories = false;
+  std::u16string indexType;
   bool Process(QDX_InFolder& folder) override {
     auto get = [&](const char16_t* name) {
       const char16_t* v = Attrs().GetAttribute(name, StringsMap());
@@ -57,8 +59,40 @@ struct BookReader final : QDX_Book_In {
         struct Nothing final : QDX_InFolderProcessor {
           bool Process(QDX_InFolder&) override { return true; }
         } nothing;
-        r->document0 = set.ProcessSubFolder(nothing, "Document[]/", 0);
-        r->document1 = set.ProcessSubFolder(nothing, "Document[]/", 1);
+        struct Main final : QDX_InFolderProcessor {
+          BookReader* r;
+          bool Process(QDX_InFolder& document) override {
+            struct Nothing final : QDX_InFolderProcessor {
+              bool Process(QDX_InFolder&) override { return true; }
+            } nothing;
+            r->mainSets = document.ProcessSubFolder(nothing, "StylesSet/", 0) &&
+                          document.ProcessSubFolder(nothing, "TextVariablesSet/", 0) &&
+                          document.ProcessSubFolder(nothing, "StoriesSet/", 0);
+            QDX_AttrsSet_In attrs;
+            r->mainHasAttrs = attrs.ReadBundle(document, "Attrs{}", r->StringsMap());
+            return true;
+          }
+        } main;
+        main.r = r;
+        struct Index final : QDX_InFolderProcessor {
+          BookReader* r;
+          bool Process(QDX_InFolder& document) override {
+            struct Nothing final : QDX_InFolderProcessor {
+              bool Process(QDX_InFolder&) override { return true; }
+            } nothing;
+            QDX_AttrsSet_In attrs;
+            if (attrs.ReadBundle(document, "Attrs{}", r->StringsMap())) {
+              const char16_t* type = attrs.GetAttribute(u"story_type", r->StringsMap());
+              r->indexType = type ? type : u"<none>";
+            }
+            r->indexStories = document.ProcessSubFolder(nothing, "StoriesSet/", 0);
+            return true;
+          }
+        } index;
+        index.r = r;
+        r->document0 = set.ProcessSubFolder(main, "Document[]/", 0);
+        r->document1 = set.ProcessSubFolder(index, "Document[]/", 1);
+        r->document2 = set.ProcessSubFolder(nothing, "Document[]/", 2);
         return true;
       }
     } documents;
@@ -100,6 +134,11 @@ TEST_F(ExportDriverTest, ADocumentWithPagesAndNoStories) {
   EXPECT_FALSE(book.skipHidden);
   EXPECT_TRUE(book.document0);
   EXPECT_TRUE(book.document1);
+  EXPECT_FALSE(book.document2);
+  EXPECT_TRUE(book.mainSets);
+  EXPECT_FALSE(book.mainHasAttrs);
+  EXPECT_EQ(book.indexType, u"index_table");
+  EXPECT_TRUE(book.indexStories);
 
   // The embedded copy inflates to exactly what the host saves, and opens again.
   const std::string saved = temp.File("saved.indd");
