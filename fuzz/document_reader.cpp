@@ -15,12 +15,20 @@
 #include "host/document_file.h"
 #include "host/document_interfaces.h"
 #include "host/drawing_style.h"
+#include "host/footnote.h"
+#include "host/indexes.h"
+#include "host/inline_objects.h"
 #include "host/interface_ptr.h"
+#include "host/object_access.h"
+#include "host/parcel_list.h"
 #include "host/session.h"
 #include "host/strands.h"
 #include "host/style_interfaces.h"
+#include "host/table_model.h"
 #include "host/text_edit.h"
 #include "host/text_model.h"
+#include "host/thread_dictionary.h"
+#include "host/utils_boss.h"
 
 namespace {
 
@@ -90,12 +98,74 @@ void WalkStory(const UIDRef& ref) {
   }
 }
 
+// Tables through the thread-dictionary hierarchy, as the table walk does.
+void WalkTables(const UIDRef& ref, std::size_t objects) {
+  InterfacePtr<ITextModel> model(ref, kIID_TextModel);
+  InterfacePtr<IThreadDictHierarchy> hierarchy(model, kIID_ThreadDictHierarchy);
+  if (!hierarchy) return;
+  std::size_t steps = 0;
+  for (UID uid = GetUIDRef(hierarchy).GetUID(); uid != kInvalidUID; uid = hierarchy->NextUID(uid)) {
+    Check(++steps <= objects);
+    InterfacePtr<IThreadDictionary> dict(ref.GetDataBase(), uid, kIID_ThreadDictionary);
+    Check(dict);
+    InterfacePtr<ITableModel> table(dict, kIID_TableModel);
+    InterfacePtr<ITableTextContainer> container(dict, kIID_TableTextContainer);
+    InterfacePtr<ITextModel> text(container ? container->QueryTextModel() : nullptr);
+    if (!table) continue;
+    for (auto it = table->begin(), end = table->end(); it != end; ++it) {
+      InterfacePtr<IPMUnknown> content(table->QueryCellContent(*it));
+      InterfacePtr<IParcelList> parcels(content, kIID_ParcelList);
+      PMRect r;
+      for (std::int32_t p = 0; parcels && parcels->GetNthParcelBounds(p, &r); ++p) {
+      }
+      InterfacePtr<ITextStoryThread> thread(dict->QueryThread(table->GetGridID(*it)));
+      if (thread && text) Check(thread->GetTextStart() + thread->GetTextSpan() <= text->GetTotalLength());
+    }
+  }
+}
+
+// Footnotes, index marks, inline objects and the index, on every object that may be one.
+void WalkTextObjects(host::Document& doc) {
+  IDataBase* db = doc.GetDataBase();
+  InterfacePtr<IInlineUtils> inlines = UtilsBoss::Query<IInlineUtils>();
+  for (const auto& [uid, object] : doc.Data().objects) {
+    InterfacePtr<IFootnote> note(db, uid, kIID_Footnote);
+    if (note) {
+      TextIndex start = 0;
+      std::int32_t length = 0;
+      note->GetTextRange(&start, &length);
+      InterfacePtr<ITextModel> text(note->QueryTextModel());
+      if (text && length >= 0) Check(note->GetTextStart(0) <= start + length);
+    }
+    IndexTopicLevels levels;
+    InterfacePtr<IIndexMark> mark(db, uid, kIID_IndexMark);
+    if (mark) mark->GetTopicLevels(levels, 0, 0);
+    Check(levels.count <= IndexTopicLevels::kMaxLevels);
+    if (inlines) (void)inlines->CountsInlineExtent(UIDRef(db, uid), 0, 0, 0);
+  }
+  InterfacePtr<IIndexList> indexes(db, db->GetRootUID(), kIID_IndexList);
+  for (std::int32_t i = 0; indexes && i < indexes->GetIndexCount(); ++i) {
+    InterfacePtr<IIndex> index(db, indexes->GetNthIndexUID(i), kIID_Index);
+    for (std::int32_t s = 0; index && s < index->GetSectionCount(); ++s) {
+      for (std::int32_t k = 0; index->GetEntryCount(s, k) != -1; ++k) {
+        IndexTopicLevels levels;
+        index->GetTopicLevels(s, k, levels);
+        Check(levels.count <= IndexTopicLevels::kMaxLevels);
+      }
+    }
+  }
+}
+
 void Walk(host::Document& doc) {
   IDataBase* db = doc.GetDataBase();
   InterfacePtr<IStoryList> stories(db, db->GetRootUID(), kIID_StoryList);
   if (stories) {
     for (std::int32_t i = 0; i < stories->GetStoryCount(); ++i) WalkStory(stories->GetNthStoryUIDRef(i));
+    for (std::int32_t i = 0; i < stories->GetStoryCount(); ++i) {
+      WalkTables(stories->GetNthStoryUIDRef(i), doc.Data().objects.size());
+    }
   }
+  WalkTextObjects(doc);
   for (PMIID table : {kIID_ParagraphStyleTable, kIID_CharacterStyleTable}) {
     InterfacePtr<IStyleTable> styles(db, db->GetRootUID(), table);
     InterfacePtr<IStyleGroup> root(styles ? styles->QueryRootGroup() : nullptr);
