@@ -11,6 +11,7 @@
 #include "host/attribute_boss_list.h"
 #include "host/attribute_interfaces.h"
 #include "host/compose_scanner.h"
+#include "host/composition_interfaces.h"
 #include "host/document.h"
 #include "host/document_file.h"
 #include "host/document_interfaces.h"
@@ -156,11 +157,41 @@ void WalkTextObjects(host::Document& doc) {
   }
 }
 
+// Every unit's position, every frame and parcel, every line and run.
+void WalkComposition(const UIDRef& ref) {
+  InterfacePtr<ITextModel> model(ref, kIID_TextModel);
+  if (!model) return;
+  auto positions = UtilsBoss::Query<ICharPositionUtils>();
+  for (std::int32_t at = 0; at < model->GetTotalLength(); ++at) {
+    PMPoint p;
+    std::int32_t frame = 0;
+    Check((positions->GetCharPosition(&p, model.get(), RangeData(at, 1), &frame) != kFalse) == (frame >= 0));
+  }
+  InterfacePtr<IFrameList> frames(model->QueryFrameList());
+  if (!frames) return;
+  InterfacePtr<IParcelList> parcels(frames.get(), kIID_ParcelList);
+  for (std::int32_t i = 0; i < frames->GetFrameCount(); ++i) {
+    InterfacePtr<ITextFrame> frame(frames->QueryNthFrame(i));
+    PMRect bounds;
+    if (parcels) parcels->GetNthParcelBounds(i, &bounds);
+  }
+  InterfacePtr<IFrameListComposition> composition(frames.get(), kIID_FrameListComposition);
+  if (!composition) return;
+  InterfacePtr<ILineSource> source(*composition->GetLineSourceRef(), kIID_LineSource);
+  if (!source) return;
+  std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+  for (const ILine* line = cursor->MoveTo(0, 0); line; line = cursor->GetNextLine()) {
+    std::unique_ptr<IRunCursor> runs(line->NewRunCursor(0));
+    for (const IRun* run = runs->GetFirstRun(); run; run = runs->GetNextRun()) Check(run->GetCharCount() > 0);
+  }
+}
+
 void Walk(host::Document& doc) {
   IDataBase* db = doc.GetDataBase();
   InterfacePtr<IStoryList> stories(db, db->GetRootUID(), kIID_StoryList);
   if (stories) {
     for (std::int32_t i = 0; i < stories->GetStoryCount(); ++i) WalkStory(stories->GetNthStoryUIDRef(i));
+    for (std::int32_t i = 0; i < stories->GetStoryCount(); ++i) WalkComposition(stories->GetNthStoryUIDRef(i));
     for (std::int32_t i = 0; i < stories->GetStoryCount(); ++i) {
       WalkTables(stories->GetNthStoryUIDRef(i), doc.Data().objects.size());
     }
