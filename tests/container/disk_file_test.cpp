@@ -65,7 +65,7 @@ TEST(DiskFile, SeekFaults) {
 }
 
 TEST(DiskFile, AReadErrorIsNotTakenForTheEnd) {
-  // Reading a folder opened as a file fails with EISDIR: the Part's fread
+  // Reading a folder opened as a file fails with EISDIR: a bare fread
   // check would answer 0 bytes, "end of file".
   ScratchDir dir;
   InDiskFile in(dir.path().c_str(), "rb");
