@@ -9,6 +9,17 @@
 constexpr char kCF_MemberMark = '\x01';
 constexpr char kCF_IndexMark = '\x02';
 
+// A sub-folder of a folder, by member name and element number; ordered by
+// the name bytes (unsigned), then the element number (signed).
+struct CF_ChildKey {
+  std::string name;
+  std::uint32_t elementNumber;
+  bool operator<(const CF_ChildKey& other) const {
+    if (name != other.name) return name < other.name;
+    return static_cast<std::int32_t>(elementNumber) < static_cast<std::int32_t>(other.elementNumber);
+  }
+};
+
 class CF_NameComposer {
  public:
   explicit CF_NameComposer(std::string prefix = {}) : m_Prefix(std::move(prefix)) {}

@@ -5,6 +5,7 @@
 
 #include "container/cf_name_composer.h"
 #include "container/cf_ole_out_stream.h"
+#include "container/container_names.h"
 #include "container/filter_exception.h"
 #include "container/hash_name.h"
 #include "container/little_endian.h"
@@ -35,7 +36,7 @@ std::shared_ptr<CF_OLEOutStorage> CF_OLEOutStorage::Create(const OLEStorage& sto
 }
 
 CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed)
-    : m_Storage(storage), m_Properties(u"\x0005QuillonSummaryInformation"), m_CompressionAllowed(compressionAllowed) {
+    : m_Storage(storage), m_Properties(kCF_PropertiesStream), m_CompressionAllowed(compressionAllowed) {
   m_Container = std::make_unique<CF_OutContainer>(*m_Storage);
 }
 
@@ -199,8 +200,8 @@ void CF_OLEOutStorage::Finish() {
   if (m_Finished) return;
   if (m_Failed) ThrowFilterException("The code file is incomplete");
   try {
-    m_Properties.Set(Property(3001, Variant(static_cast<std::uint16_t>(1))));
-    m_Properties.Set(Property(3000, Variant(static_cast<std::uint16_t>(1))));
+    m_Properties.Set(Property(kCF_MajorVersionId, Variant(static_cast<std::uint16_t>(1))));
+    m_Properties.Set(Property(kCF_MinorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Save(*m_Storage);
     for (auto& [prefix, state] : m_Folders) {
       if (state.openObjects == 0) continue;

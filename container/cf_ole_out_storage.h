@@ -29,6 +29,7 @@
 #include <span>
 #include <string>
 
+#include "container/cf_name_composer.h"
 #include "container/cf_out_container.h"
 #include "container/cf_out_storage.h"
 #include "container/ole_storage.h"
@@ -103,14 +104,7 @@ class CF_OLEOutStorage final : public CF_OutStorage,
       return hash != other.hash ? hash < other.hash : name < other.name;
     }
   };
-  struct ChildKey {
-    std::string name;
-    std::uint32_t elementNumber;
-    bool operator<(const ChildKey& other) const {
-      if (name != other.name) return name < other.name;
-      return static_cast<std::int32_t>(elementNumber) < static_cast<std::int32_t>(other.elementNumber);
-    }
-  };
+  using ChildKey = CF_ChildKey;
   struct FolderState {
     std::map<ChildKey, std::uint32_t> children;  // to the folder index
     std::uint32_t openObjects = 0;

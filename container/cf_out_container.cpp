@@ -1,5 +1,6 @@
 #include "container/cf_out_container.h"
 
+#include "container/container_names.h"
 #include "container/little_endian.h"
 #include "container/ole_storage.h"
 #include "container/ole_stream.h"
@@ -8,7 +9,7 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 8;
 
-OLEStream* CreateCodeFile(OLEStorage& storage) { return new OLEStream(storage, u"QuillonCodeFile", kOleCreateMode); }
+OLEStream* CreateCodeFile(OLEStorage& storage) { return new OLEStream(storage, kCF_CodeFileStream, kOleCreateMode); }
 
 }  // namespace
 

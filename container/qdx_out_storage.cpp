@@ -3,16 +3,17 @@
 #include <optional>
 
 #include "container/cf_ole_out_storage.h"
+#include "container/container_names.h"
 
 namespace {
 
 class QDX_OutStorage_Impl final : public QDX_OutStorage2 {
  public:
   QDX_OutStorage_Impl(OLEStorage& root, bool compress)
-      : m_Root(root), m_TextAndCode(m_Root, u"QuillonTextAndCode", kOleCreateMode), m_Compress(compress) {}
+      : m_Root(root), m_TextAndCode(m_Root, kCF_TextAndCodeStorage, kOleCreateMode), m_Compress(compress) {}
 
   OLEStorage* GetPrivateStorage() override {
-    if (!m_Private) m_Private.emplace(m_Root, u"QuillonPluginPrivateData", kOleCreateMode);
+    if (!m_Private) m_Private.emplace(m_Root, kCF_PrivateStorage, kOleCreateMode);
     return &*m_Private;
   }
 

@@ -52,14 +52,7 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameCompo
   using CF_NameComposer::GetPrefix;
 
  private:
-  struct ChildKey {
-    std::string name;
-    std::uint32_t elementNumber;
-    bool operator<(const ChildKey& other) const {
-      if (name != other.name) return name < other.name;
-      return static_cast<std::int32_t>(elementNumber) < static_cast<std::int32_t>(other.elementNumber);
-    }
-  };
+  using ChildKey = CF_ChildKey;
   void ReadIndex();
 
   std::shared_ptr<CF_EnumerableInStorage> m_Container;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "container/container_names.h"
 #include "container/filter_exception.h"
 #include "container/hash_name.h"
 #include "container/little_endian.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr const char16_t* kPropertiesName = u"\x0005QuillonSummaryInformation";
-constexpr std::uint32_t kMinorVersionId = 3000;
-constexpr std::uint32_t kMajorVersionId = 3001;
 constexpr std::uint64_t kInlineEntryMin = 1 + 4 + 1 + 4;
 constexpr std::uint64_t kEntrySize = 4 + 4 + 1 + 4;
 constexpr std::uint32_t kNamePiece = 256;
@@ -27,7 +25,7 @@ std::uint16_t Low16(const Variant& v) { return static_cast<std::uint16_t>(v.AsIn
 
 std::shared_ptr<CF_OLEInStorage> CF_OLEInStorage::Create(const OLEStorage& storage) {
   OLEStorage own(storage);
-  std::unique_ptr<InFile> code = std::make_unique<OLEStream>(own, u"QuillonCodeFile", kOleReadMode);
+  std::unique_ptr<InFile> code = std::make_unique<OLEStream>(own, kCF_CodeFileStream, kOleReadMode);
   std::shared_ptr<CF_OLEInStorage> reader(new CF_OLEInStorage(std::move(code), nullptr, &own));
   reader->Open();
   return reader;
@@ -42,7 +40,7 @@ std::shared_ptr<CF_OLEInStorage> CF_OLEInStorage::CreateOver(std::unique_ptr<InF
 
 CF_OLEInStorage::CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const PropertySet* properties,
                                  const OLEStorage* storage)
-    : m_Properties(kPropertiesName) {
+    : m_Properties(kCF_PropertiesStream) {
   m_Pager = std::make_unique<InPager>(codeFile.get(), true);
   codeFile.release();
   if (storage) {
@@ -55,8 +53,8 @@ CF_OLEInStorage::CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const Propert
 CF_OLEInStorage::~CF_OLEInStorage() = default;
 
 void CF_OLEInStorage::Open() {
-  const std::uint16_t major = Low16(GetProperty(kMajorVersionId));
-  const std::uint16_t minor = Low16(GetProperty(kMinorVersionId));
+  const std::uint16_t major = Low16(GetProperty(kCF_MajorVersionId));
+  const std::uint16_t minor = Low16(GetProperty(kCF_MinorVersionId));
   if (major >= 2 || (major == 1 && minor >= 2)) ThrowFilterException("The code file is of unsupported version");
   const bool inlineNames = minor == 0;
 

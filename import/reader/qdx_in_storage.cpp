@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "container/container_names.h"
 #include "import/reader/cf_ole_in_storage.h"
 
 namespace {
@@ -9,13 +10,13 @@ namespace {
 class QDX_InStorage_Impl final : public QDX_InStorage2 {
  public:
   explicit QDX_InStorage_Impl(OLEStorage& root)
-      : m_Root(root), m_TextAndCode(m_Root, u"QuillonTextAndCode", kOleReadMode) {}
+      : m_Root(root), m_TextAndCode(m_Root, kCF_TextAndCodeStorage, kOleReadMode) {}
 
   // Once opened (share-exclusive) it cannot be probed again.
-  bool HasPrivateStorage() override { return m_Private || m_Root.HasStorage(u"QuillonPluginPrivateData"); }
+  bool HasPrivateStorage() override { return m_Private || m_Root.HasStorage(kCF_PrivateStorage); }
 
   OLEStorage* GetPrivateStorage() override {
-    if (!m_Private) m_Private.emplace(m_Root, u"QuillonPluginPrivateData", kOleReadMode);
+    if (!m_Private) m_Private.emplace(m_Root, kCF_PrivateStorage, kOleReadMode);
     return &*m_Private;
   }
 
