@@ -2,8 +2,8 @@
 // A scan of the entries of one folder that match a wildcard pattern, one
 // entry at a time. Callers hold the concrete iterator; the interface is not
 // deleted through, so its destructor is protected.
-#include "host/id_file.h"
-#include "host/pm_string.h"
+#include "host/values/id_file.h"
+#include "host/values/pm_string.h"
 
 class FileSystemIterator {
  public:

@@ -12,7 +12,7 @@
 
 #include "container/char_buffer.h"
 #include "container/font_set.h"
-#include "host/pm_string.h"
+#include "host/values/pm_string.h"
 
 // The export plug-in's ID; the general settings lie beside it (else beside
 // the ID + 1). The import plug-in's own ID is this + 0x64.

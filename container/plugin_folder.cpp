@@ -1,8 +1,8 @@
 #include "container/plugin_folder.h"
 
-#include "host/interface_ptr.h"
-#include "host/session.h"
-#include "host/session_interfaces.h"
+#include "host/core/interface_ptr.h"
+#include "host/session/session.h"
+#include "host/session/session_interfaces.h"
 
 std::string FindPluginFolder(std::uint32_t firstID, std::uint32_t secondID) {
   const ISession* session = GetExecutionContextSession();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/file_utils.h"
+#include "host/values/file_utils.h"
 
 void WinFileSystemIterator::SetFolder(const IDFile& folder) { m_Folder = folder; }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "host/pm_string.h"
+#include "host/values/pm_string.h"
 
 extern std::map<std::uint32_t, std::uint32_t> s_ObjectUIDs;
 extern std::map<std::uint32_t, PMString> s_ObjectNames;

@@ -11,8 +11,8 @@
 #include "container/byte_streams.h"
 #include "container/qdx_book_out.h"
 #include "export/walk/qdx_document_info.h"
-#include "host/document_interfaces.h"
-#include "host/pm_string.h"
+#include "host/document/document_interfaces.h"
+#include "host/values/pm_string.h"
 
 class IDataBase;
 

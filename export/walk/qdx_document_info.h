@@ -16,9 +16,9 @@
 #include "export/walk/page_record.h"
 #include "export/walk/private_attr_record.h"
 #include "export/walk/walk_position.h"
-#include "host/document_interfaces.h"
-#include "host/text_types.h"
-#include "host/uid_ref.h"
+#include "host/core/uid_ref.h"
+#include "host/document/document_interfaces.h"
+#include "host/text/text_types.h"
 
 // The plug-in ID whose "id.ini" and "idSpecFonts.map" the walk reads.
 constexpr std::uint32_t kExportPluginID = kSettingsPluginID;

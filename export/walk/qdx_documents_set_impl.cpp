@@ -5,11 +5,11 @@
 #include "export/walk/qdx_stories_set_impl.h"
 #include "export/walk/qdx_styles_set_impl.h"
 #include "export/walk/qdx_text_variable_set_impl.h"
-#include "host/data_base.h"
-#include "host/interface_ptr.h"
-#include "host/object_access.h"
-#include "host/page_geometry.h"
-#include "host/spread_interfaces.h"
+#include "host/core/data_base.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/object_access.h"
+#include "host/layout/page_geometry.h"
+#include "host/layout/spread_interfaces.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "container/ole_stream.h"
 #include "container/qdx_out_storage.h"
 #include "export/walk/qdx_book_out_impl.h"
-#include "host/file_utils.h"
-#include "host/interface_ptr.h"
-#include "host/track_changes.h"
-#include "host/utils_boss.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/utils_boss.h"
+#include "host/text/track_changes.h"
+#include "host/values/file_utils.h"
 #include "platform/win/temp_file.h"
 
 namespace {

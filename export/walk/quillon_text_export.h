@@ -15,9 +15,9 @@
 // is saved after it. A failed save fails the export.
 #include <cstdint>
 
-#include "host/document_interfaces.h"
-#include "host/id_file.h"
-#include "host/pm_stream.h"
+#include "host/document/document_interfaces.h"
+#include "host/session/pm_stream.h"
+#include "host/values/id_file.h"
 
 // The version of the private data format.
 constexpr std::uint32_t kPrivateDataVersion = 15;

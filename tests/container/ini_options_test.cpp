@@ -6,7 +6,7 @@
 #include <string>
 
 #include "container/plugin_folder.h"
-#include "host/session.h"
+#include "host/session/session.h"
 #include "settings_files.h"
 
 namespace {

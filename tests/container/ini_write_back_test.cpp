@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/session.h"
+#include "host/session/session.h"
 #include "settings_files.h"
 
 namespace {

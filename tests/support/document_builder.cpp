@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "host/attribute_names.h"
-#include "host/class_ids.h"
-#include "host/document_file.h"
-#include "host/utf16_text.h"
+#include "host/core/class_ids.h"
+#include "host/document/document_file.h"
+#include "host/text/attribute_names.h"
+#include "host/values/utf16_text.h"
 
 namespace hosttest {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/document.h"
-#include "host/document_data.h"
-#include "host/session.h"
+#include "host/document/document.h"
+#include "host/document/document_data.h"
+#include "host/session/session.h"
 
 namespace hosttest {
 

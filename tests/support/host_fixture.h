@@ -4,8 +4,8 @@
 // any reference still held.
 #include <gtest/gtest.h>
 
-#include "host/answer_provider.h"
-#include "host/session.h"
+#include "host/session/answer_provider.h"
+#include "host/session/session.h"
 #include "tests/support/host_printers.h"
 
 namespace hosttest {

@@ -2,8 +2,8 @@
 // How test failures show host values.
 #include <ostream>
 
-#include "host/id_file.h"
-#include "host/pm_string.h"
+#include "host/values/id_file.h"
+#include "host/values/pm_string.h"
 
 inline void PrintTo(const PMString& s, std::ostream* os) { *os << '"' << s.GetPlatformString() << '"'; }
 inline void PrintTo(const WideString& s, std::ostream* os) { *os << '"' << PMString(s).GetPlatformString() << '"'; }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "host/class_ids.h"
+#include "host/core/class_ids.h"
 
 namespace hosttest {
 

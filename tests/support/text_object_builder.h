@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/document_data.h"
-#include "host/table_grid.h"
+#include "host/document/document_data.h"
+#include "host/objects/table_grid.h"
 #include "tests/support/document_builder.h"
 
 namespace hosttest {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "export/walk/quillon_text_export.h"
-#include "host/document.h"
-#include "host/interface_ptr.h"
-#include "host/pm_stream.h"
+#include "host/core/interface_ptr.h"
+#include "host/document/document.h"
+#include "host/session/pm_stream.h"
 
 namespace {
 

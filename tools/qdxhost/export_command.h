@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/session.h"
+#include "host/session/session.h"
 
 int RunExportCommand(host::Session& session, const std::string& document, const std::string& output,
                      std::ostream& out, std::ostream& err);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
+#include "host/session/session.h"
 #include "tools/qdxhost/export_command.h"
 
 namespace {

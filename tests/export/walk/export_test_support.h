@@ -11,9 +11,9 @@
 
 #include "container/test_streams.h"
 #include "export/walk/quillon_text_export.h"
-#include "host/document.h"
-#include "host/interface_ptr.h"
-#include "host/pm_stream.h"
+#include "host/core/interface_ptr.h"
+#include "host/document/document.h"
+#include "host/session/pm_stream.h"
 #include "platform/cfb/cfb_test_support.h"
 
 namespace walktest {

@@ -8,8 +8,8 @@
 #include "container/test_streams.h"
 
 #include "container/filter_exception.h"
-#include "host/conditional_text.h"
-#include "host/document.h"
+#include "host/document/document.h"
+#include "host/objects/conditional_text.h"
 #include "tests/export/walk/recording_folder.h"
 #include "tests/export/walk/walk_test_support.h"
 #include "tests/support/document_builder.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/document.h"
-#include "host/interface_ptr.h"
+#include "host/core/interface_ptr.h"
+#include "host/document/document.h"
 #include "tests/export/walk/recording_folder.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/host_fixture.h"

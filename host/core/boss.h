@@ -1,0 +1,100 @@
+#pragma once
+// An object of the host's object model: a class, the interfaces it answers
+// (views created on first query) and a reference count. Database objects,
+// strands and attributes live as long as their document; transient objects
+// (drawing styles, commands, streams) go with their last reference.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "host/core/id_types.h"
+#include "host/core/ipm_unknown.h"
+#include "host/values/base_types.h"
+
+class IDataBase;
+
+namespace host {
+
+class Session;
+class Document;
+
+// One interface implementation of an object.
+class ViewBase {
+ public:
+  virtual ~ViewBase() = default;
+  virtual IPMUnknown* Unknown() = 0;
+};
+
+// What a boss is underneath; a view built for one kind is never handed an
+// object of another (a hostile document can give an attribute or an object
+// any class number).
+enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream, kFont };
+
+enum class BossLifetime {
+  kOwned,           // kept by its owner; a count of zero does not delete it
+  kReleasedAtZero,  // deleted when the last reference goes
+};
+
+class Boss {
+ public:
+  Boss(Session& session, ClassID cls, BossLifetime lifetime);
+  virtual ~Boss();
+  Boss(const Boss&) = delete;
+  Boss& operator=(const Boss&) = delete;
+
+  static constexpr BossKind kKind = BossKind::kPlain;
+  virtual BossKind Kind() const { return BossKind::kPlain; }
+  ClassID GetClass() const { return m_Class; }
+  Session& GetSession() const { return m_Session; }
+  virtual UID GetUID() const { return kInvalidUID; }
+  virtual IDataBase* GetDataBase() const { return nullptr; }
+  virtual Document* GetDocument() const { return nullptr; }
+  // Whose interface table serves this object when its own class has none
+  // (text attributes of any class use the generic attribute table).
+  virtual ClassID FallbackClass() const { return kInvalidClass; }
+
+  // The interface with one reference, or null when the object does not
+  // answer it (undeclared, switched off, or not backed by its data).
+  IPMUnknown* Query(PMIID iid);
+  bool Answers(PMIID iid);
+  void AddRef();
+  void Release();
+  std::int32_t RefCount() const { return m_Refs; }
+
+  // Per-object interface switch (class-wide switches are in ClassRegistry).
+  virtual void SwitchOff(PMIID iid);
+  virtual void SwitchOn(PMIID iid);
+  virtual bool IsSwitchedOff(PMIID iid) const;
+
+ private:
+  IPMUnknown* Resolve(PMIID iid);
+
+  Session& m_Session;
+  ClassID m_Class;
+  BossLifetime m_Lifetime;
+  std::int32_t m_Refs = 0;
+  std::map<PMIID, std::unique_ptr<ViewBase>> m_Views;
+  std::set<PMIID> m_Off;
+};
+
+// Base of a view implementing interface I of a boss of type B.
+template <class I, class B = Boss>
+class View : public I, public ViewBase {
+ public:
+  using BossType = B;
+  explicit View(Boss& boss) : m_Boss(static_cast<B&>(boss)) {}
+  IPMUnknown* QueryInterface(PMIID iid) const override { return m_Boss.Query(iid); }
+  void AddRef() const override { m_Boss.AddRef(); }
+  void Release() const override { m_Boss.Release(); }
+  Boss& GetBoss() const override { return m_Boss; }
+  IPMUnknown* Unknown() override { return this; }
+
+ protected:
+  B& Owner() const { return m_Boss; }
+
+ private:
+  B& m_Boss;
+};
+
+}  // namespace host

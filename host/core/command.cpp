@@ -1,0 +1,69 @@
+#include "host/core/command.h"
+
+#include "host/core/class_ids.h"
+#include "host/core/class_registry.h"
+#include "host/core/interface_ptr.h"
+#include "host/session/session.h"
+
+namespace host {
+
+namespace {
+
+class CommandView final : public View<ICommand, CommandBoss> {
+ public:
+  using View::View;
+  PMString GetName() const override { return PMString::FromUtf8(Owner().Name()); }
+};
+
+}  // namespace
+
+CommandBoss::CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action action)
+    : Boss(session, cls, BossLifetime::kReleasedAtZero), m_Name(std::move(name)),
+      m_Description(std::move(description)), m_Action(std::move(action)) {}
+
+ClassID CommandBoss::FallbackClass() const { return kClass_GenericCommand; }
+
+ErrorCode CommandBoss::Run() {
+  if (m_Done || !m_Action) return kFailure;
+  m_Done = true;
+  return m_Action();
+}
+
+ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::string description,
+                      CommandBoss::Action action) {
+  auto* boss = new CommandBoss(session, cls, std::move(name), std::move(description), std::move(action));
+  IPMUnknown* unknown = boss->Query(kIID_Command);
+  if (!unknown) {
+    delete boss;  // a command class with its command interface switched off
+    return nullptr;
+  }
+  return dynamic_cast<ICommand*>(unknown);
+}
+
+void RegisterCommandViews(ClassRegistry& classes) {
+  classes.Define<CommandView>(kClass_GenericCommand, kIID_Command);
+}
+
+}  // namespace host
+
+namespace CmdUtils {
+
+ErrorCode ProcessCommand(ICommand* command) {
+  host::Session* session = host::Session::Current();
+  return session ? session->ProcessCommand(command) : kFailure;
+}
+
+}  // namespace CmdUtils
+
+namespace ErrorUtils {
+
+ErrorCode PMGetGlobalErrorCode() {
+  host::Session* session = host::Session::Current();
+  return session ? session->GlobalErrorCode() : kSuccess;
+}
+
+void PMSetGlobalErrorCode(ErrorCode code) {
+  if (host::Session* session = host::Session::Current()) session->SetGlobalErrorCode(code);
+}
+
+}  // namespace ErrorUtils

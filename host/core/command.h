@@ -1,0 +1,55 @@
+#pragma once
+// Commands: objects that change a document, run through ProcessCommand,
+// which logs them, lets the fault injector fail them, and may be entered
+// again from inside a command.
+#include <functional>
+#include <string>
+
+#include "host/core/boss.h"
+#include "host/core/interface_ids.h"
+#include "host/core/ipm_unknown.h"
+#include "host/values/base_types.h"
+#include "host/values/pm_string.h"
+
+class ICommand : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_Command;
+  virtual PMString GetName() const = 0;
+};
+
+namespace CmdUtils {
+// Runs the command once; kSuccess, or the error, which also becomes the global error code.
+ErrorCode ProcessCommand(ICommand* command);
+}  // namespace CmdUtils
+
+namespace ErrorUtils {
+ErrorCode PMGetGlobalErrorCode();
+void PMSetGlobalErrorCode(ErrorCode code);
+}  // namespace ErrorUtils
+
+namespace host {
+
+class CommandBoss : public Boss {
+ public:
+  static constexpr BossKind kKind = BossKind::kCommand;
+  BossKind Kind() const override { return kKind; }
+  using Action = std::function<ErrorCode()>;
+  CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action action);
+  ClassID FallbackClass() const override;
+  const std::string& Name() const { return m_Name; }
+  const std::string& Description() const { return m_Description; }
+  // The action, the first time; kFailure after that.
+  ErrorCode Run();
+
+ private:
+  std::string m_Name;
+  std::string m_Description;
+  Action m_Action;
+  bool m_Done = false;
+};
+
+// A new command object with one reference, which the caller releases.
+ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::string description,
+                      CommandBoss::Action action);
+
+}  // namespace host

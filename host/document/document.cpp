@@ -1,0 +1,116 @@
+#include "host/document/document.h"
+
+#include "host/session/session.h"
+
+namespace host {
+
+ObjectBoss::ObjectBoss(Session& session, Document& document, UID uid, ClassID cls)
+    : Boss(session, cls, BossLifetime::kOwned), m_Document(document), m_UID(uid) {}
+
+IDataBase* ObjectBoss::GetDataBase() const { return m_Document.GetDataBase(); }
+
+const ObjectData* ObjectBoss::Data() const { return m_Document.Data().Find(m_UID); }
+
+void ObjectBoss::SwitchOff(PMIID iid) { m_Document.SwitchOff(m_UID, iid); }
+void ObjectBoss::SwitchOn(PMIID iid) { m_Document.SwitchOn(m_UID, iid); }
+
+bool ObjectBoss::IsSwitchedOff(PMIID iid) const {
+  const ObjectData* o = Data();
+  return !o || o->switched_off.count(iid) != 0;
+}
+
+StrandBoss::StrandBoss(Session& session, Document& document, UID story, ClassID cls)
+    : Boss(session, cls, BossLifetime::kOwned), m_Document(document), m_Story(story) {}
+
+IDataBase* StrandBoss::GetDataBase() const { return m_Document.GetDataBase(); }
+
+Document::Document(Session& session, DocumentData data, std::u16string name, IDFile file)
+    : m_Session(session), m_Data(std::move(data)), m_DataBase(*this), m_Name(std::move(name)),
+      m_File(std::move(file)) {}
+
+Document::~Document() {
+  // Lists and strands before the objects; all of them quietly.
+  m_Lists.clear();
+  m_RetiredLists.clear();
+  m_Strands.clear();
+  m_Bosses.clear();
+}
+
+DocumentData& Document::Edit() {
+  ++m_Generation;
+  m_Modified = true;
+  return m_Data;
+}
+
+ObjectBoss* Document::BossOf(UID uid) {
+  const ObjectData* o = m_Data.Find(uid);
+  if (!o) return nullptr;
+  auto& slot = m_Bosses[uid];
+  if (!slot) slot = std::make_unique<ObjectBoss>(m_Session, *this, uid, o->class_id);
+  return slot.get();
+}
+
+StrandBoss* Document::Strand(UID story, ClassID strandClass) {
+  if (!m_Data.Get<StoryRecord>(story)) return nullptr;
+  auto& slot = m_Strands[{story, strandClass}];
+  if (!slot) slot = std::make_unique<StrandBoss>(m_Session, *this, story, strandClass);
+  return slot.get();
+}
+
+const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner kind, std::size_t runIndex) {
+  if (m_ListGeneration != m_Generation) {
+    // Lists handed out before an edit stay valid until the document closes.
+    for (auto& [key, list] : m_Lists) m_RetiredLists.push_back(std::move(list));
+    m_Lists.clear();
+    m_ListGeneration = m_Generation;
+  }
+  const ListKey key{owner, kind, runIndex};
+  if (const auto it = m_Lists.find(key); it != m_Lists.end()) return it->second.get();
+
+  const OptionalAttributeList* source = nullptr;
+  if (kind == AttributeListOwner::kStyle) {
+    if (const auto* p = m_Data.Get<ParagraphStyleRecord>(owner)) source = &p->attributes;
+    if (const auto* c = m_Data.Get<CharacterStyleRecord>(owner)) source = &c->attributes;
+  } else if (const auto* story = m_Data.Get<StoryRecord>(owner)) {
+    const auto& runs = kind == AttributeListOwner::kParagraphRun ? story->paragraph_runs : story->character_runs;
+    if (runIndex < runs.size()) source = &runs[runIndex].overrides;
+  }
+  if (!source || !source->has_value()) return nullptr;
+  auto list = std::make_unique<AttributeBossList>(m_Session, this, **source);
+  const AttributeBossList* result = list.get();
+  m_Lists.emplace(key, std::move(list));
+  return result;
+}
+
+std::int64_t Document::LiveReferences() const {
+  std::int64_t n = 0;
+  for (const auto& [uid, boss] : m_Bosses) n += boss->RefCount();
+  for (const auto& [key, boss] : m_Strands) n += boss->RefCount();
+  for (const auto& [key, list] : m_Lists) n += list->LiveReferences();
+  for (const auto& list : m_RetiredLists) n += list->LiveReferences();
+  return n;
+}
+
+void Document::SwitchOff(UID uid, PMIID iid) {
+  if (ObjectData* o = m_Data.Find(uid)) o->switched_off.insert(iid);
+}
+
+void Document::SwitchOn(UID uid, PMIID iid) {
+  if (ObjectData* o = m_Data.Find(uid)) o->switched_off.erase(iid);
+}
+
+}  // namespace host
+
+IPMUnknown* IDataBase::Instantiate(UID uid, PMIID iid) const {
+  host::ObjectBoss* boss = m_Document.BossOf(uid);
+  return boss ? boss->Query(iid) : nullptr;
+}
+
+UID IDataBase::GetRootUID() const { return m_Document.Data().root; }
+
+ClassID IDataBase::GetClass(UID uid) const {
+  const host::ObjectData* o = m_Document.Data().Find(uid);
+  return o ? o->class_id : kInvalidClass;
+}
+
+bool16 IDataBase::IsValidUID(UID uid) const { return m_Document.Data().Find(uid) ? kTrue : kFalse; }

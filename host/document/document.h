@@ -1,0 +1,119 @@
+#pragma once
+// An open document: its data, its database, its name and file, and the
+// objects the views are built on. Every change of the data goes through
+// Edit(), which marks the document modified.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/core/boss.h"
+#include "host/core/data_base.h"
+#include "host/document/attribute_boss_list.h"
+#include "host/document/document_data.h"
+#include "host/values/id_file.h"
+
+namespace host {
+
+class Session;
+
+// The boss of a database object; its views read the object's data anew on every call.
+class ObjectBoss : public Boss {
+ public:
+  static constexpr BossKind kKind = BossKind::kObject;
+  BossKind Kind() const override { return kKind; }
+  ObjectBoss(Session& session, Document& document, UID uid, ClassID cls);
+  UID GetUID() const override { return m_UID; }
+  IDataBase* GetDataBase() const override;
+  Document* GetDocument() const override { return &m_Document; }
+  Document& Doc() const { return m_Document; }
+  const ObjectData* Data() const;
+  template <class R>
+  const R* Record() const;
+
+  // Kept in the document data, so that a switch survives save and open.
+  void SwitchOff(PMIID iid) override;
+  void SwitchOn(PMIID iid) override;
+  bool IsSwitchedOff(PMIID iid) const override;
+
+ private:
+  Document& m_Document;
+  UID m_UID;
+};
+
+// A strand of a story's text model, asked for by (class, interface).
+class StrandBoss : public Boss {
+ public:
+  static constexpr BossKind kKind = BossKind::kStrand;
+  BossKind Kind() const override { return kKind; }
+  StrandBoss(Session& session, Document& document, UID story, ClassID cls);
+  IDataBase* GetDataBase() const override;
+  Document* GetDocument() const override { return &m_Document; }
+  Document& Doc() const { return m_Document; }
+  UID Story() const { return m_Story; }
+
+ private:
+  Document& m_Document;
+  UID m_Story;
+};
+
+enum class AttributeListOwner { kParagraphRun, kCharacterRun, kStyle };
+
+class Document {
+ public:
+  Document(Session& session, DocumentData data, std::u16string name, IDFile file);
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  Session& GetSession() const { return m_Session; }
+  const DocumentData& Data() const { return m_Data; }
+  DocumentData& Edit();
+  std::uint64_t Generation() const { return m_Generation; }
+
+  IDataBase* GetDataBase() { return &m_DataBase; }
+  UIDRef RootRef() { return UIDRef(&m_DataBase, m_Data.root); }
+
+  const std::u16string& Name() const { return m_Name; }
+  void SetName(std::u16string name) { m_Name = std::move(name); }
+  const IDFile& File() const { return m_File; }
+  void SetFile(IDFile file) { m_File = std::move(file); }
+  bool IsModified() const { return m_Modified; }
+  void SetModified(bool modified) { m_Modified = modified; }
+
+  // Null when uid names no object.
+  ObjectBoss* BossOf(UID uid);
+  StrandBoss* Strand(UID story, ClassID strandClass);
+  // Null when the run or style has no list (or does not exist).
+  const AttributeBossList* AttributeList(UID owner, AttributeListOwner kind, std::size_t runIndex = 0);
+
+  // References held on this document's objects.
+  std::int64_t LiveReferences() const;
+  void SwitchOff(UID uid, PMIID iid);
+  void SwitchOn(UID uid, PMIID iid);
+
+ private:
+  Session& m_Session;
+  DocumentData m_Data;
+  IDataBase m_DataBase;
+  std::u16string m_Name;
+  IDFile m_File;
+  bool m_Modified = false;
+  std::uint64_t m_Generation = 0;
+  std::map<UID, std::unique_ptr<ObjectBoss>> m_Bosses;
+  std::map<std::pair<UID, ClassID>, std::unique_ptr<StrandBoss>> m_Strands;
+  using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
+  std::uint64_t m_ListGeneration = 0;
+  std::map<ListKey, std::unique_ptr<AttributeBossList>> m_Lists;
+  std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
+};
+
+template <class R>
+const R* ObjectBoss::Record() const {
+  const ObjectData* o = Data();
+  return o ? std::get_if<R>(&o->record) : nullptr;
+}
+
+}  // namespace host

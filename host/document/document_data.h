@@ -1,0 +1,424 @@
+#pragma once
+// A document as plain data: objects by UID, each a class and one record.
+// The interfaces of host/ are views over this data; the document file
+// (document_file.h) stores it. Texts are UTF-16; text positions are UTF-16
+// units; half-open ranges. Adding a record kind: a struct here, an
+// alternative of ObjectRecord, an entry in document_kinds.cpp, and, when it
+// holds text positions, an overload in text_edit.cpp.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/core/class_ids.h"
+#include "host/core/id_types.h"
+#include "host/values/base_types.h"
+#include "host/values/geometry.h"
+
+namespace host {
+
+// One attribute of an attribute list (a text attribute object).
+struct AttributeData {
+  ClassID class_id = kClass_TextAttribute;
+  std::u16string name;                                   // report (0x9301): name text
+  std::u16string value;                                  // report: value text
+  std::optional<double> real;                            // real value (0x1B06)
+  std::optional<std::int32_t> int_value;                 // integer value (0x1B04)
+  std::optional<std::array<std::int32_t, 2>> underline;  // underline type (0x1B6E): first, second
+  UID value_object = kInvalidUID;  // when set, the value text is this object's name (swatch, style)
+  friend bool operator==(const AttributeData&, const AttributeData&) = default;
+};
+using AttributeList = std::vector<AttributeData>;
+// Null: the owner has no attribute list at all (not even an empty one).
+using OptionalAttributeList = std::optional<AttributeList>;
+
+struct GrepStyleRuleData {
+  UID style = kInvalidUID;
+  std::u16string grep;
+  friend bool operator==(const GrepStyleRuleData&, const GrepStyleRuleData&) = default;
+};
+
+// Values of the composition style (0x210) and drawing style of a style run.
+// Resolved per field: character run, character style chain, paragraph run,
+// paragraph style chain; unset everywhere gives 0 (or an empty list).
+struct CompositionData {
+  std::optional<std::int32_t> break_kind;            // 0x210 op47: 1 column, 2 frame, 3 page, 4 odd, 5 even
+  std::optional<double> left_indent;                 // op19
+  std::optional<double> first_line_indent;           // op22
+  std::optional<std::int32_t> alignment;             // op29: 0 left, 1 center, 2 right, ...
+  std::optional<std::int16_t> drop_cap_characters;   // op40, first value
+  std::optional<std::int16_t> drop_cap_lines;        // op40, second value
+  std::optional<bool> nested_styles_on;              // op80
+  std::optional<std::vector<UID>> nested_styles;     // op82: the rules' styles
+  std::optional<std::vector<GrepStyleRuleData>> grep_styles;  // op84
+  std::optional<std::uint64_t> font_key;             // drawing style op11
+  std::optional<double> run_measure;                 // drawing style op32
+  // Units each nested-style rule styles (parallel to nested_styles; a rule
+  // without one runs to the paragraph's end); utility 0x240 reads them.
+  std::optional<std::vector<std::int32_t>> nested_style_lengths;
+  friend bool operator==(const CompositionData&, const CompositionData&) = default;
+};
+
+struct StyleRunData {
+  std::int32_t length = 0;
+  UID style = kInvalidUID;  // 0: none
+  OptionalAttributeList overrides = AttributeList{};
+  CompositionData composition;
+  friend bool operator==(const StyleRunData&, const StyleRunData&) = default;
+};
+
+struct OwnedItemRecord {
+  TextIndex at = 0;
+  UID uid = kInvalidUID;  // may name no object (the strand reports it as it stands)
+  ClassID class_id;
+  friend bool operator==(const OwnedItemRecord&, const OwnedItemRecord&) = default;
+};
+
+// A text thread after the story's own text: a footnote's text, a table cell.
+struct ThreadData {
+  UID owner = kInvalidUID;  // the footnote or table
+  std::int32_t key = 0;     // the cell's grid ID; 0 for a footnote
+  TextIndex start = 0;
+  std::int32_t length = 0;
+  friend bool operator==(const ThreadData&, const ThreadData&) = default;
+};
+
+enum class ChangeKind { kInsert, kDelete };
+
+struct TrackedChangeData {
+  ChangeKind kind = ChangeKind::kInsert;
+  TextIndex start = 0;
+  std::int32_t length = 0;
+  friend bool operator==(const TrackedChangeData&, const TrackedChangeData&) = default;
+};
+
+struct ConditionRunData {
+  TextIndex start = 0;
+  std::int32_t length = 0;
+  std::vector<UID> conditions;
+  friend bool operator==(const ConditionRunData&, const ConditionRunData&) = default;
+};
+
+// The document boss, at the database's root UID.
+struct DocumentRecord {
+  std::vector<UID> stories;            // story list (0x238) order
+  UID paragraph_styles = kInvalidUID;  // root style group of the paragraph style table (0xCA0C)
+  UID character_styles = kInvalidUID;  // root style group of the character style table (0xCA0D)
+  std::vector<UID> swatches;
+  std::vector<UID> conditions;
+  std::vector<UID> hyperlink_sources;
+  std::vector<UID> hyperlink_destinations;
+  std::vector<UID> bookmarks;          // top level of the bookmark tree
+  std::vector<UID> text_variables;
+  std::vector<UID> indexes;            // position 0 is the one exported
+  std::vector<UID> xml_elements;
+  std::vector<UID> layers;
+  std::vector<UID> spreads;
+  std::vector<UID> master_spreads;
+  friend bool operator==(const DocumentRecord&, const DocumentRecord&) = default;
+};
+
+// An explicit composition of a story, used in place of the composer's
+// (text_composer.md): units it does not place are overset. An edit of the
+// story's text drops it.
+struct PlacedUnitData {
+  TextIndex at = 0;
+  double x = 0;  // pasteboard
+  double y = 0;
+  std::int32_t frame = 0;  // index in the story's frames
+  friend bool operator==(const PlacedUnitData&, const PlacedUnitData&) = default;
+};
+
+struct ComposedRunData {
+  std::int32_t length = 0;
+  double height = 0;
+  double offset = 0;
+  double object_value = 0;
+  friend bool operator==(const ComposedRunData&, const ComposedRunData&) = default;
+};
+
+struct ComposedLineData {
+  std::int32_t frame = 0;
+  TextIndex start = 0;
+  std::int32_t length = 0;
+  double width = 0;
+  double text_height = 0;
+  double line_height = 0;
+  double origin_x = 0;
+  double origin_y = 0;
+  PMMatrix transform;
+  std::vector<ComposedRunData> runs;  // from the line's start on
+  friend bool operator==(const ComposedLineData&, const ComposedLineData&) = default;
+};
+
+struct ComposedTextData {
+  std::vector<PlacedUnitData> units;  // in text order
+  std::vector<ComposedLineData> lines;  // in text order, not overlapping
+  friend bool operator==(const ComposedTextData&, const ComposedTextData&) = default;
+};
+
+// A story: also its text model (one object answers both).
+struct StoryRecord {
+  std::u16string text;                   // own text, then the threads' texts
+  std::int32_t own_length = 0;           // end of the story's own text
+  std::vector<StyleRunData> paragraph_runs;  // cover the whole text
+  std::vector<StyleRunData> character_runs;  // cover the whole text
+  std::vector<OwnedItemRecord> owned_items;  // in text order
+  std::vector<ThreadData> threads;           // in text order, after own_length
+  std::vector<TrackedChangeData> changes;
+  bool track_changes = false;
+  std::vector<ConditionRunData> condition_runs;
+  std::vector<UID> frames;                   // layout: the story's frames in order
+  std::uint32_t kind_id = 0;                 // 0x8C23 -> 0x16C; 0x1302C is skipped by the export
+  std::set<ClassID> missing_strands;         // strand classes the text model does not give
+  std::optional<ComposedTextData> composed;  // explicit positions and lines; absent: the composer's
+  friend bool operator==(const StoryRecord&, const StoryRecord&) = default;
+};
+
+struct StyleRecord {
+  std::u16string name;
+  UID based_on = kInvalidUID;
+  OptionalAttributeList attributes = AttributeList{};
+  CompositionData composition;
+  friend bool operator==(const StyleRecord&, const StyleRecord&) = default;
+};
+struct ParagraphStyleRecord : StyleRecord {
+  friend bool operator==(const ParagraphStyleRecord&, const ParagraphStyleRecord&) = default;
+};
+struct CharacterStyleRecord : StyleRecord {
+  friend bool operator==(const CharacterStyleRecord&, const CharacterStyleRecord&) = default;
+};
+
+struct StyleGroupRecord {
+  std::u16string name;
+  std::vector<UID> children;  // styles and groups, in order
+  friend bool operator==(const StyleGroupRecord&, const StyleGroupRecord&) = default;
+};
+
+// An object with no data of its own; its class is what matters.
+struct PlainObjectRecord {
+  friend bool operator==(const PlainObjectRecord&, const PlainObjectRecord&) = default;
+};
+
+struct SwatchRecord {
+  std::u16string name;
+  std::int32_t color_space = 0;  // 5 RGB, 6 CMYK
+  std::vector<double> components;  // 0..1
+  friend bool operator==(const SwatchRecord&, const SwatchRecord&) = default;
+};
+
+struct ConditionRecord {
+  std::u16string name;
+  std::int16_t state = 1;  // visibility
+  friend bool operator==(const ConditionRecord&, const ConditionRecord&) = default;
+};
+
+struct HyperlinkSourceRecord {
+  UID story = kInvalidUID;
+  TextIndex start = 0;
+  TextIndex end = 0;
+  std::u16string name;
+  bool cross_reference = false;
+  std::uint32_t destination_number = 0;
+  UID destination = kInvalidUID;
+  friend bool operator==(const HyperlinkSourceRecord&, const HyperlinkSourceRecord&) = default;
+};
+
+struct HyperlinkDestinationRecord {
+  std::u16string name;
+  std::u16string type_name;  // "Text Anchor", ...
+  friend bool operator==(const HyperlinkDestinationRecord&, const HyperlinkDestinationRecord&) = default;
+};
+
+struct DestinationMarkerRecord {
+  UID destination = kInvalidUID;
+  friend bool operator==(const DestinationMarkerRecord&, const DestinationMarkerRecord&) = default;
+};
+
+struct BookmarkRecord {
+  std::u16string name;
+  UID destination = kInvalidUID;
+  std::vector<UID> children;
+  friend bool operator==(const BookmarkRecord&, const BookmarkRecord&) = default;
+};
+
+struct XMLElementRecord {
+  std::u16string tag;
+  UID story = kInvalidUID;
+  TextIndex start = 0;
+  std::int32_t length = 0;
+  std::vector<UID> children;
+  friend bool operator==(const XMLElementRecord&, const XMLElementRecord&) = default;
+};
+
+struct FootnoteRecord {
+  UID story = kInvalidUID;  // the text model holding its thread (owner = this footnote)
+  friend bool operator==(const FootnoteRecord&, const FootnoteRecord&) = default;
+};
+
+struct EndnoteReferenceRecord {
+  UID endnote_story = kInvalidUID;
+  friend bool operator==(const EndnoteReferenceRecord&, const EndnoteReferenceRecord&) = default;
+};
+
+struct TableCellData {
+  std::int32_t row = 0;
+  std::int32_t column = 0;
+  std::int32_t grid_id = 0;  // key of the cell's thread
+  std::vector<PMRect> parcels;
+  std::int32_t row_span = 1;     // a merged cell: rows and columns it covers from (row, column)
+  std::int32_t column_span = 1;
+  friend bool operator==(const TableCellData&, const TableCellData&) = default;
+};
+
+struct TableRecord {
+  UID story = kInvalidUID;   // text model holding the cells' threads (owner = this table)
+  UID anchor = kInvalidUID;  // its table anchor
+  std::int32_t rows = 0;
+  std::int32_t columns = 0;
+  std::vector<TableCellData> cells;  // in iteration order
+  friend bool operator==(const TableRecord&, const TableRecord&) = default;
+};
+
+struct TableAnchorRecord {
+  UID table = kInvalidUID;
+  friend bool operator==(const TableAnchorRecord&, const TableAnchorRecord&) = default;
+};
+
+struct TextVariableRecord {
+  std::u16string name;
+  ClassID type;
+  std::u16string custom_text;
+  std::u16string text_before;
+  std::u16string text_after;
+  friend bool operator==(const TextVariableRecord&, const TextVariableRecord&) = default;
+};
+
+struct VariableInstanceRecord {
+  std::u16string variable_name;
+  std::u16string current_text;
+  friend bool operator==(const VariableInstanceRecord&, const VariableInstanceRecord&) = default;
+};
+
+struct TopicLevelData {
+  std::u16string display;
+  std::u16string sort;
+  friend bool operator==(const TopicLevelData&, const TopicLevelData&) = default;
+};
+
+struct IndexTopicData {
+  std::vector<TopicLevelData> levels;  // at most 4
+  std::int32_t entry_count = 0;
+  std::uint64_t record_value = 0;
+  std::uint32_t record_extra = 0;
+  UID xref_a = kInvalidUID;
+  UID xref_b = kInvalidUID;
+  friend bool operator==(const IndexTopicData&, const IndexTopicData&) = default;
+};
+
+struct IndexSectionData {
+  std::u16string name;
+  std::vector<IndexTopicData> topics;
+  friend bool operator==(const IndexSectionData&, const IndexSectionData&) = default;
+};
+
+struct IndexRecord {
+  std::vector<IndexSectionData> sections;
+  friend bool operator==(const IndexRecord&, const IndexRecord&) = default;
+};
+
+struct IndexMarkRecord {
+  std::vector<TopicLevelData> levels;  // at most 4
+  friend bool operator==(const IndexMarkRecord&, const IndexMarkRecord&) = default;
+};
+
+struct InlineObjectRecord {
+  bool counts_extent = false;
+  double extent_a = 0;
+  std::array<double, 2> extent_pair{};
+  friend bool operator==(const InlineObjectRecord&, const InlineObjectRecord&) = default;
+};
+
+struct LayerRecord {
+  std::u16string name;
+  bool visible = true;
+  friend bool operator==(const LayerRecord&, const LayerRecord&) = default;
+};
+
+struct SpreadRecord {
+  bool master = false;
+  std::u16string name;  // master spreads
+  std::vector<UID> pages;
+  PMMatrix transform;   // spread to pasteboard
+  friend bool operator==(const SpreadRecord&, const SpreadRecord&) = default;
+};
+
+struct LayoutPageRecord {
+  UID spread = kInvalidUID;
+  PMRect bounds;        // inner
+  PMMatrix transform;   // inner to pasteboard
+  UID master_spread = kInvalidUID;
+  std::int32_t master_index = 0;
+  std::int32_t kind = 0;
+  std::u16string display_name;
+  std::u16string number_text;
+  friend bool operator==(const LayoutPageRecord&, const LayoutPageRecord&) = default;
+};
+
+struct FrameRecord {
+  UID story = kInvalidUID;
+  UID parent = kInvalidUID;
+  UID content = kInvalidUID;
+  PMRect bounds;        // inner
+  PMMatrix transform;   // inner to pasteboard
+  UID layer = kInvalidUID;
+  bool hidden = false;
+  UID page = kInvalidUID;
+  friend bool operator==(const FrameRecord&, const FrameRecord&) = default;
+};
+
+using ObjectRecord =
+    std::variant<PlainObjectRecord, DocumentRecord, StoryRecord, ParagraphStyleRecord, CharacterStyleRecord,
+                 StyleGroupRecord, SwatchRecord, ConditionRecord, HyperlinkSourceRecord,
+                 HyperlinkDestinationRecord, DestinationMarkerRecord, BookmarkRecord, XMLElementRecord,
+                 FootnoteRecord, EndnoteReferenceRecord, TableRecord, TableAnchorRecord, TextVariableRecord,
+                 VariableInstanceRecord, IndexRecord, IndexMarkRecord, InlineObjectRecord, LayerRecord,
+                 SpreadRecord, LayoutPageRecord, FrameRecord>;
+
+struct ObjectData {
+  ClassID class_id;
+  std::set<PMIID> switched_off;  // interfaces this object does not answer
+  ObjectRecord record;
+  friend bool operator==(const ObjectData&, const ObjectData&) = default;
+};
+
+struct DocumentData {
+  UID root = kInvalidUID;  // the document boss
+  UID next_uid = 1;
+  std::map<UID, ObjectData> objects;
+
+  // A new object with the next UID.
+  UID Add(ClassID cls, ObjectRecord record);
+  const ObjectData* Find(UID uid) const;
+  ObjectData* Find(UID uid);
+  template <class R>
+  const R* Get(UID uid) const {
+    const ObjectData* o = Find(uid);
+    return o ? std::get_if<R>(&o->record) : nullptr;
+  }
+  template <class R>
+  R* Get(UID uid) {
+    ObjectData* o = Find(uid);
+    return o ? std::get_if<R>(&o->record) : nullptr;
+  }
+  const DocumentRecord* Root() const { return Get<DocumentRecord>(root); }
+  DocumentRecord* Root() { return Get<DocumentRecord>(root); }
+
+  friend bool operator==(const DocumentData&, const DocumentData&) = default;
+};
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// Interfaces of the document object (the database's root UID).
+#include <cstdint>
+
+#include "host/core/interface_ids.h"
+#include "host/core/ipm_unknown.h"
+#include "host/core/uid_ref.h"
+#include "host/values/base_types.h"
+#include "host/values/id_file.h"
+#include "host/values/pm_string.h"
+
+// 0xE02
+class IDocument : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_Document;
+  virtual void GetName(PMString& name) const = 0;
+  // Empty for a document never saved.
+  virtual IDFile GetFile() const = 0;
+  virtual bool16 IsModified() const = 0;
+  // Writes the document as it is now into file, through a command (which the
+  // fault injector can fail); its own file, name and modified flag stay.
+  virtual ErrorCode SaveACopy(const IDFile& file) const = 0;
+};
+
+// 0x2201: the document-level object, the same object as the document.
+class IDocumentObject : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_DocumentObject;
+};
+
+// 0x238
+class IStoryList : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_StoryList;
+  virtual std::int32_t GetStoryCount() const = 0;            // operation 7
+  virtual UIDRef GetNthStoryUIDRef(std::int32_t n) const = 0;  // operation 10; an empty ref out of range
+};

@@ -1,0 +1,123 @@
+#include "host/document/json_codec.h"
+
+#include <cmath>
+
+#include "host/document/document_error.h"
+#include "host/values/utf16_text.h"
+#include "platform/win/unicode.h"
+
+namespace host::json {
+
+void ReadContext::Fail(std::string_view message) const {
+  std::string text = m_Source + ": ";
+  const std::string path = Path();
+  if (!path.empty()) text += path + ": ";
+  text += message;
+  throw DocumentError(text);
+}
+
+std::string ReadContext::Path() const {
+  std::string out;
+  for (const std::string& e : m_Path) {
+    if (!out.empty() && e.front() != '[') out.push_back('.');
+    out += e;
+  }
+  return out;
+}
+
+Json Codec<double>::Write(double v) {
+  if (!std::isfinite(v)) throw DocumentError("a document cannot hold a number that is not finite");
+  return v;
+}
+
+void Codec<double>::Read(const Json& j, double& v, ReadContext& ctx) {
+  if (!j.is_number()) ctx.Fail("expected a number");
+  v = j.get<double>();
+  if (!std::isfinite(v)) ctx.Fail("number out of range");
+}
+
+Json Codec<std::u16string>::Write(const std::u16string& v) {
+  if (IsWellFormedUtf16(v)) return win::Utf16ToUtf8(v);
+  Json a = Json::array();
+  for (const char16_t u : v) a.push_back(static_cast<std::uint32_t>(u));
+  return a;
+}
+
+void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& ctx) {
+  if (j.is_string()) {
+    v = win::Utf8ToUtf16(j.get_ref<const std::string&>());
+    return;
+  }
+  if (!j.is_array()) ctx.Fail("expected a text");
+  v.clear();
+  v.reserve(j.size());
+  for (const Json& e : j) {
+    if (!e.is_number_unsigned() || e.get<std::uint64_t>() > 0xFFFF) ctx.Fail("expected UTF-16 units (0 to 65535)");
+    v.push_back(static_cast<char16_t>(e.get<std::uint64_t>()));
+  }
+}
+
+void ReadHostIdNumber(const Json& j, std::uint32_t& v, ReadContext& ctx) {
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if (u > 0xFFFFFFFFu) ctx.Fail("ID out of range");
+    v = static_cast<std::uint32_t>(u);
+    return;
+  }
+  if (!j.is_string()) ctx.Fail("expected an ID such as \"0x24F\"");
+  const std::string& s = j.get_ref<const std::string&>();
+  if (s.size() < 3 || s.size() > 10 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) {
+    ctx.Fail("expected an ID such as \"0x24F\"");
+  }
+  std::uint32_t n = 0;
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const char c = s[i];
+    std::uint32_t d = 0;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      ctx.Fail("expected an ID such as \"0x24F\"");
+    }
+    n = n * 16 + d;
+  }
+  v = n;
+}
+
+void Codec<ChangeKind>::Read(const Json& j, ChangeKind& v, ReadContext& ctx) {
+  if (j == "insert") {
+    v = ChangeKind::kInsert;
+  } else if (j == "delete") {
+    v = ChangeKind::kDelete;
+  } else {
+    ctx.Fail("expected \"insert\" or \"delete\"");
+  }
+}
+
+Json Codec<PMRect>::Write(const PMRect& v) {
+  return Json::array({Codec<double>::Write(v.Left()), Codec<double>::Write(v.Top()),
+                      Codec<double>::Write(v.Right()), Codec<double>::Write(v.Bottom())});
+}
+
+void Codec<PMRect>::Read(const Json& j, PMRect& v, ReadContext& ctx) {
+  std::array<double, 4> a{};
+  Codec<std::array<double, 4>>::Read(j, a, ctx);
+  v = PMRect(a[0], a[1], a[2], a[3]);
+}
+
+Json Codec<PMMatrix>::Write(const PMMatrix& v) {
+  Json a = Json::array();
+  for (double d : {v.A(), v.B(), v.C(), v.D(), v.Tx(), v.Ty()}) a.push_back(Codec<double>::Write(d));
+  return a;
+}
+
+void Codec<PMMatrix>::Read(const Json& j, PMMatrix& v, ReadContext& ctx) {
+  std::array<double, 6> a{};
+  Codec<std::array<double, 6>>::Read(j, a, ctx);
+  v = PMMatrix(a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+}  // namespace host::json

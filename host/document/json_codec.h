@@ -1,0 +1,322 @@
+#pragma once
+// Field tables that map the records of document_data.h to JSON and back.
+// A record lists its members once (FieldList); writing, reading, checking
+// for unknown members and finding object references all come from that list.
+// Members equal to their default are left out when writing, unless kAlways.
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/document/document_data.h"
+
+namespace host::json {
+
+using Json = nlohmann::ordered_json;
+
+// Where a read is, for messages: "<source>: objects[3].text: expected a text".
+class ReadContext {
+ public:
+  explicit ReadContext(std::string source) : m_Source(std::move(source)) {}
+  [[noreturn]] void Fail(std::string_view message) const;
+  std::string Path() const;
+  const std::string& Source() const { return m_Source; }
+
+  class Scope {
+   public:
+    Scope(ReadContext& ctx, std::string element) : m_Ctx(ctx) { m_Ctx.m_Path.push_back(std::move(element)); }
+    ~Scope() { m_Ctx.m_Path.pop_back(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ReadContext& m_Ctx;
+  };
+
+ private:
+  std::string m_Source;
+  std::vector<std::string> m_Path;
+};
+
+enum FieldFlags : unsigned {
+  kPlain = 0,
+  kRef = 1,     // a UID (or list of UIDs) that must name an object or be 0
+  kAlways = 2,  // written even when equal to its default
+};
+
+template <class S, class M>
+struct Field {
+  const char* name;
+  M S::*member;
+  unsigned flags = kPlain;
+};
+
+// Specialized per record: static auto Get() { return std::make_tuple(Field<S, T>{...}, ...); }
+template <class S>
+struct FieldList;
+
+template <class S>
+concept HasFields = requires { FieldList<S>::Get(); };
+
+template <class T>
+struct Codec;
+
+// Scalars
+
+template <>
+struct Codec<bool> {
+  static Json Write(bool v) { return v; }
+  static void Read(const Json& j, bool& v, ReadContext& ctx) {
+    if (!j.is_boolean()) ctx.Fail("expected true or false");
+    v = j.get<bool>();
+  }
+};
+
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct Codec<T> {
+  static Json Write(T v) { return v; }
+  static void Read(const Json& j, T& v, ReadContext& ctx) {
+    if (j.is_number_unsigned()) {
+      const auto u = j.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) ctx.Fail("number out of range");
+      v = static_cast<T>(u);
+    } else if (j.is_number_integer()) {
+      const auto s = j.get<std::int64_t>();
+      if constexpr (std::is_signed_v<T>) {
+        if (s < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+            s > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+          ctx.Fail("number out of range");
+        }
+      } else {
+        if (s < 0) ctx.Fail("number out of range");
+      }
+      v = static_cast<T>(s);
+    } else {
+      ctx.Fail("expected a whole number");
+    }
+  }
+};
+
+template <>
+struct Codec<double> {
+  static Json Write(double v);  // throws DocumentError for a value that is not finite
+  static void Read(const Json& j, double& v, ReadContext& ctx);
+};
+
+template <>
+struct Codec<std::u16string> {
+  // A JSON string, or an array of UTF-16 units when the text is not well-formed UTF-16.
+  static Json Write(const std::u16string& v);
+  static void Read(const Json& j, std::u16string& v, ReadContext& ctx);
+};
+
+// "0x24F" (or a plain number).
+void ReadHostIdNumber(const Json& j, std::uint32_t& v, ReadContext& ctx);
+
+template <class Kind>
+struct Codec<HostId<Kind>> {
+  static Json Write(HostId<Kind> v) { return FormatHostId(v.Get()); }
+  static void Read(const Json& j, HostId<Kind>& v, ReadContext& ctx) {
+    std::uint32_t n = 0;
+    ReadHostIdNumber(j, n, ctx);
+    v = HostId<Kind>(n);
+  }
+};
+
+template <>
+struct Codec<ChangeKind> {
+  static Json Write(ChangeKind v) { return v == ChangeKind::kInsert ? "insert" : "delete"; }
+  static void Read(const Json& j, ChangeKind& v, ReadContext& ctx);
+};
+
+template <>
+struct Codec<PMRect> {  // [left, top, right, bottom]
+  static Json Write(const PMRect& v);
+  static void Read(const Json& j, PMRect& v, ReadContext& ctx);
+};
+
+template <>
+struct Codec<PMMatrix> {  // [a, b, c, d, tx, ty]
+  static Json Write(const PMMatrix& v);
+  static void Read(const Json& j, PMMatrix& v, ReadContext& ctx);
+};
+
+// Containers
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static Json Write(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (const T& e : v) a.push_back(Codec<T>::Write(e));
+    return a;
+  }
+  static void Read(const Json& j, std::vector<T>& v, ReadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list");
+    v.clear();
+    v.reserve(j.size());
+    std::size_t i = 0;
+    for (const Json& e : j) {
+      ReadContext::Scope scope(ctx, "[" + std::to_string(i++) + "]");
+      T item{};
+      Codec<T>::Read(e, item, ctx);
+      v.push_back(std::move(item));
+    }
+  }
+};
+
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+  static Json Write(const std::array<T, N>& v) {
+    Json a = Json::array();
+    for (const T& e : v) a.push_back(Codec<T>::Write(e));
+    return a;
+  }
+  static void Read(const Json& j, std::array<T, N>& v, ReadContext& ctx) {
+    if (!j.is_array() || j.size() != N) ctx.Fail("expected a list of " + std::to_string(N));
+    for (std::size_t i = 0; i < N; ++i) {
+      ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+      Codec<T>::Read(j[i], v[i], ctx);
+    }
+  }
+};
+
+template <class T>
+struct Codec<std::set<T>> {
+  static Json Write(const std::set<T>& v) {
+    Json a = Json::array();
+    for (const T& e : v) a.push_back(Codec<T>::Write(e));
+    return a;
+  }
+  static void Read(const Json& j, std::set<T>& v, ReadContext& ctx) {
+    std::vector<T> items;
+    Codec<std::vector<T>>::Read(j, items, ctx);
+    v.clear();
+    for (T& e : items) {
+      if (!v.insert(std::move(e)).second) ctx.Fail("the same entry twice");
+    }
+  }
+};
+
+// An optional is written as its value; null reads as "none".
+template <class T>
+struct Codec<std::optional<T>> {
+  static Json Write(const std::optional<T>& v) { return v ? Codec<T>::Write(*v) : Json(nullptr); }
+  static void Read(const Json& j, std::optional<T>& v, ReadContext& ctx) {
+    if (j.is_null()) {
+      v.reset();
+      return;
+    }
+    T item{};
+    Codec<T>::Read(j, item, ctx);
+    v = std::move(item);
+  }
+};
+
+// Records
+
+template <class S>
+void WriteFields(Json& obj, const S& s) {
+  [[maybe_unused]] static const S defaults{};
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              const auto& value = s.*(field.member);
+              if ((field.flags & kAlways) || !(value == defaults.*(field.member))) {
+                using M = std::remove_cvref_t<decltype(value)>;
+                obj[field.name] = Codec<M>::Write(value);
+              }
+            }(),
+            ...);
+      },
+      FieldList<S>::Get());
+}
+
+// Reads the members of obj into s; a member that is neither a field nor in
+// `extra` is an error.
+template <class S>
+void ReadFields(const Json& obj, S& s, ReadContext& ctx, std::initializer_list<std::string_view> extra = {}) {
+  if (!obj.is_object()) ctx.Fail("expected an object");
+  const auto fields = FieldList<S>::Get();
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    const std::string& key = it.key();
+    bool found = false;
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                if (found || key != field.name) return;
+                found = true;
+                using M = std::remove_cvref_t<decltype(s.*(field.member))>;
+                ReadContext::Scope scope(ctx, key);
+                Codec<M>::Read(it.value(), s.*(field.member), ctx);
+              }(),
+              ...);
+        },
+        fields);
+    if (found) continue;
+    bool allowed = false;
+    for (std::string_view e : extra) allowed = allowed || e == key;
+    if (!allowed) ctx.Fail("unknown member \"" + key + "\"");
+  }
+}
+
+template <HasFields S>
+struct Codec<S> {
+  static Json Write(const S& s) {
+    Json obj = Json::object();
+    WriteFields(obj, s);
+    return obj;
+  }
+  static void Read(const Json& j, S& s, ReadContext& ctx) { ReadFields(j, s, ctx); }
+};
+
+// Calls f(uid) for every member marked kRef, also inside nested records and lists.
+template <class T, class F>
+void VisitRefs(const T& v, bool isRef, F& f) {
+  if constexpr (std::is_same_v<T, UID>) {
+    if (isRef) f(v);
+  } else if constexpr (HasFields<T>) {
+    std::apply([&](const auto&... field) { (VisitRefs(v.*(field.member), (field.flags & kRef) != 0, f), ...); },
+               FieldList<T>::Get());
+  } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; } &&
+                       !std::is_same_v<T, std::u16string>) {
+    for (const auto& e : v) VisitRefs(e, isRef, f);
+  } else if constexpr (requires { v.has_value(); *v; }) {
+    if (v) VisitRefs(*v, isRef, f);
+  }
+}
+
+}  // namespace host::json
+
+namespace host::json {
+
+// Calls f(value) for every double of a record, also inside rectangles and matrices.
+template <class T, class F>
+void VisitDoubles(const T& v, F& f) {
+  if constexpr (std::is_same_v<T, double>) {
+    f(v);
+  } else if constexpr (std::is_same_v<T, PMRect>) {
+    for (double d : {v.Left(), v.Top(), v.Right(), v.Bottom()}) f(d);
+  } else if constexpr (std::is_same_v<T, PMMatrix>) {
+    for (double d : {v.A(), v.B(), v.C(), v.D(), v.Tx(), v.Ty()}) f(d);
+  } else if constexpr (HasFields<T>) {
+    std::apply([&](const auto&... field) { (VisitDoubles(v.*(field.member), f), ...); }, FieldList<T>::Get());
+  } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; } &&
+                       !std::is_same_v<T, std::u16string>) {
+    for (const auto& e : v) VisitDoubles(e, f);
+  } else if constexpr (requires { v.has_value(); *v; }) {
+    if (v) VisitDoubles(*v, f);
+  }
+}
+
+}  // namespace host::json

@@ -1,8 +1,0 @@
-#include "host/locale_setting.h"
-
-#include "host/session.h"
-
-PMLocaleId WLocaleSetting::GetLocale() {
-  const host::Session* session = host::Session::Current();
-  return PMLocaleId(session ? session->FeatureSet() : host::kRomanFeatureSet);
-}

@@ -1,0 +1,125 @@
+#pragma once
+// The running host: one per process at a time (GetExecutionContextSession).
+// It holds the class table, the open documents, the event log, the answer
+// provider, the clock, the host policies, the fault injector, the loaded
+// plug-ins and the count of live references.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/core/class_registry.h"
+#include "host/core/fault_injector.h"
+#include "host/document/document_data.h"
+#include "host/session/answer_provider.h"
+#include "host/session/event_log.h"
+#include "host/session/font_catalog.h"
+#include "host/session/host_policies.h"
+#include "host/session/session_clock.h"
+#include "host/values/base_types.h"
+#include "host/values/id_file.h"
+
+class ICommand;
+class ISession;
+class IDataBase;
+
+namespace host {
+
+class Document;
+class CommandBoss;
+
+constexpr std::int32_t kRomanFeatureSet = 0x100;
+constexpr std::int32_t kJapaneseFeatureSet = 0x101;
+
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The session being run; null when none.
+  static Session* Current();
+
+  ClassRegistry& Classes() { return m_Classes; }
+  EventLog& Events() { return m_Events; }
+  SessionClock& Clock() { return m_Clock; }
+  HostPolicies& Policies() { return m_Policies; }
+  FaultInjector& Faults() { return m_Faults; }
+  // The fonts the font manager (0x3E01) knows.
+  FontCatalog& Fonts() { return m_Fonts; }
+  // Not owned; null gives the safe answers.
+  void SetAnswerProvider(AnswerProvider* provider) { m_Answers = provider; }
+  AnswerProvider& Answers() { return m_Answers ? *m_Answers : m_SafeAnswers; }
+  // The alerts shown so far, with their answers.
+  std::vector<ShownAlert>& Alerts() { return m_Alerts; }
+
+  // The file of a loaded plug-in (what interface 0x10E answers).
+  void SetPluginFile(PluginID id, IDFile file) { m_Plugins[id] = std::move(file); }
+  bool GetPluginFile(PluginID id, IDFile* file) const;
+  std::int32_t FeatureSet() const { return m_FeatureSet; }
+  void SetFeatureSet(std::int32_t id) { m_FeatureSet = id; }
+
+  // References held right now on every object of the session.
+  std::int64_t LiveReferences() const { return m_Live; }
+  // "class 0x7F000101 UID 5: 2 references" for every object with references.
+  std::vector<std::string> LiveReferenceReport() const;
+
+  // Documents. Every open makes a new, separate document; closing never saves.
+  Document& NewDocument(DocumentData data, std::u16string name = {});  // throws DocumentError
+  Document* OpenDocument(const IDFile& file, std::string* error = nullptr);
+  ErrorCode SaveDocumentAs(Document& document, const IDFile& file);
+  // Into its own file; kFailure for a document never saved.
+  ErrorCode SaveDocument(Document& document);
+  // Writes the current state; the document's file, name and modified flag stay.
+  ErrorCode SaveACopy(const Document& document, const IDFile& file);
+  ErrorCode CloseDocument(Document& document);
+  std::vector<Document*> Documents() const;
+  bool IsOpen(const Document* document) const;
+
+  // Commands: logged, re-entrant; the fault injector can make any fail.
+  ErrorCode ProcessCommand(ICommand* command);
+  std::int32_t CommandDepth() const { return m_CommandDepth; }
+  ErrorCode GlobalErrorCode() const { return m_GlobalError; }
+  void SetGlobalErrorCode(ErrorCode code) { m_GlobalError = code; }
+
+  // Interfaces of the session object and the utilities (with a reference).
+  ISession* SessionInterface();  // no reference added
+  IPMUnknown* QueryUtility(PMIID iid);
+
+  // Bookkeeping of Boss.
+  void CountReference(std::int32_t delta) { m_Live += delta; }
+  void Register(Boss* boss) { m_Bosses.insert(boss); }
+  void Unregister(Boss* boss) { m_Bosses.erase(boss); }
+
+ private:
+  void ReleaseParkedDocuments();
+
+  ClassRegistry m_Classes;
+  EventLog m_Events;
+  SessionClock m_Clock;
+  HostPolicies m_Policies;
+  FaultInjector m_Faults;
+  FontCatalog m_Fonts;
+  SafeAnswerProvider m_SafeAnswers;
+  AnswerProvider* m_Answers = nullptr;
+  std::vector<ShownAlert> m_Alerts;
+  std::map<PluginID, IDFile> m_Plugins;
+  std::int32_t m_FeatureSet = kRomanFeatureSet;
+  std::int64_t m_Live = 0;
+  std::set<Boss*> m_Bosses;
+  std::int32_t m_CommandDepth = 0;
+  ErrorCode m_GlobalError = kSuccess;
+  std::int32_t m_Untitled = 0;
+  std::unique_ptr<Boss> m_SessionBoss;
+  std::unique_ptr<Boss> m_UtilitiesBoss;
+  std::vector<std::unique_ptr<Document>> m_Documents;
+  std::vector<std::unique_ptr<Document>> m_Parked;  // closed, references still held
+};
+
+}  // namespace host
+
+// The session, as the host gives it to plug-ins (no reference added); null when none.
+ISession* GetExecutionContextSession();

@@ -1,0 +1,15 @@
+#pragma once
+// The composition values in force at a text position. Each value is taken
+// from the first place that sets it: the character run, the character style
+// and its based-on chain, the paragraph run, the paragraph style and its
+// chain. A value set nowhere stays unset (the views give 0).
+#include "host/document/document_data.h"
+
+namespace host {
+
+CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, TextIndex at);
+
+// Fills every unset value of `into` from `from`.
+void MergeComposition(CompositionData& into, const CompositionData& from);
+
+}  // namespace host

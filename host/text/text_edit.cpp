@@ -1,0 +1,204 @@
+#include "host/text/text_edit.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "host/text/story_text.h"
+
+namespace host {
+
+namespace {
+
+// The run of `runs` holding unit `at`; runs.size() when none.
+std::size_t RunAt(const std::vector<StyleRunData>& runs, TextIndex at) {
+  TextIndex start = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (at < start + runs[i].length) return i;
+    start += runs[i].length;
+  }
+  return runs.size();
+}
+
+void GrowRun(std::vector<StyleRunData>& runs, std::size_t index, std::int32_t n) {
+  if (runs.empty()) {
+    runs.push_back(StyleRunData{n, kInvalidUID, AttributeList{}, {}});
+    return;
+  }
+  if (index >= runs.size()) index = runs.size() - 1;
+  runs[index].length += n;
+}
+
+// Half-open range [start, start + length) after inserting n units at `at`:
+// a range holding unit at - 1 and reaching to at or beyond grows; a range
+// starting at or after `at` moves.
+void InsertIntoRange(TextIndex& start, std::int32_t& length, TextIndex at, std::int32_t n) {
+  if (start >= at) {
+    start += n;
+  } else if (start + length >= at) {
+    length += n;
+  }
+}
+
+void DeleteFromRange(TextIndex& start, std::int32_t& length, TextIndex at, std::int32_t n) {
+  const TextIndex end = start + length;
+  const TextIndex cutEnd = at + n;
+  auto moved = [&](TextIndex p) { return p <= at ? p : (p >= cutEnd ? p - n : at); };
+  const TextIndex s = moved(start);
+  const TextIndex e = moved(end);
+  start = s;
+  length = e - s;
+}
+
+void DeleteFromRuns(std::vector<StyleRunData>& runs, TextIndex at, std::int32_t n) {
+  TextIndex start = 0;
+  for (StyleRunData& run : runs) {
+    TextIndex s = start;
+    std::int32_t len = run.length;
+    start += run.length;
+    DeleteFromRange(s, len, at, n);
+    run.length = len;
+  }
+  runs.erase(std::remove_if(runs.begin(), runs.end(), [](const StyleRunData& r) { return r.length <= 0; }),
+             runs.end());
+}
+
+// Records of other objects that hold positions in this story.
+void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int32_t n) {
+  for (auto& [uid, object] : data.objects) {
+    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object.record)) {
+      if (link->story != story) continue;
+      std::int32_t length = link->end - link->start;
+      // A source ends before text typed at its end.
+      if (link->start >= at) {
+        link->start += n;
+      } else if (link->end > at) {
+        length += n;
+      }
+      link->end = link->start + length;
+    } else if (auto* xml = std::get_if<XMLElementRecord>(&object.record)) {
+      if (xml->story != story) continue;
+      if (xml->start >= at) {
+        xml->start += n;
+      } else if (xml->start + xml->length > at) {
+        xml->length += n;
+      }
+    }
+  }
+}
+
+void ShiftOthersForDelete(DocumentData& data, UID story, TextIndex at, std::int32_t n) {
+  for (auto& [uid, object] : data.objects) {
+    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object.record)) {
+      if (link->story != story) continue;
+      std::int32_t length = link->end - link->start;
+      DeleteFromRange(link->start, length, at, n);
+      link->end = link->start + length;
+    } else if (auto* xml = std::get_if<XMLElementRecord>(&object.record)) {
+      if (xml->story == story) DeleteFromRange(xml->start, xml->length, at, n);
+    }
+  }
+}
+
+}  // namespace
+
+bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text) {
+  StoryRecord* story = data.Get<StoryRecord>(storyUid);
+  if (!story || at < 0 || static_cast<std::size_t>(at) > story->text.size()) return false;
+  if (text.empty()) return true;
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4) ||
+      story->text.size() + text.size() > (std::size_t{1} << 28)) {
+    return false;
+  }
+  story->composed.reset();  // an explicit layout no longer fits the text
+  const auto n = static_cast<std::int32_t>(text.size());
+  const bool atEnd = static_cast<std::size_t>(at) == story->text.size();
+  const TextIndex before = at > 0 ? at - 1 : 0;
+
+  // Paragraph and character runs, judged on the text before the insertion.
+  // A new paragraph takes the style of the one at `at`, unless the text joins
+  // the segment before (`at` starts a thread or ends the text).
+  const bool paragraphStart = at == 0 || story->text[static_cast<std::size_t>(at - 1)] == u'\r';
+  const bool joinsSegmentBefore = at > 0 && SegmentAt(*story, at).start == at;
+  const std::size_t paraRun = paragraphStart && !atEnd && !joinsSegmentBefore
+                                  ? RunAt(story->paragraph_runs, at)
+                                  : RunAt(story->paragraph_runs, before);
+  const std::size_t charRun = RunAt(story->character_runs, before);
+  GrowRun(story->paragraph_runs, paraRun, n);
+  GrowRun(story->character_runs, charRun, n);
+
+  // The story's own text and its threads: the one holding unit at - 1 grows.
+  bool grown = false;
+  if (at <= story->own_length) {
+    story->own_length += n;
+    grown = true;
+  }
+  for (ThreadData& t : story->threads) {
+    if (t.start >= at) {
+      t.start += n;
+    } else if (!grown && at <= t.start + t.length) {
+      t.length += n;
+      grown = true;
+    }
+  }
+
+  for (OwnedItemRecord& item : story->owned_items) {
+    if (item.at >= at) item.at += n;
+  }
+  for (TrackedChangeData& c : story->changes) {
+    if (c.start >= at) {
+      c.start += n;
+    } else if (c.start + c.length > at) {
+      c.length += n;
+    }
+  }
+  for (ConditionRunData& c : story->condition_runs) InsertIntoRange(c.start, c.length, at, n);
+  ShiftOthersForInsert(data, storyUid, at, n);
+
+  story->text.insert(static_cast<std::size_t>(at), text);
+  if (story->track_changes) {
+    TrackedChangeData change{ChangeKind::kInsert, at, n};
+    const auto pos = std::find_if(story->changes.begin(), story->changes.end(),
+                                  [&](const TrackedChangeData& c) { return c.start > at; });
+    story->changes.insert(pos, change);
+  }
+  return true;
+}
+
+bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count) {
+  StoryRecord* story = data.Get<StoryRecord>(storyUid);
+  if (!story || at < 0 || count < 0 || static_cast<std::size_t>(at) > story->text.size() ||
+      static_cast<std::size_t>(count) > story->text.size() - static_cast<std::size_t>(at)) {
+    return false;
+  }
+  if (count == 0) return true;
+  story->composed.reset();
+  DeleteFromRuns(story->paragraph_runs, at, count);
+  DeleteFromRuns(story->character_runs, at, count);
+  {
+    TextIndex s = 0;
+    std::int32_t own = story->own_length;
+    DeleteFromRange(s, own, at, count);
+    story->own_length = own;
+  }
+  for (ThreadData& t : story->threads) DeleteFromRange(t.start, t.length, at, count);
+  auto& items = story->owned_items;
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [&](const OwnedItemRecord& i) { return i.at >= at && i.at < at + count; }),
+              items.end());
+  for (OwnedItemRecord& item : items) {
+    if (item.at >= at + count) item.at -= count;
+  }
+  for (TrackedChangeData& c : story->changes) DeleteFromRange(c.start, c.length, at, count);
+  story->changes.erase(std::remove_if(story->changes.begin(), story->changes.end(),
+                                      [](const TrackedChangeData& c) { return c.length <= 0; }),
+                       story->changes.end());
+  for (ConditionRunData& c : story->condition_runs) DeleteFromRange(c.start, c.length, at, count);
+  story->condition_runs.erase(std::remove_if(story->condition_runs.begin(), story->condition_runs.end(),
+                                             [](const ConditionRunData& c) { return c.length <= 0; }),
+                              story->condition_runs.end());
+  ShiftOthersForDelete(data, storyUid, at, count);
+  story->text.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+// A position in a text chunk. It holds its own copy of the chunk's text, so
+// an edit of the text model never invalidates it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/values/base_types.h"
+#include "host/values/pm_string.h"
+
+class TextIterator {
+ public:
+  TextIterator() = default;
+  // The units [0, text.size()) of a chunk that starts at text index `position`.
+  TextIterator(std::shared_ptr<const std::u16string> text, TextIndex position);
+
+  bool IsEnd() const { return !m_Text || m_Offset >= m_Text->size(); }
+  char16_t operator*() const;  // 0 at the end
+  TextIterator& operator++();
+  TextIndex Position() const;  // text index of the current unit
+  std::int32_t Remaining() const;
+
+  // Copies up to count UTF-16 units to the end of *out and moves past them;
+  // kFalse when fewer were left (those are copied).
+  bool16 AppendToStringAndIncrement(WideString* out, std::int32_t count);
+
+ private:
+  std::shared_ptr<const std::u16string> m_Text;
+  std::size_t m_Offset = 0;
+  TextIndex m_Start = 0;
+};

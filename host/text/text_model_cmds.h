@@ -1,0 +1,23 @@
+#pragma once
+// 0x2FE: commands that change a text model's text.
+#include <cstdint>
+#include <memory>
+
+#include "host/core/interface_ids.h"
+#include "host/core/ipm_unknown.h"
+#include "host/text/text_types.h"
+#include "host/values/base_types.h"
+#include "host/values/pm_string.h"
+
+class ICommand;
+
+class ITextModelCmds : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_TextModelCmds;
+  // Operation 7: a command inserting text at `at`, with a reference the
+  // caller releases; run it with CmdUtils::ProcessCommand. It fails when
+  // `at` is outside 0..length when it runs.
+  virtual ICommand* InsertCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t flags = 0) const = 0;
+  // A command deleting the range.
+  virtual ICommand* DeleteCmd(const RangeData& range) const = 0;
+};

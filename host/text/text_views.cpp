@@ -1,0 +1,208 @@
+// A story's text model (0x202), its text interface (0x233), its text
+// commands (0x2FE) and its strands (0x20A, 0x208).
+#include <algorithm>
+#include <memory>
+
+#include "host/core/class_ids.h"
+#include "host/core/command.h"
+#include "host/core/view_registration.h"
+#include "host/document/attribute_boss_list.h"
+#include "host/document/document.h"
+#include "host/layout/composition_interfaces.h"
+#include "host/session/session.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/composition_resolver.h"
+#include "host/text/drawing_style.h"
+#include "host/text/drawing_style_boss.h"
+#include "host/text/story_text.h"
+#include "host/text/strands.h"
+#include "host/text/text_edit.h"
+#include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
+#include "host/text/track_changes.h"
+
+namespace host {
+
+namespace {
+
+bool IsStrandClass(ClassID cls) {
+  return cls == kClass_ParagraphAttrStrand || cls == kClass_CharacterAttrStrand || cls == kClass_OwnedItemStrand ||
+         cls == kClass_TrackChangesStrand;
+}
+
+class TextModelView final : public View<ITextModel, ObjectBoss> {
+ public:
+  using View::View;
+  IPMUnknown* QueryStrand(ClassID cls, PMIID iid) const override {
+    const StoryRecord* story = Owner().Record<StoryRecord>();
+    if (!story || !IsStrandClass(cls) || story->missing_strands.count(cls)) return nullptr;
+    StrandBoss* strand = Owner().Doc().Strand(Owner().GetUID(), cls);
+    return strand ? strand->Query(iid) : nullptr;
+  }
+  IFrameList* QueryFrameList() const override {
+    return dynamic_cast<IFrameList*>(Owner().Query(kIID_FrameList));
+  }
+  std::int32_t GetTotalLength() const override {
+    const StoryRecord* story = Owner().Record<StoryRecord>();
+    return story ? static_cast<std::int32_t>(story->text.size()) : 0;
+  }
+  std::int32_t GetStoryLength() const override {
+    const StoryRecord* story = Owner().Record<StoryRecord>();
+    return story ? story->own_length : 0;
+  }
+};
+
+class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
+ public:
+  using View::View;
+  bool16 QueryDataAt(TextIterator* chunk, TextIndex at, IDrawingStyle** style,
+                     std::int32_t* length) const override {
+    if (chunk) *chunk = TextIterator();
+    if (style) *style = nullptr;
+    if (length) *length = 0;
+    const StoryRecord* story = Owner().Record<StoryRecord>();
+    if (!story) return kFalse;
+    const TextSpan run = StyleRunAt(*story, at);
+    if (run.start == run.end) return kFalse;
+    Session& session = Owner().GetSession();
+    if (chunk) {
+      const TextIndex end =
+          session.Policies().textChunkReadsPastStyleRun ? static_cast<TextIndex>(story->text.size()) : run.end;
+      auto text = std::make_shared<const std::u16string>(
+          story->text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)));
+      *chunk = TextIterator(std::move(text), at);
+    }
+    if (style) {
+      auto* boss = new DrawingStyleBoss(session, ResolveComposition(Owner().Doc().Data(), *story, at));
+      IPMUnknown* p = boss->Query(kIID_DrawingStyle);
+      if (p) {
+        *style = dynamic_cast<IDrawingStyle*>(p);
+      } else {
+        delete boss;  // the drawing style interface is switched off
+      }
+    }
+    if (length) *length = run.end - run.start;
+    return kTrue;
+  }
+};
+
+class TextModelCmdsView final : public View<ITextModelCmds, ObjectBoss> {
+ public:
+  using View::View;
+  ICommand* InsertCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t) const override {
+    Document& doc = Owner().Doc();
+    Session& session = doc.GetSession();
+    const UID story = Owner().GetUID();
+    std::u16string units = text ? text->GetUTF16() : std::u16string();
+    const std::string what = "insert " + std::to_string(units.size()) + " units at " + std::to_string(at) +
+                             " in story " + std::to_string(story);
+    return MakeCommand(session, kClass_InsertTextCmd, "InsertText", what, [&session, &doc, story, at, units] {
+      if (!session.IsOpen(&doc)) return kFailure;
+      const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+      if (!s || at < 0 || static_cast<std::size_t>(at) > s->text.size()) return kFailure;
+      return InsertText(doc.Edit(), story, at, units) ? kSuccess : kFailure;
+    });
+  }
+
+  ICommand* DeleteCmd(const RangeData& range) const override {
+    Document& doc = Owner().Doc();
+    Session& session = doc.GetSession();
+    const UID story = Owner().GetUID();
+    const std::string what = "delete " + std::to_string(range.Length()) + " units at " +
+                             std::to_string(range.Start()) + " in story " + std::to_string(story);
+    return MakeCommand(session, kClass_DeleteTextCmd, "DeleteText", what, [&session, &doc, story, range] {
+      if (!session.IsOpen(&doc)) return kFailure;
+      const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+      if (!s || range.Start() < 0 || range.Length() < 0 ||
+          static_cast<std::size_t>(range.Start()) + static_cast<std::size_t>(range.Length()) > s->text.size()) {
+        return kFailure;
+      }
+      if (s->track_changes) {
+        return TrackDeletion(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
+      }
+      return DeleteText(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
+    });
+  }
+};
+
+const StoryRecord* StoryOf(const StrandBoss& strand) { return strand.Doc().Data().Get<StoryRecord>(strand.Story()); }
+
+class AttributeStrandView final : public View<IAttributeStrand, StrandBoss> {
+ public:
+  using View::View;
+  UID GetStyleUID(TextIndex at, std::int32_t* runLength) const override {
+    if (runLength) *runLength = 0;
+    const StoryRecord* story = StoryOf(Owner());
+    if (!story) return kInvalidUID;
+    const auto& runs = Runs(*story);
+    TextIndex start = 0;
+    const std::size_t i = RunIndexAt(runs, at, &start);
+    if (i >= runs.size()) return kInvalidUID;
+    if (runLength) *runLength = start + runs[i].length - at;
+    return runs[i].style;
+  }
+
+  const AttributeBossList* GetLocalOverrides(TextIndex at, std::int32_t* runLength) const override {
+    if (runLength) *runLength = 0;
+    const StoryRecord* story = StoryOf(Owner());
+    if (!story) return nullptr;
+    const auto& runs = Runs(*story);
+    TextIndex start = 0;
+    const std::size_t i = RunIndexAt(runs, at, &start);
+    if (i >= runs.size()) return nullptr;
+    if (runLength) *runLength = start + runs[i].length - at;
+    return Owner().Doc().AttributeList(Owner().Story(), Kind(), i);
+  }
+
+ private:
+  bool Paragraph() const { return Owner().GetClass() == kClass_ParagraphAttrStrand; }
+  AttributeListOwner Kind() const {
+    return Paragraph() ? AttributeListOwner::kParagraphRun : AttributeListOwner::kCharacterRun;
+  }
+  const std::vector<StyleRunData>& Runs(const StoryRecord& story) const {
+    return Paragraph() ? story.paragraph_runs : story.character_runs;
+  }
+};
+
+class StrandView final : public View<IStrand, StrandBoss> {
+ public:
+  using View::View;
+  std::int32_t GetParagraphLength(TextIndex at) const override {
+    const StoryRecord* story = StoryOf(Owner());
+    if (!story || Owner().GetClass() != kClass_ParagraphAttrStrand) return 0;
+    const TextSpan p = ParagraphAt(*story, at);
+    return p.end - p.start;
+  }
+
+  std::int32_t CollectOwnedItems(TextIndex at, std::int32_t count, K2Vector<OwnedItemData>* items) const override {
+    if (items) items->clear();
+    const StoryRecord* story = StoryOf(Owner());
+    if (!story || Owner().GetClass() != kClass_OwnedItemStrand || count <= 0) return 0;
+    // Items are kept in text order.
+    std::int32_t n = 0;
+    const std::int64_t end = static_cast<std::int64_t>(at) + count;
+    auto it = std::lower_bound(story->owned_items.begin(), story->owned_items.end(), at,
+                               [](const OwnedItemRecord& item, TextIndex p) { return item.at < p; });
+    for (; it != story->owned_items.end() && it->at < end; ++it) {
+      if (items) items->push_back(OwnedItemData{it->at, it->uid, it->class_id});
+      ++n;
+    }
+    return n;
+  }
+};
+
+}  // namespace
+
+void RegisterTextViews(ClassRegistry& classes) {
+  for (ClassID cls : {kClass_TextStory, kClass_EndnoteStory}) {
+    classes.Define<TextModelView>(cls, kIID_TextModel);
+    classes.Define<ComposeScannerView>(cls, kIID_ComposeScanner);
+    classes.Define<TextModelCmdsView>(cls, kIID_TextModelCmds);
+  }
+  classes.Define<AttributeStrandView>(kClass_ParagraphAttrStrand, kIID_AttributeStrand);
+  classes.Define<StrandView>(kClass_ParagraphAttrStrand, kIID_Strand);
+  classes.Define<AttributeStrandView>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  classes.Define<StrandView>(kClass_OwnedItemStrand, kIID_Strand);
+}
+
+}  // namespace host

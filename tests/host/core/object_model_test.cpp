@@ -1,0 +1,162 @@
+// Objects, interfaces, references and the database.
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+#include "host/core/class_ids.h"
+#include "host/core/data_base.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/object_access.h"
+#include "host/document/attribute_boss_list.h"
+#include "host/document/document.h"
+#include "host/document/document_interfaces.h"
+#include "host/session/session.h"
+#include "host/session/session_interfaces.h"
+#include "host/text/style_interfaces.h"
+#include "host/text/text_model.h"
+#include "tests/support/document_builder.h"
+
+namespace {
+
+using namespace host;
+
+// The kinds of ID are different types.
+static_assert(!std::is_convertible_v<PMIID, ClassID>);
+static_assert(!std::is_convertible_v<ClassID, PMIID>);
+static_assert(!std::is_convertible_v<std::uint32_t, PMIID>);
+
+class ObjectModel : public ::testing::Test {
+ protected:
+  ObjectModel() {
+    hosttest::DocumentBuilder b;
+    story = b.Story().Para(u"x", b.BasicParagraph()).Uid();
+    style = b.BasicParagraph();
+    doc = &b.Open(session);
+    db = doc->GetDataBase();
+  }
+  Session session;
+  Document* doc = nullptr;
+  IDataBase* db = nullptr;
+  UID story = 0, style = 0;
+};
+
+TEST_F(ObjectModel, InterfacePtrCountsEveryReference) {
+  EXPECT_EQ(session.LiveReferences(), 0);
+  {
+    InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(session.LiveReferences(), 1);
+    InterfacePtr<ITextModel> copy = model;  // copies add a reference
+    EXPECT_EQ(model->GetBoss().RefCount(), 2);
+    InterfacePtr<ITextModel> moved = std::move(copy);  // moves do not
+    EXPECT_EQ(session.LiveReferences(), 2);
+    // Another interface of the same object shares its count.
+    InterfacePtr<IPMUnknown> unknown(model, kIID_Unknown);
+    EXPECT_EQ(model->GetBoss().RefCount(), 3);
+    EXPECT_EQ(&unknown->GetBoss(), &model->GetBoss());
+    ITextModel* raw = moved.forget();
+    EXPECT_EQ(session.LiveReferences(), 3);
+    InterfacePtr<ITextModel> adopted(raw);
+    EXPECT_EQ(session.LiveReferences(), 3);
+    adopted.reset();
+    EXPECT_EQ(session.LiveReferences(), 2);
+    EXPECT_EQ(session.LiveReferenceReport(),
+              std::vector<std::string>{"class 0x7F000101 UID " + std::to_string(story) + ": 2 references"});
+  }
+  EXPECT_EQ(session.LiveReferences(), 0);
+}
+
+TEST_F(ObjectModel, QueriesForTheWrongTypeReleaseWhatTheyGot) {
+  InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+  // A query whose answer is not a T gives null and keeps no reference.
+  InterfacePtr<IStyle> notAStyle(model, kIID_TextModel);
+  EXPECT_FALSE(notAStyle);
+  auto adopted = InterfacePtr<IStyle>::Adopt(model->QueryInterface(kIID_TextModel));
+  EXPECT_FALSE(adopted);
+  EXPECT_EQ(session.LiveReferences(), 1);
+  EXPECT_FALSE(InterfacePtr<ITextModel>(static_cast<const IPMUnknown*>(nullptr), kIID_TextModel));
+  EXPECT_FALSE(InterfacePtr<ITextModel>(static_cast<IDataBase*>(nullptr), story, kIID_TextModel));
+}
+
+TEST_F(ObjectModel, DatabaseAndUIDRefs) {
+  EXPECT_EQ(db->GetClass(story), kClass_TextStory);
+  EXPECT_EQ(db->GetClass(0), kInvalidClass);
+  EXPECT_EQ(db->GetClass(12345), kInvalidClass);
+  EXPECT_EQ(db->IsValidUID(story), kTrue);
+  EXPECT_EQ(db->IsValidUID(0), kFalse);
+  EXPECT_EQ(db->Instantiate(0, kIID_TextModel), nullptr);
+  EXPECT_EQ(db->Instantiate(12345, kIID_TextModel), nullptr);
+  InterfacePtr<IDocument> document(db->GetRootRef(), kIID_Document);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(GetDataBase(document), db);
+  EXPECT_EQ(GetUIDRef(document), db->GetRootRef());
+  EXPECT_TRUE(UIDRef(db, story).ExistsInDB());
+  EXPECT_FALSE(UIDRef(db, 12345).ExistsInDB());
+  EXPECT_FALSE(UIDRef(nullptr, story).IsSet());
+  EXPECT_FALSE(UIDRef(db, kInvalidUID).IsSet());
+  InterfacePtr<IPMUnknown> viaHelper = InterfacePtr<IPMUnknown>::Adopt(InstantiateInterface(UIDRef(db, story), kIID_TextModel));
+  EXPECT_TRUE(viaHelper);
+  EXPECT_EQ(InstantiateInterface(UIDRef(nullptr, story), kIID_TextModel), nullptr);
+  // Objects outside a database have none.
+  EXPECT_EQ(GetDataBase(GetExecutionContextSession()), nullptr);
+  EXPECT_EQ(GetUID(nullptr), kInvalidUID);
+}
+
+TEST_F(ObjectModel, SwitchesPerObjectAndPerClass) {
+  doc->SwitchOff(story, kIID_TextModel);
+  EXPECT_FALSE(InterfacePtr<ITextModel>(db, story, kIID_TextModel));
+  EXPECT_TRUE(InterfacePtr<IPMUnknown>(db, story, kIID_Unknown));
+  doc->SwitchOn(story, kIID_TextModel);
+  session.Classes().SwitchOff(kClass_ParagraphStyle, kIID_Style);
+  EXPECT_FALSE(InterfacePtr<IStyle>(db, style, kIID_Style));
+  EXPECT_TRUE(InterfacePtr<IStyleName>(db, style, kIID_StyleName));
+  session.Classes().SwitchOn(kClass_ParagraphStyle, kIID_Style);
+  EXPECT_TRUE(InterfacePtr<IStyle>(db, style, kIID_Style));
+  // A class switch belongs to its session only.
+  EXPECT_TRUE(StandardClasses().Find(kClass_ParagraphStyle, kIID_Style));
+  EXPECT_FALSE(StandardClasses().IsSwitchedOff(kClass_ParagraphStyle, kIID_Style));
+}
+
+TEST_F(ObjectModel, AReleaseWithoutAReferenceIsLoggedAndIgnored) {
+  InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+  model->Release();
+  model->Release();
+  EXPECT_EQ(session.LiveReferences(), 0);
+  EXPECT_EQ(session.Events().Texts("error").size(), 1u);
+  model.forget();
+}
+
+TEST_F(ObjectModel, ClosingADocumentStillReferencedParksIt) {
+  InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+  EXPECT_EQ(session.CloseDocument(*doc), kSuccess);
+  EXPECT_TRUE(session.Documents().empty());
+  EXPECT_EQ(model->GetTotalLength(), 2);  // still readable
+  EXPECT_EQ(session.CloseDocument(*doc), kFailure);
+  model.reset();
+  EXPECT_EQ(session.LiveReferences(), 0);
+  hosttest::DocumentBuilder b;
+  session.NewDocument(b.Build());  // parked documents without references go here
+  EXPECT_EQ(session.Documents().size(), 1u);
+}
+
+TEST(ObjectModelKinds, AClassNumberNeverHandsAnObjectToAViewOfAnotherKind) {
+  Session session;
+  hosttest::DocumentBuilder b;
+  // A hostile document can give any object and any attribute any class.
+  const UID stream = b.Object(kClass_Stream);
+  const UID command = b.Object(kClass_GenericCommand);
+  hosttest::AttributeData attr = hosttest::TextAttr(u"x", u"y");
+  attr.class_id = kClass_TextStory;
+  b.Story().Paragraph(b.BasicParagraph(), {attr}).Text(u"t").End();
+  Document& doc = b.Open(session);
+  IDataBase* db = doc.GetDataBase();
+  EXPECT_FALSE(InterfacePtr<IPMUnknown>::Adopt(db->Instantiate(stream, kIID_PMStream)));
+  EXPECT_FALSE(InterfacePtr<IPMUnknown>::Adopt(db->Instantiate(command, kIID_Command)));
+  EXPECT_TRUE(InterfacePtr<IPMUnknown>::Adopt(db->Instantiate(stream, kIID_Unknown)));
+  const AttributeBossList* list = doc.AttributeList(doc.Data().Root()->stories[0], AttributeListOwner::kParagraphRun, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(InterfacePtr<IPMUnknown>::Adopt(list->QueryBossN(0, kIID_TextModel)));
+  EXPECT_EQ(session.LiveReferences(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "host/document/document_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/core/interface_ids.h"
+#include "host/document/document.h"
+#include "host/session/session.h"
+#include "tests/support/document_builder.h"
+
+namespace {
+
+using namespace host;
+using hosttest::DocumentBuilder;
+
+const std::u16string kMarkers = u"a\u0016b\uFEFFc\uFFFCd\u0004e\U0001F600f\u0017\u0009";
+
+// A document touching every kind of record and text the file must keep.
+DocumentData RichDocument() {
+  DocumentBuilder b;
+  const UID group = b.StyleGroup(u"Group", b.ParagraphStyleRoot());
+  const UID body = b.ParagraphStyle(u"Body", group)
+                       .BasedOn(b.BasicParagraph())
+                       .Attr(hosttest::RealAttr(u"cSize", 12.5))
+                       .Attr(hosttest::TextAttr(u"cCase", u"Small Caps"))
+                       .Uid();
+  b.ParagraphStyle(u"Column").Composition().break_kind = 1;
+  const UID bold = b.CharacterStyle(u"Bold").Attr(hosttest::TextAttr(u"cTypeface", u"Bold")).NoAttributeList().Uid();
+  const UID red = b.Swatch(u"Red", 5, {1.0, 0.0, 0.25});
+  const UID cond = b.Condition(u"Hidden", 0);
+  auto story = b.Story();
+  story.Paragraph(body, {hosttest::UniqueIdAttr(7), hosttest::UnderlineTypeAttr(2, 3)})
+      .Text(kMarkers)
+      .Text(u"red", bold, {hosttest::ObjectAttr(u"cColor", red, u"Red")})
+      .End();
+  story.LastCharacterRun().composition.font_key = 0xFFFFFFFFFFFFull;
+  story.LastCharacterRun().composition.grep_styles = std::vector<GrepStyleRuleData>{{bold, u"\\d+"}};
+  const UID note = b.Footnote(story);
+  story.OwnedItem(3, kClass_FootnoteReference, note);
+  story.Thread(note).Para(u"\u0004\tnote", body);
+  story.Change(ChangeKind::kDelete, 1, 2).Conditions(0, 4, {cond}).WithoutStrand(kClass_TrackChangesStrand);
+  b.HyperlinkSource(story, 2, 5, u"link");
+  b.XMLElement(u"Root", story, 0, 4);
+  b.Object(ClassID(0x13006), IndexMarkRecord{{{u"topic", u"sort"}}});
+  b.Object(ClassID(0x1234), PlainObjectRecord{});
+  b.SwitchOff(story, kIID_ComposeScanner);
+  story.Record().paragraph_runs.back().overrides.reset();  // a run without a list
+  return b.Build();
+}
+
+TEST(DocumentFile, WriteReadWriteGivesTheSameBytesAndData) {
+  const DocumentData data = RichDocument();
+  const std::string bytes = WriteDocument(data);
+  const DocumentData back = ReadDocument(bytes, "rich.indd");
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(WriteDocument(back), bytes);
+  EXPECT_TRUE(LooksLikeDocument(bytes));
+  EXPECT_EQ(bytes.rfind("{\n  \"format\": \"qdxhost-document\",\n  \"version\": 1,", 0), 0u);
+}
+
+TEST(DocumentFile, TextsKeepMarkersAndLoneSurrogatesUseUnitArrays) {
+  DocumentBuilder b;
+  const std::u16string lone = u"x" + std::u16string(1, u'\xD83D') + u"y" + std::u16string(1, u'\xDC00');
+  b.Story().Para(kMarkers, b.BasicParagraph());
+  b.Story().Para(lone, b.BasicParagraph());
+  const DocumentData data = b.Build();
+  const std::string bytes = WriteDocument(data);
+  const DocumentData back = ReadDocument(bytes, "t.indd");
+  EXPECT_EQ(back.Get<StoryRecord>(data.Root()->stories[0])->text, kMarkers + u"\r");
+  EXPECT_EQ(back.Get<StoryRecord>(data.Root()->stories[1])->text, lone + u"\r");
+  // The well-formed text is a JSON string (control characters escaped), the other a list of units.
+  EXPECT_NE(bytes.find("\"a\\u0016b\xEF\xBB\xBF" "c"), std::string::npos);
+  EXPECT_NE(bytes.find("55357,"), std::string::npos);
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qdxhost-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  static void WriteText(const std::string& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string dir;
+};
+
+using DocumentFiles = TempDir;
+
+TEST_F(DocumentFiles, SavedOpenedAndSavedAgainIsByteIdenticalAndOpenMakesANewDocument) {
+  Session session;
+  Document& original = session.NewDocument(RichDocument(), u"Rich.indd");
+  ASSERT_EQ(session.SaveDocumentAs(original, IDFile(Path("a.indd"))), kSuccess);
+  Document* first = session.OpenDocument(IDFile(Path("a.indd")));
+  Document* second = session.OpenDocument(IDFile(Path("a.indd")));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first->GetDataBase(), second->GetDataBase());
+  EXPECT_EQ(first->Name(), u"a.indd");
+  ASSERT_EQ(session.SaveDocumentAs(*first, IDFile(Path("b.indd"))), kSuccess);
+  EXPECT_EQ(ReadText(Path("a.indd")), ReadText(Path("b.indd")));
+  // Changing one opened document leaves the other as it was.
+  first->Edit().Root()->stories.clear();
+  EXPECT_FALSE(second->Data().Root()->stories.empty());
+}
+
+TEST_F(DocumentFiles, HandWrittenFileReadsWithDefaultsAndDiffersOnlyInWhiteSpace) {
+  const std::string hand =
+      "{\"format\":\"qdxhost-document\",\"version\":1,\"root\":1,\"next_uid\":4,\"objects\":[\n"
+      "{\"uid\":1,\"kind\":\"document\",\"stories\":[3],\"paragraph_styles\":2},\n"
+      "{\"uid\":2,\"kind\":\"style_group\",\"name\":\"P\"},\n"
+      "{\"uid\":3,\"kind\":\"story\",\"text\":\"Hi\\r\",\"own_length\":3,"
+      "\"paragraph_runs\":[{\"length\":3}],\"character_runs\":[{\"length\":3}]}]}";
+  const DocumentData data = ReadDocument(hand, "hand.indd");
+  const std::string saved = WriteDocument(data);
+  std::string a = hand;
+  std::string b = saved;
+  std::erase_if(a, [](char c) { return c == ' ' || c == '\n'; });
+  std::erase_if(b, [](char c) { return c == ' ' || c == '\n'; });
+  EXPECT_EQ(a, b);
+  // "own_length" may be left out: the story then has no threads.
+  std::string noOwn = hand;
+  noOwn.replace(noOwn.find("\"own_length\":3,"), 15, "");
+  EXPECT_EQ(ReadDocument(noOwn, "hand.indd").Get<StoryRecord>(3)->own_length, 3);
+  // And "next_uid": the host takes the one after the last object.
+  std::string noNext = hand;
+  noNext.replace(noNext.find("\"next_uid\":4,"), 13, "");
+  EXPECT_EQ(ReadDocument(noNext, "hand.indd").next_uid, 4u);
+}
+
+TEST_F(DocumentFiles, OpeningWhatIsNotADocumentGivesAClearErrorNamingTheFile) {
+  Session session;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"empty.indd", "", "not a document file (the file is empty)"},
+      {"cfb.indd", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+       "not a document file (it is a compound file)"},
+      {"text.indd", "hello", "not a document file"},
+      {"list.indd", "[1, 2]", "not a document file"},
+      {"other.indd", "{\"name\": \"x\", \"format\": \"qdxhost-document\"}", "does not begin with \"format\""},
+      {"book.indd", "{\"format\": \"qdxhost-book\", \"version\": 1}", "does not begin with \"format\""},
+      {"cut.indd", "{\"format\": \"qdxhost-document\", \"version\": 1, \"objects\": [", "damaged document file"},
+      {"newer.indd", "{\"format\": \"qdxhost-document\", \"version\": 99, \"objects\": []}",
+       "document version 99 is newer than this host reads (up to 1)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path(c.name);
+    WriteText(path, c.bytes);
+    std::string error;
+    EXPECT_EQ(session.OpenDocument(IDFile(path), &error), nullptr) << c.name;
+    EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_EQ(session.OpenDocument(IDFile(Path("missing.indd")), &error), nullptr);
+  EXPECT_NE(error.find("missing.indd: cannot be read"), std::string::npos) << error;
+  EXPECT_TRUE(session.Documents().empty());
+  EXPECT_EQ(session.Events().Texts("error").size(), cases.size() + 1);
+}
+
+// Damaged documents: each must give a DocumentError naming the place.
+TEST(DocumentFile, DamageIsRefusedWithThePlaceNamed) {
+  const std::string head = "{\"format\":\"qdxhost-document\",\"version\":1,\"root\":1,\"next_uid\":9,\"objects\":[";
+  const std::string doc = "{\"uid\":1,\"kind\":\"document\",\"stories\":[3],\"paragraph_styles\":2}";
+  const std::string group = "{\"uid\":2,\"kind\":\"style_group\",\"children\":[]}";
+  auto story = [](const std::string& members) { return "{\"uid\":3,\"kind\":\"story\"," + members + "}"; };
+  auto file = [&](const std::string& objects) { return head + objects + "]}"; };
+  const std::string runs = "\"text\":\"ab\\r\",\"paragraph_runs\":[{\"length\":3}],\"character_runs\":[{\"length\":3}]";
+  struct Case {
+    std::string bytes;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {file(doc + "," + group + "," + story(runs + ",\"colour\":1")), "objects[2]: unknown member \"colour\""},
+      {file(doc + "," + group + ",{\"uid\":3,\"kind\":\"stroy\"}"), "objects[2].kind: unknown kind \"stroy\""},
+      {file(doc + "," + group + "," + story("\"text\":\"ab\",\"paragraph_runs\":[{\"length\":1}]")),
+       "object 3 (story): paragraph runs cover 1 units of a 2-unit text"},
+      {file(doc + "," + group + "," + story(runs + ",\"owned_items\":[{\"at\":3,\"uid\":0,\"class\":\"0x24F\"}]")),
+       "an owned item outside the text"},
+      {file(doc + "," + group + "," + story(runs + ",\"own_length\":1,\"threads\":[{\"owner\":0,\"start\":0,\"length\":1}]")),
+       "threads overlapping"},
+      {file(doc + "," + group + "," + story("\"text\":\"a\",\"paragraph_runs\":[{\"length\":1,\"style\":77}],"
+                                            "\"character_runs\":[{\"length\":1}]")),
+       "refers to UID 77, which names no object"},
+      {file(doc + ",{\"uid\":2,\"kind\":\"style_group\",\"children\":[4]},{\"uid\":4,\"kind\":\"style_group\","
+                  "\"children\":[2]}," + story(runs)),
+       "is its own descendant"},
+      {file(doc + "," + group + "," + story(runs) + ",{\"uid\":5,\"kind\":\"paragraph_style\",\"name\":\"A\","
+                                                    "\"based_on\":6},{\"uid\":6,\"kind\":\"paragraph_style\","
+                                                    "\"name\":\"B\",\"based_on\":5}"),
+       "its based-on chain does not end"},
+      {file(doc + "," + group + "," + story(runs) + "," + story(runs)), "UID 3 twice"},
+      {file(doc + "," + group + "," + story("\"text\":1")), "objects[2].text: expected a text"},
+      {file(doc + "," + group + "," + story("\"text\":[70000]")), "expected UTF-16 units"},
+      {file(doc + "," + group + "," + story(runs + ",\"kind_id\":-1")), "objects[2].kind_id: number out of range"},
+      {file(doc + "," + group + ",{\"uid\":3,\"kind\":\"story\",\"class\":\"0x24F\"}"),
+       "class 0x24F is not a class of kind \"story\""},
+      {file(doc + "," + group + "," + story("\"text\":\"\\ud800\"")), "damaged document file"},
+      {head + doc + "]," + "\"root\":2}", "damaged document file: the member \"root\" appears twice"},
+      {file(doc + "," + group + "," + story(runs) + ",{\"uid\":9,\"kind\":\"object\"}"),
+       "UID not below next_uid 9"},
+      {head + "]}", "the root UID 1 is not a document object"},
+      {file(doc + "," + group + "," + story(runs) + "," +
+            "{\"uid\":5,\"kind\":\"hyperlink_source\",\"story\":3,\"start\":1,\"end\":9}"),
+       "hyperlink range outside the story's text"},
+      {std::string(20, '[') + std::string(20, ']'), "not a document file"},
+      {head + std::string(40, '[') + std::string(40, ']') + "]}", "nested more than 32 levels deep"},
+      {"{\"format\":\"qdxhost-document\",\"version\":1,\"root\":1,\"objects\":[" + doc + "],\"extra\":0}",
+       "extra: unknown member"},
+      {std::string("{\"format\":\"qdxhost-document\",\"version\":1,\"objects\":[],\"root\":\"\xFF\"}"),
+       "damaged document file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadDocument(c.bytes, "bad.indd");
+      ADD_FAILURE() << "accepted: " << c.bytes;
+    } catch (const DocumentError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("bad.indd: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << what << "\n  wanted: " << c.message;
+    }
+  }
+}
+
+TEST(DocumentFile, WritingDataThatBreaksTheRulesFails) {
+  DocumentBuilder b;
+  b.Story().Para(u"x", b.BasicParagraph()).LastCharacterRun().composition.left_indent = 1.0 / 0.0;
+  EXPECT_THROW(WriteDocument(b.Data()), DocumentError);
+  DocumentBuilder c;
+  c.Story().Para(u"x", c.BasicParagraph()).Record().own_length = 5;
+  EXPECT_THROW(c.Build(), DocumentError);
+}
+
+TEST_F(DocumentFiles, AFailedSaveLeavesTheOldFile) {
+  Session session;
+  Document& doc = session.NewDocument(RichDocument(), u"Rich.indd");
+  ASSERT_EQ(session.SaveDocumentAs(doc, IDFile(Path("a.indd"))), kSuccess);
+  const std::string before = ReadText(Path("a.indd"));
+  doc.Edit().Find(doc.Data().Root()->stories[0]);
+  std::get<StoryRecord>(doc.Edit().Find(doc.Data().Root()->stories[0])->record).own_length = -1;
+  EXPECT_EQ(session.SaveDocumentAs(doc, IDFile(Path("a.indd"))), kFailure);
+  EXPECT_EQ(session.SaveDocumentAs(doc, IDFile(Path("no/such/dir/a.indd"))), kFailure);
+  EXPECT_EQ(ReadText(Path("a.indd")), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+}  // namespace

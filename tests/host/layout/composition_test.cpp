@@ -1,0 +1,431 @@
+// The composer and the views over it: character positions worked out by
+// hand, lines and runs, rotated frames, overset text, threaded frames.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+
+#include "host/core/class_ids.h"
+#include "host/core/data_base.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/utils_boss.h"
+#include "host/document/document.h"
+#include "host/document/document_error.h"
+#include "host/document/document_file.h"
+#include "host/layout/composition_interfaces.h"
+#include "host/layout/parcel_list.h"
+#include "host/layout/text_composer.h"
+#include "host/text/text_edit.h"
+#include "host/text/text_model.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/host_fixture.h"
+
+namespace {
+
+using namespace host;
+using hosttest::DocumentBuilder;
+using hosttest::RealAttr;
+
+// "ab cd " at 10 points (advance 5, leading 12) and "efg" with its paragraph
+// mark at 20 points (advance 10, leading 24), in a frame 30 points wide:
+// "ab cd " is one line (the second space hangs), "efg\r" the next.
+struct SmallParagraph {
+  DocumentBuilder b;
+  UID story{}, page{}, frame{};
+  explicit SmallParagraph(PMRect frameBounds = PMRect(100, 200, 130, 300), PMMatrix spreadMatrix = {}) {
+    const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10));
+    const UID big = b.CharacterStyle(u"Big").Attr(RealAttr(u"cSize", 20));
+    story = b.Story().Paragraph(body).Text(u"ab cd ").Text(u"efg", big).End().Uid();
+    page = b.Page(b.Spread(spreadMatrix), PMRect(0, 0, 612, 792));
+    frame = b.Frame(story, page, frameBounds);
+  }
+};
+
+struct Expected {
+  TextIndex at;
+  PMReal x, y;
+  std::int32_t frame;
+};
+
+class Composition : public hosttest::HostFixture {
+ protected:
+  Document& Open(const DocumentBuilder& b) {
+    doc = &b.Open(session);
+    return *doc;
+  }
+  // Utility 0xBB16 for one unit.
+  std::pair<PMPoint, std::int32_t> Position(UID story, TextIndex at) {
+    InterfacePtr<ITextModel> model(doc->GetDataBase(), story, kIID_TextModel);
+    auto utils = UtilsBoss::Query<ICharPositionUtils>();
+    PMPoint p(7, 7);
+    std::int32_t frame = 7;
+    const bool16 composed = utils->GetCharPosition(&p, model.get(), RangeData(at, 1), &frame);
+    EXPECT_EQ(composed != kFalse, frame >= 0) << at;
+    return {p, frame};
+  }
+  void ExpectPositions(UID story, const std::vector<Expected>& table) {
+    for (const Expected& e : table) {
+      const auto [p, frame] = Position(story, e.at);
+      EXPECT_NEAR(p.x, e.x, 1e-9) << "unit " << e.at;
+      EXPECT_NEAR(p.y, e.y, 1e-9) << "unit " << e.at;
+      EXPECT_EQ(frame, e.frame) << "unit " << e.at;
+    }
+  }
+  InterfacePtr<ILineSource> LineSource(UID story) {
+    InterfacePtr<ITextModel> model(doc->GetDataBase(), story, kIID_TextModel);
+    InterfacePtr<IFrameList> frames(model->QueryFrameList());
+    InterfacePtr<IFrameListComposition> composition(frames.get(), kIID_FrameListComposition);
+    if (!composition) return {};
+    const UIDRef* ref = composition->GetLineSourceRef();
+    return InterfacePtr<ILineSource>(*ref, kIID_LineSource);
+  }
+
+  Document* doc = nullptr;
+};
+
+TEST_F(Composition, SmallParagraphPositionsMatchTheHandWorkedLayout) {
+  SmallParagraph p;
+  Open(p.b);
+  ExpectPositions(p.story, {
+                               {0, 100, 212, 0},  // a: first baseline = top 200 + leading 12
+                               {1, 105, 212, 0},
+                               {2, 110, 212, 0},
+                               {3, 115, 212, 0},
+                               {4, 120, 212, 0},
+                               {5, 125, 212, 0},  // the hanging space
+                               {6, 100, 236, 0},  // e: 212 + leading 24
+                               {7, 110, 236, 0},
+                               {8, 120, 236, 0},
+                               {9, 130, 236, 0},  // the paragraph mark
+                           });
+  // Past the text: no position.
+  EXPECT_EQ(Position(p.story, 10).second, -1);
+  EXPECT_EQ(Position(p.story, -1).second, -1);
+}
+
+TEST_F(Composition, LinesAndRunsOfTheSmallParagraph) {
+  SmallParagraph p;
+  Open(p.b);
+  auto source = LineSource(p.story);
+  ASSERT_TRUE(source);
+  std::unique_ptr<ILineCursor> first(source->NewLineCursor(0));
+  std::unique_ptr<ILineCursor> second(source->NewLineCursor(0));
+  const ILine* l1 = first->MoveTo(0, 0);
+  const ILine* l2 = second->MoveTo(9, 0);
+  ASSERT_TRUE(l1 && l2);
+  EXPECT_NE(l1, l2);
+  EXPECT_EQ(second->MoveTo(5, 0), l1);  // the same line object from either cursor
+
+  struct LineCase {
+    const ILine* line;
+    TextIndex start;
+    std::int32_t span;
+    PMReal width, textHeight, lineHeight, originY;
+  };
+  for (const LineCase& c : {LineCase{l1, 0, 6, 25, 10, 12, -212}, LineCase{l2, 6, 4, 30, 20, 24, -236}}) {
+    PMReal width = -1, a = -1, b = -1, x = -1, y = -1;
+    PMMatrix m(9, 9, 9, 9, 9, 9);
+    c.line->GetWidth(&width, 0);
+    c.line->GetTextHeight(&a);
+    c.line->GetLineHeight(&b);
+    c.line->GetOrigin(&x, 0);
+    c.line->GetOriginY(&y);
+    c.line->GetTransform(&m);
+    EXPECT_EQ(c.line->GetTextStart(), c.start);
+    EXPECT_EQ(c.line->GetTextSpan(), c.span);
+    EXPECT_DOUBLE_EQ(width, c.width);
+    EXPECT_DOUBLE_EQ(a, c.textHeight);
+    EXPECT_DOUBLE_EQ(b, c.lineHeight);
+    EXPECT_DOUBLE_EQ(x, 100);
+    EXPECT_DOUBLE_EQ(y, c.originY);
+    EXPECT_EQ(m, PMMatrix());
+  }
+
+  // The walk of the line cursor goes on from where MoveTo put it.
+  EXPECT_EQ(first->GetNextLine(), l2);
+  EXPECT_EQ(first->GetNextLine(), nullptr);
+
+  struct RunCase {
+    std::int32_t count;
+    PMReal height, offset, value;
+  };
+  auto runs = [](const ILine* line) {
+    std::vector<RunCase> out;
+    std::unique_ptr<IRunCursor> cursor(line->NewRunCursor(0));
+    for (const IRun* run = cursor->GetFirstRun(); run; run = cursor->GetNextRun()) {
+      RunCase r{run->GetCharCount(), 0, 0, 0};
+      run->GetHeight(&r.height);
+      run->GetOffset(&r.offset);
+      run->GetObjectValue(&r.value);
+      out.push_back(r);
+    }
+    return out;
+  };
+  const auto r1 = runs(l1);
+  ASSERT_EQ(r1.size(), 1u);
+  EXPECT_EQ(r1[0].count, 6);
+  EXPECT_DOUBLE_EQ(r1[0].height, 12);
+  EXPECT_DOUBLE_EQ(r1[0].offset, 0);
+  EXPECT_DOUBLE_EQ(r1[0].value, 30);
+  const auto r2 = runs(l2);
+  ASSERT_EQ(r2.size(), 1u);
+  EXPECT_EQ(r2[0].count, 4);
+  EXPECT_DOUBLE_EQ(r2[0].height, 24);
+  EXPECT_DOUBLE_EQ(r2[0].value, 40);
+}
+
+TEST_F(Composition, ObjectCharactersAreRunsOfTheirOwnAndLeadingIsTaken) {
+  DocumentBuilder b;
+  const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10)).Attr(RealAttr(u"cLeading", 15));
+  const UID story = b.Story().Paragraph(body).Text(u"ab\uFFFCcd").End().Uid();
+  b.Frame(story, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(0, 0, 300, 100));
+  Open(b);
+  ExpectPositions(story, {{0, 0, 15, 0}, {2, 10, 15, 0}, {3, 15, 15, 0}});
+  auto source = LineSource(story);
+  std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+  const ILine* line = cursor->MoveTo(0, 0);
+  ASSERT_TRUE(line);
+  std::unique_ptr<IRunCursor> runs(line->NewRunCursor(0));
+  std::vector<std::pair<std::int32_t, PMReal>> got;  // count, offset; value 0 only for the object
+  for (const IRun* run = runs->GetFirstRun(); run; run = runs->GetNextRun()) {
+    PMReal offset = -1, value = -1;
+    run->GetOffset(&offset);
+    run->GetObjectValue(&value);
+    EXPECT_EQ(value == 0, run->GetCharCount() == 1 && offset == 10);
+    got.emplace_back(run->GetCharCount(), offset);
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::int32_t, PMReal>>{{2, 0}, {1, 10}, {3, 15}}));
+}
+
+TEST_F(Composition, ARotatedFramesPositionsAreRotated) {
+  // The spread turned a quarter (x' = y + 1000, y' = 500 - x): the inner
+  // positions of the small paragraph, mapped.
+  SmallParagraph p(PMRect(0, 0, 30, 100),
+                   PMMatrix::Rotation(std::numbers::pi / 2).Then(PMMatrix::Translation(1000, 500)));
+  Open(p.b);
+  ExpectPositions(p.story, {
+                               {0, 1012, 500, 0},  // inner (0, 12)
+                               {1, 1012, 495, 0},  // inner (5, 12)
+                               {4, 1012, 480, 0},  // inner (20, 12)
+                               {6, 1036, 500, 0},  // inner (0, 36)
+                               {8, 1036, 480, 0},  // inner (20, 36)
+                           });
+  auto source = LineSource(p.story);
+  std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+  const ILine* line = cursor->MoveTo(7, 0);
+  ASSERT_TRUE(line);
+  PMReal x = 0, y = 0;
+  PMMatrix m;
+  line->GetOrigin(&x, 0);
+  line->GetOriginY(&y);
+  line->GetTransform(&m);
+  // The line's origin, mapped by its matrix, is its first unit's position.
+  PMPoint origin(x, -y);
+  m.Transform(&origin);
+  EXPECT_NEAR(origin.x, 1036, 1e-9);
+  EXPECT_NEAR(origin.y, 500, 1e-9);
+}
+
+TEST_F(Composition, OversetTextHasNoPositionAndThreadedFramesTakeTheRest) {
+  // A frame 20 points high holds only the first line.
+  {
+    SmallParagraph p(PMRect(100, 200, 130, 220));
+    Open(p.b);
+    ExpectPositions(p.story, {{5, 125, 212, 0}, {6, -1, -1, -1}, {9, -1, -1, -1}});
+    auto source = LineSource(p.story);
+    std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+    EXPECT_TRUE(cursor->MoveTo(0, 0));
+    EXPECT_EQ(cursor->MoveTo(7, 0), nullptr);
+    EXPECT_EQ(cursor->GetNextLine(), nullptr);  // still on the first line, which is the last
+    session.CloseDocument(*doc);
+  }
+  // A second frame takes the rest, from its own top.
+  {
+    SmallParagraph p(PMRect(100, 200, 130, 220));
+    const UID second = p.b.Frame(p.story, p.page, PMRect(300, 0, 400, 50));
+    Open(p.b);
+    ExpectPositions(p.story, {{5, 125, 212, 0}, {6, 300, 24, 1}, {9, 330, 24, 1}});
+    InterfacePtr<ITextModel> model(doc->GetDataBase(), p.story, kIID_TextModel);
+    InterfacePtr<IFrameList> frames(model->QueryFrameList());
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames->GetFrameCount(), 2);
+    UID uid = kInvalidUID;
+    frames->GetNthFrameUID(&uid, 1);
+    EXPECT_EQ(uid, second);
+    frames->GetNthFrameUID(&uid, 2);
+    EXPECT_EQ(uid, kInvalidUID);
+    InterfacePtr<ITextFrame> frame(frames->QueryNthFrame(0));
+    ASSERT_TRUE(frame);
+    frame->GetFrameUID(&uid);
+    EXPECT_EQ(uid, p.frame);
+    EXPECT_FALSE(InterfacePtr<ITextFrame>(frames->QueryNthFrame(2)));
+    InterfacePtr<IParcelList> parcels(frames.get(), kIID_ParcelList);
+    ASSERT_TRUE(parcels);
+    EXPECT_EQ(parcels->GetParcelCount(), 2);
+    PMRect r;
+    EXPECT_TRUE(parcels->GetNthParcelBounds(1, &r));
+    EXPECT_EQ(r, PMRect(300, 0, 400, 50));
+    EXPECT_FALSE(parcels->GetNthParcelBounds(2, &r));
+    // The line walk crosses into the second frame.
+    auto source = LineSource(p.story);
+    std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+    ASSERT_TRUE(cursor->MoveTo(0, 0));
+    const ILine* next = cursor->GetNextLine();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->GetTextStart(), 6);
+  }
+}
+
+TEST_F(Composition, ThreadTextAndStoriesWithoutFramesAreNotComposed) {
+  DocumentBuilder b;
+  const UID note = b.Object(kClass_Object);
+  auto story = b.Story();
+  story.Para(u"x", b.BasicParagraph()).Thread(note).Para(u"note", b.BasicParagraph());
+  const UID frameless = b.Story().Para(u"y", b.BasicParagraph()).Uid();
+  b.Frame(story, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(0, 0, 300, 300));
+  Open(b);
+  ExpectPositions(story, {{0, 0, 14.4, 0}, {2, -1, -1, -1}});  // 12 points by default: leading 14.4
+  ExpectPositions(frameless, {{0, -1, -1, -1}});
+  InterfacePtr<ITextModel> model(doc->GetDataBase(), frameless, kIID_TextModel);
+  InterfacePtr<IFrameList> frames(model->QueryFrameList());
+  ASSERT_TRUE(frames);
+  EXPECT_EQ(frames->GetFrameCount(), 0);
+  EXPECT_FALSE(InterfacePtr<ITextFrame>(frames->QueryNthFrame(0)));
+}
+
+TEST_F(Composition, AnEditRecomposesAndOldCursorsStayValid) {
+  SmallParagraph p;
+  Open(p.b);
+  auto source = LineSource(p.story);
+  std::unique_ptr<ILineCursor> before(source->NewLineCursor(0));
+  const ILine* oldLine = before->MoveTo(0, 0);
+  ASSERT_TRUE(oldLine);
+  ASSERT_TRUE(InsertText(doc->Edit(), p.story, 0, u"zz "));  // 10-point units: "zz ab " now fills line 1
+  ExpectPositions(p.story, {{0, 100, 212, 0}, {3, 115, 212, 0}, {6, 100, 224, 0}});
+  EXPECT_EQ(oldLine->GetTextSpan(), 6);  // the old composition lives with its cursor
+  std::unique_ptr<ILineCursor> after(source->NewLineCursor(0));
+  EXPECT_NE(after->MoveTo(0, 0), oldLine);
+}
+
+TEST_F(Composition, MissingInterfacesGiveNull) {
+  SmallParagraph p;
+  p.b.SwitchOff(p.story, kIID_FrameListComposition);
+  Open(p.b);
+  EXPECT_FALSE(LineSource(p.story));
+  // Without the line source the utility still answers.
+  session.Classes().SwitchOff(kClass_TextStory, kIID_LineSource);
+  ExpectPositions(p.story, {{6, 100, 236, 0}});
+  session.Classes().SwitchOff(kClass_TextStory, kIID_FrameList);
+  InterfacePtr<ITextModel> model(doc->GetDataBase(), p.story, kIID_TextModel);
+  EXPECT_FALSE(InterfacePtr<IFrameList>(model->QueryFrameList()));
+  auto utils = UtilsBoss::Query<ICharPositionUtils>();
+  PMPoint pt;
+  std::int32_t frame = 0;
+  EXPECT_EQ(utils->GetCharPosition(&pt, nullptr, RangeData(0, 1), &frame), kFalse);
+  EXPECT_EQ(frame, -1);
+}
+
+// An explicit composition: one line placing units 0 and 2; unit 1 overset.
+ComposedTextData ExplicitLayout() {
+  ComposedTextData c;
+  c.units = {{0, 10.5, 20.25, 0}, {2, 30, 40, 1}};
+  ComposedLineData line;
+  line.frame = 1;
+  line.start = 0;
+  line.length = 3;
+  line.width = 17;
+  line.text_height = 9;
+  line.line_height = 11;
+  line.origin_x = 3;
+  line.origin_y = -4;
+  line.transform = PMMatrix::Translation(5, 6);
+  line.runs = {{1, 2, 0, 0}, {2, 8, 1.5, 3}};
+  c.lines = {line};
+  return c;
+}
+
+TEST_F(Composition, AnExplicitCompositionIsUsedSavedAndDroppedByAnEdit) {
+  SmallParagraph p;
+  p.b.Get<StoryRecord>(p.story).composed = ExplicitLayout();
+  const DocumentData built = p.b.Build();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qdxhost-composition-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Document& original = session.NewDocument(built, u"Composed.indd");
+  ASSERT_EQ(session.SaveDocumentAs(original, IDFile((dir / "a.indd").string())), kSuccess);
+  session.CloseDocument(original);
+  std::string error;
+  doc = session.OpenDocument(IDFile((dir / "a.indd").string()), &error);
+  ASSERT_NE(doc, nullptr) << error;
+  EXPECT_EQ(doc->Data(), built);
+  std::filesystem::remove_all(dir);
+
+  ExpectPositions(p.story, {{0, 10.5, 20.25, 0}, {1, -1, -1, -1}, {2, 30, 40, 1}, {3, -1, -1, -1}});
+  {
+    auto source = LineSource(p.story);
+    std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+    const ILine* line = cursor->MoveTo(2, 0);
+    ASSERT_TRUE(line);
+    PMReal width = 0, a = 0, b = 0, x = 0, y = 0;
+    PMMatrix m;
+    line->GetWidth(&width, 0);
+    line->GetTextHeight(&a);
+    line->GetLineHeight(&b);
+    line->GetOrigin(&x, 0);
+    line->GetOriginY(&y);
+    line->GetTransform(&m);
+    EXPECT_EQ((std::vector<PMReal>{width, a, b, x, y}), (std::vector<PMReal>{17, 9, 11, 3, -4}));
+    EXPECT_EQ(m, PMMatrix::Translation(5, 6));
+    std::unique_ptr<IRunCursor> runs(line->NewRunCursor(0));
+    const IRun* second = runs->GetFirstRun() ? runs->GetNextRun() : nullptr;
+    ASSERT_TRUE(second);
+    PMReal height = 0, offset = 0, value = 0;
+    second->GetHeight(&height);
+    second->GetOffset(&offset);
+    second->GetObjectValue(&value);
+    EXPECT_EQ(second->GetCharCount(), 2);
+    EXPECT_EQ((std::vector<PMReal>{height, offset, value}), (std::vector<PMReal>{8, 1.5, 3}));
+    EXPECT_EQ(runs->GetNextRun(), nullptr);
+    EXPECT_EQ(cursor->MoveTo(3, 0), nullptr);
+  }
+  // Editing the text drops it: the composer's layout again.
+  ASSERT_TRUE(InsertText(doc->Edit(), p.story, 10, u"!"));
+  EXPECT_FALSE(doc->Data().Get<StoryRecord>(p.story)->composed);
+  ExpectPositions(p.story, {{0, 100, 212, 0}, {6, 100, 236, 0}});
+}
+
+TEST(CompositionFile, AnUnsoundExplicitCompositionIsRefused) {
+  struct Case {
+    const char* what;
+    void (*spoil)(ComposedTextData&);
+  };
+  const Case cases[] = {
+      {"unit outside", [](ComposedTextData& c) { c.units[1].at = 10; }},
+      {"unit before", [](ComposedTextData& c) { c.units[1].at = -1; }},
+      {"units out of order", [](ComposedTextData& c) { std::swap(c.units[0], c.units[1]); }},
+      {"unit twice", [](ComposedTextData& c) { c.units[1].at = 0; }},
+      {"unit without frame", [](ComposedTextData& c) { c.units[0].frame = -1; }},
+      {"line outside", [](ComposedTextData& c) { c.lines[0].length = 11; }},
+      {"empty line", [](ComposedTextData& c) { c.lines[0].length = 0; }},
+      {"lines overlapping", [](ComposedTextData& c) { c.lines.push_back(c.lines[0]); }},
+      {"run without text", [](ComposedTextData& c) { c.lines[0].runs[0].length = 0; }},
+      {"runs past the line", [](ComposedTextData& c) { c.lines[0].runs[1].length = 3; }},
+  };
+  for (const Case& c : cases) {
+    SmallParagraph p;
+    ComposedTextData layout = ExplicitLayout();
+    c.spoil(layout);
+    p.b.Get<StoryRecord>(p.story).composed = layout;
+    EXPECT_THROW(ValidateDocument(p.b.Data(), "test"), DocumentError) << c.what;
+  }
+  SmallParagraph sound;
+  sound.b.Get<StoryRecord>(sound.story).composed = ExplicitLayout();
+  EXPECT_NO_THROW(ValidateDocument(sound.b.Data(), "test"));
+}
+
+}  // namespace

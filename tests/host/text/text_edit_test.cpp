@@ -1,0 +1,243 @@
+// Inserting and deleting text keeps every record with text positions in step.
+#include "host/text/text_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/core/command.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/utils_boss.h"
+#include "host/document/attribute_boss_list.h"
+#include "host/document/document.h"
+#include "host/document/document_file.h"
+#include "host/text/strands.h"
+#include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
+#include "host/text/track_changes.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/host_fixture.h"
+
+namespace {
+
+using namespace host;
+using hosttest::DocumentBuilder;
+
+std::vector<std::int32_t> Lengths(const std::vector<StyleRunData>& runs) {
+  std::vector<std::int32_t> out;
+  for (const auto& r : runs) out.push_back(r.length);
+  return out;
+}
+
+// Own text "ab\rcd\r" (paragraphs A, B; character runs "ab\r" [None], "c" Bold, "d\r" [None]),
+// then a footnote thread "\u0004\tx\r" (6..9) and a table-cell thread "yz" (10..11), each
+// with a character run of its own; the table anchor sits on "x" (8).
+struct Fixture {
+  DocumentBuilder b;
+  UID a = 0, bpara = 0, bold = 0, story = 0, note = 0, table = 0, anchor = 0, link = 0, xml = 0, cond = 0;
+
+  Fixture() {
+    a = b.ParagraphStyle(u"A");
+    bpara = b.ParagraphStyle(u"B");
+    bold = b.CharacterStyle(u"Bold");
+    cond = b.Condition(u"C");
+    auto s = b.Story();
+    s.Para(u"ab", a);
+    s.Paragraph(bpara).Text(u"c", bold).Text(u"d").End();
+    story = s;
+    note = b.Footnote(s);
+    table = b.Object(kClass_Table, TableRecord{});
+    s.OwnedItem(1, kClass_FootnoteReference, note);
+    s.Thread(note).Para(u"\u0004\tx", a);
+    s.Thread(table, 5).Paragraph(a).Text(u"yz");
+    s.OwnedItem(8, kClass_TableAnchor, b.Object(kClass_TableAnchor, TableAnchorRecord{table}));
+    s.Conditions(3, 2, {cond}).Change(ChangeKind::kInsert, 4, 1);
+    link = b.HyperlinkSource(s, 3, 5, u"l");
+    xml = b.XMLElement(u"T", s, 0, 6);
+  }
+  StoryRecord& S() { return *b.Data().Get<StoryRecord>(story); }
+};
+
+TEST(TextEdit, InsertShiftsEveryIndexedRecord) {
+  struct Case {
+    TextIndex at;
+    std::vector<std::int32_t> paragraphRuns, characterRuns;
+    std::int32_t ownLength;
+    std::vector<std::pair<TextIndex, std::int32_t>> threads;
+    std::vector<TextIndex> owned;
+    std::pair<TextIndex, std::int32_t> condition, change, link, xml;
+  };
+  // Two units inserted at each position.
+  const std::vector<Case> cases = {
+      // At 0: the first runs grow, everything moves.
+      {0, {5, 3, 4, 2}, {5, 1, 2, 4, 2}, 8, {{8, 4}, {12, 2}}, {3, 10}, {5, 2}, {6, 1}, {5, 7}, {2, 6}},
+      // Inside "ab": the character before decides.
+      {1, {5, 3, 4, 2}, {5, 1, 2, 4, 2}, 8, {{8, 4}, {12, 2}}, {3, 10}, {5, 2}, {6, 1}, {5, 7}, {0, 8}},
+      // After "ab\r", the start of paragraph B: B's paragraph run, the [None] run of "ab\r".
+      {3, {3, 5, 4, 2}, {5, 1, 2, 4, 2}, 8, {{8, 4}, {12, 2}}, {1, 10}, {5, 2}, {6, 1}, {5, 7}, {0, 8}},
+      // Inside the condition and the link.
+      {4, {3, 5, 4, 2}, {3, 3, 2, 4, 2}, 8, {{8, 4}, {12, 2}}, {1, 10}, {3, 4}, {6, 1}, {3, 7}, {0, 8}},
+      // At the end of the own text: it grows, the threads move; the link ended before.
+      {6, {3, 5, 4, 2}, {3, 1, 4, 4, 2}, 8, {{8, 4}, {12, 2}}, {1, 10}, {3, 2}, {4, 1}, {3, 5}, {0, 6}},
+      // Inside the footnote thread, before the table anchor's cell.
+      {8, {3, 3, 6, 2}, {3, 1, 2, 6, 2}, 6, {{6, 6}, {12, 2}}, {1, 10}, {3, 2}, {4, 1}, {3, 5}, {0, 6}},
+      // At the very end: the last runs and the last thread grow.
+      {12, {3, 3, 4, 4}, {3, 1, 2, 4, 4}, 6, {{6, 4}, {10, 4}}, {1, 8}, {3, 2}, {4, 1}, {3, 5}, {0, 6}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(InsertText(f.b.Data(), f.story, c.at, u"**")) << c.at;
+    const StoryRecord& s = f.S();
+    EXPECT_EQ(s.text.size(), 14u);
+    EXPECT_EQ(s.text.substr(static_cast<std::size_t>(c.at), 2), u"**");
+    EXPECT_EQ(Lengths(s.paragraph_runs), c.paragraphRuns) << c.at;
+    EXPECT_EQ(Lengths(s.character_runs), c.characterRuns) << c.at;
+    EXPECT_EQ(s.own_length, c.ownLength) << c.at;
+    std::vector<std::pair<TextIndex, std::int32_t>> threads;
+    for (const auto& t : s.threads) threads.emplace_back(t.start, t.length);
+    EXPECT_EQ(threads, c.threads) << c.at;
+    std::vector<TextIndex> owned;
+    for (const auto& o : s.owned_items) owned.push_back(o.at);
+    EXPECT_EQ(owned, c.owned) << c.at;
+    EXPECT_EQ(std::make_pair(s.condition_runs[0].start, s.condition_runs[0].length), c.condition) << c.at;
+    EXPECT_EQ(std::make_pair(s.changes[0].start, s.changes[0].length), c.change) << c.at;
+    const auto& link = *f.b.Data().Get<HyperlinkSourceRecord>(f.link);
+    EXPECT_EQ(std::make_pair(link.start, link.end), c.link) << c.at;
+    const auto& xml = *f.b.Data().Get<XMLElementRecord>(f.xml);
+    EXPECT_EQ(std::make_pair(xml.start, xml.length), c.xml) << c.at;
+    EXPECT_NO_THROW(ValidateDocument(f.b.Data(), "edited")) << c.at;
+  }
+  Fixture f;
+  EXPECT_FALSE(InsertText(f.b.Data(), f.story, 13, u"x"));
+  EXPECT_FALSE(InsertText(f.b.Data(), f.story, -1, u"x"));
+  EXPECT_FALSE(InsertText(f.b.Data(), f.a, 0, u"x"));
+  EXPECT_EQ(f.S().text.size(), 12u);
+}
+
+TEST(TextEdit, InsertWithTrackingOnRecordsTheChange) {
+  Fixture f;
+  f.S().track_changes = true;
+  ASSERT_TRUE(InsertText(f.b.Data(), f.story, 2, u"+"));
+  ASSERT_EQ(f.S().changes.size(), 2u);
+  EXPECT_EQ(f.S().changes[0], (TrackedChangeData{ChangeKind::kInsert, 2, 1}));
+  EXPECT_EQ(f.S().changes[1], (TrackedChangeData{ChangeKind::kInsert, 5, 1}));
+}
+
+TEST(TextEdit, DeleteShrinksAndDropsWhatItCovers) {
+  Fixture f;
+  // "\rcd" (2..5): the paragraph run of A and the Bold run shrink or go, the condition and change go.
+  ASSERT_TRUE(DeleteText(f.b.Data(), f.story, 2, 3));
+  const StoryRecord& s = f.S();
+  EXPECT_EQ(s.text, u"ab\r\u0004\tx\ryz");
+  EXPECT_EQ(Lengths(s.paragraph_runs), (std::vector<std::int32_t>{2, 1, 4, 2}));
+  EXPECT_EQ(Lengths(s.character_runs), (std::vector<std::int32_t>{2, 1, 4, 2}));
+  EXPECT_EQ(s.own_length, 3);
+  EXPECT_EQ(s.threads[0].start, 3);
+  EXPECT_TRUE(s.condition_runs.empty());
+  EXPECT_TRUE(s.changes.empty());
+  EXPECT_EQ(s.owned_items.size(), 2u);
+  EXPECT_EQ(s.owned_items[1].at, 5);
+  const auto& link = *f.b.Data().Get<HyperlinkSourceRecord>(f.link);
+  EXPECT_EQ(link.start, 2);
+  EXPECT_EQ(link.end, 2);
+  EXPECT_NO_THROW(ValidateDocument(f.b.Data(), "edited"));
+  // The owned item on a deleted character goes.
+  ASSERT_TRUE(DeleteText(f.b.Data(), f.story, 1, 1));
+  EXPECT_EQ(f.S().owned_items.size(), 1u);
+  EXPECT_FALSE(DeleteText(f.b.Data(), f.story, 5, 20));
+}
+
+class TextCommands : public hosttest::HostFixture {
+ protected:
+  TextCommands() : doc(&f.b.Open(session)), db(doc->GetDataBase()) {}
+  InterfacePtr<ITextModelCmds> Cmds() { return InterfacePtr<ITextModelCmds>(db, f.story, kIID_TextModelCmds); }
+  Fixture f;
+  Document* doc;
+  IDataBase* db;
+};
+
+TEST_F(TextCommands, InsertCommandEditsLogsAndCanBeMadeToFail) {
+  // The walk holds a run's overrides while it inserts; the list stays valid.
+  InterfacePtr<ITextModel> model(db, f.story, kIID_TextModel);
+  auto strand = InterfacePtr<IAttributeStrand>::Adopt(model->QueryStrand(kClass_CharacterAttrStrand, kIID_AttributeStrand));
+  const AttributeBossList* held = strand->GetLocalOverrides(3);
+  ASSERT_NE(held, nullptr);
+  EXPECT_FALSE(doc->IsModified());
+
+  InterfacePtr<ICommand> cmd(Cmds()->InsertCmd(8, std::make_shared<WideString>(u"**")));
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+  EXPECT_EQ(doc->Data().Get<StoryRecord>(f.story)->text.substr(6, 6), u"\u0004\t**x\r");
+  EXPECT_EQ(doc->Data().Get<StoryRecord>(f.story)->owned_items[1].at, 10);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(held->CountBosses(), 0);  // still readable
+  EXPECT_EQ(model->GetTotalLength(), 14);
+  EXPECT_EQ(session.Events().Texts("command"),
+            std::vector<std::string>{"insert 2 units at 8 in story " + std::to_string(f.story)});
+  // Processing the same command again does nothing.
+  EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kFailure);
+
+  session.Faults().FailCommand(kClass_InsertTextCmd, 1, 0, 42);
+  InterfacePtr<ICommand> failing(Cmds()->InsertCmd(0, std::make_shared<WideString>(u"x")));
+  EXPECT_EQ(CmdUtils::ProcessCommand(failing), 42);
+  EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), 42);
+  EXPECT_EQ(model->GetTotalLength(), 14);
+  InterfacePtr<ICommand> outside(Cmds()->InsertCmd(99, std::make_shared<WideString>(u"x")));
+  EXPECT_EQ(CmdUtils::ProcessCommand(outside), kFailure);
+  InterfacePtr<ICommand> erase(Cmds()->DeleteCmd(RangeData(0, 2)));
+  EXPECT_EQ(CmdUtils::ProcessCommand(erase), kSuccess);
+  EXPECT_EQ(model->GetTotalLength(), 12);
+}
+
+TEST_F(TextCommands, AcceptingEveryTrackedChange) {
+  // A deletion of "b" (1) and the insertion "d" (4), plus an insertion in the footnote.
+  {
+    DocumentData& data = doc->Edit();
+    auto& s = *data.Get<StoryRecord>(f.story);
+    s.changes = {{ChangeKind::kDelete, 1, 1}, {ChangeKind::kInsert, 4, 1}, {ChangeKind::kInsert, 8, 1}};
+    s.track_changes = true;
+  }
+  InterfacePtr<ITrackChangesUtils> utils = UtilsBoss::Query<ITrackChangesUtils>();
+  ASSERT_TRUE(utils);
+  EXPECT_EQ(utils->HasUnacceptedChanges(UIDRef(db, f.story)), kTrue);
+  InterfacePtr<ITrackChangesSwitch> tracking(db, f.story, kIID_TrackChangesSwitch);
+  tracking->SetTrackChanges(0);
+  EXPECT_EQ(tracking->IsTracking(), kFalse);
+  InterfacePtr<ITextModel> model(db, f.story, kIID_TextModel);
+  auto strand =
+      InterfacePtr<ITrackChangesStrand>::Adopt(model->QueryStrand(kClass_TrackChangesStrand, kIID_TrackChangesStrand));
+  ASSERT_TRUE(strand);
+  std::unique_ptr<IChangeIterator> it(strand->QueryChangeIterator(0, -1));
+  ASSERT_TRUE(it);
+  int accepted = 0;
+  do {
+    EXPECT_EQ(it->Accept(0, 1, 0), kSuccess);
+    ++accepted;
+  } while (it->Next());
+  EXPECT_EQ(accepted, 3);
+  EXPECT_EQ(it->Accept(0, 1, 0), kFailure);
+  const StoryRecord& s = *doc->Data().Get<StoryRecord>(f.story);
+  EXPECT_EQ(s.text, u"a\rcd\r\u0004\tx\ryz");  // the deleted "b" is gone, the insertions stay
+  EXPECT_TRUE(s.changes.empty());
+  ASSERT_EQ(s.owned_items.size(), 1u);  // the footnote reference on "b" went with it
+  EXPECT_EQ(s.owned_items[0].at, 7);
+  EXPECT_EQ(utils->HasUnacceptedChanges(UIDRef(db, f.story)), kFalse);
+  EXPECT_EQ(strand->QueryChangeIterator(0, -1), nullptr);
+  EXPECT_EQ(session.Events().Texts("command").size(), 3u);
+}
+
+TEST_F(TextCommands, AnIteratorOverARangeSkipsChangesOutsideIt) {
+  doc->Edit().Get<StoryRecord>(f.story)->changes = {{ChangeKind::kInsert, 0, 1}, {ChangeKind::kDelete, 7, 2}};
+  InterfacePtr<ITextModel> model(db, f.story, kIID_TextModel);
+  auto strand =
+      InterfacePtr<ITrackChangesStrand>::Adopt(model->QueryStrand(kClass_TrackChangesStrand, kIID_TrackChangesStrand));
+  EXPECT_EQ(strand->QueryChangeIterator(2, 4), nullptr);
+  std::unique_ptr<IChangeIterator> it(strand->QueryChangeIterator(6, 6));
+  ASSERT_TRUE(it);
+  EXPECT_EQ(it->Accept(), kSuccess);
+  EXPECT_FALSE(it->Next());
+  EXPECT_EQ(doc->Data().Get<StoryRecord>(f.story)->changes.size(), 1u);
+  EXPECT_EQ(doc->Data().Get<StoryRecord>(f.story)->text.size(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// The views of the text and its styles over a built document, as the
+// export walk calls them.
+#include <gtest/gtest.h>
+
+#include "host/core/interface_ptr.h"
+#include "host/core/object_access.h"
+#include "host/document/attribute_boss_list.h"
+#include "host/document/document.h"
+#include "host/document/document_interfaces.h"
+#include "host/text/attribute_interfaces.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/drawing_style.h"
+#include "host/text/strands.h"
+#include "host/text/style_interfaces.h"
+#include "host/text/text_model.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/host_fixture.h"
+
+namespace {
+
+using namespace host;
+using hosttest::DocumentBuilder;
+
+// Story text (indexes):
+//   0..5  "Hello "   [None]         paragraph "Body"
+//   6..11 "world\r"  "Bold"
+//   12..15 "Col\r"   [None]         paragraph "Column" (column break)
+//   16     U+FEFF    index mark;    17 "\r" (one [None] run 12..17)
+//   own text ends at 18; footnote thread 18..24 "\u0004\tNote\r" in "Body"
+class TextViews : public hosttest::HostFixture {
+ protected:
+  TextViews() {
+    body = b.ParagraphStyle(u"Body")
+               .BasedOn(b.BasicParagraph())
+               .Attr(hosttest::RealAttr(u"cSize", 12))
+               .Attr(hosttest::TextAttr(u"cPosition", u"Superscript"))
+               .Uid();
+    b.Get<ParagraphStyleRecord>(body).composition.drop_cap_lines = 3;
+    b.Get<ParagraphStyleRecord>(b.BasicParagraph()).composition.run_measure = 14.4;
+    column = b.ParagraphStyle(u"Column").Uid();
+    b.Get<ParagraphStyleRecord>(column).composition.break_kind = kBreakColumn;
+    const UID group = b.StyleGroup(u"Headings", b.ParagraphStyleRoot());
+    heading = b.ParagraphStyle(u"H1", group).BasedOn(body).NoAttributeList().Uid();
+    bold = b.CharacterStyle(u"Bold").Attr(hosttest::TextAttr(u"cTypeface", u"Bold")).Uid();
+    b.Get<CharacterStyleRecord>(bold).composition.font_key = 99;
+    red = b.Swatch(u"Red", 5, {1, 0, 0});
+    mark = b.Object(kClass_IndexMark, IndexMarkRecord{});
+    auto s = b.Story();
+    s.Paragraph(body, {hosttest::UniqueIdAttr(41), hosttest::ObjectAttr(u"cColor", red, u"?")})
+        .Text(u"Hello ")
+        .Text(u"world", bold, {hosttest::RealAttr(u"cTracking", 0.05), hosttest::UnderlineTypeAttr(1, 2)})
+        .End();
+    s.Para(u"Col", column);
+    s.Paragraph(body);
+    s.Anchor(u'\uFEFF', kClass_IndexMark, mark);
+    s.End();
+    note = b.Footnote(s);
+    s.OwnedItem(5, kClass_FootnoteReference, note);
+    s.Thread(note).Para(u"\u0004\tNote", body);
+    s.LastCharacterRun().composition.font_key = 7;
+    s.Record().character_runs[2].overrides.reset();  // the run 12..17 has no list
+    story = s;
+    doc = &b.Open(session);
+    db = doc->GetDataBase();
+  }
+
+  InterfacePtr<ITextModel> Model() const { return InterfacePtr<ITextModel>(db, story, kIID_TextModel); }
+  template <class T>
+  InterfacePtr<T> Strand(ClassID cls, PMIID iid) const {
+    return InterfacePtr<T>::Adopt(Model()->QueryStrand(cls, iid));
+  }
+
+  DocumentBuilder b;
+  UID body = 0, column = 0, heading = 0, bold = 0, red = 0, mark = 0, note = 0, story = 0;
+  Document* doc = nullptr;
+  IDataBase* db = nullptr;
+};
+
+TEST_F(TextViews, StoryListAndTextModelLengths) {
+  InterfacePtr<IStoryList> list(db, db->GetRootUID(), kIID_StoryList);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->GetStoryCount(), 1);
+  EXPECT_EQ(list->GetNthStoryUIDRef(0), UIDRef(db, story));
+  EXPECT_FALSE(list->GetNthStoryUIDRef(1).IsSet());
+  EXPECT_FALSE(list->GetNthStoryUIDRef(-1).IsSet());
+  InterfacePtr<ITextModel> model(list->GetNthStoryUIDRef(0), kIID_TextModel);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->GetStoryLength(), 18);
+  EXPECT_EQ(model->GetTotalLength(), 25);
+  EXPECT_EQ(GetUIDRef(model), UIDRef(db, story));
+  EXPECT_EQ(GetClass(model), kClass_TextStory);
+  // The document object answers the document-level interface; a UID naming nothing gives null.
+  EXPECT_TRUE(InterfacePtr<IDocumentObject>(db, db->GetRootUID(), kIID_DocumentObject));
+  EXPECT_FALSE(InterfacePtr<ITextModel>(db, 0, kIID_TextModel));
+  EXPECT_FALSE(InterfacePtr<ITextModel>(db, 9999, kIID_TextModel));
+  EXPECT_FALSE(InterfacePtr<ITextModel>(db, body, kIID_TextModel));
+}
+
+TEST_F(TextViews, StrandsByClassAndInterface) {
+  EXPECT_TRUE(Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand));
+  EXPECT_TRUE(Strand<IStrand>(kClass_ParagraphAttrStrand, kIID_Strand));
+  EXPECT_TRUE(Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand));
+  EXPECT_TRUE(Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand));
+  EXPECT_FALSE(Strand<IStrand>(kClass_CharacterAttrStrand, kIID_Strand));
+  EXPECT_FALSE(Strand<IAttributeStrand>(kClass_OwnedItemStrand, kIID_AttributeStrand));
+  EXPECT_FALSE(Model()->QueryStrand(ClassID(0x9999), kIID_Strand));
+  // The same numbers as a class and as an interface stay apart.
+  EXPECT_FALSE(Model()->QueryStrand(ClassID(kIID_AttributeStrand.Get()), kIID_AttributeStrand));
+}
+
+TEST_F(TextViews, AttributeStrandsGiveStyleAndTheRestOfTheRun) {
+  auto para = Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand);
+  auto chars = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  struct Case {
+    TextIndex at;
+    UID paraStyle;
+    std::int32_t paraRest;
+    UID charStyle;
+    std::int32_t charRest;
+  };
+  const UID none = b.NoneCharacterStyle();
+  for (const Case& c : std::vector<Case>{{0, body, 12, none, 6},
+                                         {3, body, 9, none, 3},
+                                         {6, body, 6, bold, 6},
+                                         {11, body, 1, bold, 1},
+                                         {12, column, 4, none, 6},
+                                         {16, body, 2, none, 2},
+                                         {20, body, 5, none, 5},
+                                         {25, 0, 0, 0, 0},
+                                         {-1, 0, 0, 0, 0}}) {
+    std::int32_t n = -5;
+    EXPECT_EQ(para->GetStyleUID(c.at, &n), c.paraStyle) << c.at;
+    EXPECT_EQ(n, c.paraRest) << c.at;
+    EXPECT_EQ(chars->GetStyleUID(c.at, &n), c.charStyle) << c.at;
+    EXPECT_EQ(n, c.charRest) << c.at;
+  }
+  EXPECT_EQ(para->GetStyleUID(4), body);  // the length is optional
+}
+
+TEST_F(TextViews, ParagraphStrandGivesWholeParagraphs) {
+  auto strand = Strand<IStrand>(kClass_ParagraphAttrStrand, kIID_Strand);
+  const std::vector<std::pair<TextIndex, std::int32_t>> cases = {
+      {0, 12}, {5, 12}, {11, 12}, {12, 4}, {15, 4}, {16, 2}, {17, 2}, {18, 7}, {24, 7}, {25, 0}, {99, 0}, {-1, 0}};
+  for (const auto& [at, length] : cases) EXPECT_EQ(strand->GetParagraphLength(at), length) << at;
+  auto owned = Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand);
+  EXPECT_EQ(owned->GetParagraphLength(0), 0);
+}
+
+TEST_F(TextViews, OwnedItemsOfARange) {
+  auto strand = Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand);
+  K2Vector<OwnedItemData> items{OwnedItemData{1, 2, ClassID(3)}};
+  EXPECT_EQ(strand->CollectOwnedItems(16, 1, &items), 1);
+  ASSERT_EQ(items.size(), 1u);  // replaced, not appended
+  EXPECT_EQ(items[0], (OwnedItemData{16, mark, kClass_IndexMark}));
+  EXPECT_EQ(strand->CollectOwnedItems(0, 25, &items), 2);
+  EXPECT_EQ(items[0].fClassID, kClass_FootnoteReference);
+  EXPECT_EQ(strand->CollectOwnedItems(6, 10, &items), 0);
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(strand->CollectOwnedItems(16, 0, &items), 0);
+}
+
+TEST_F(TextViews, TextInterfaceCutsRunsOfEqualDrawingStyle) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  ASSERT_TRUE(scanner);
+  struct Case {
+    TextIndex at;
+    std::u16string text;
+  };
+  // Runs end at style-run ends and where the story's own text ends.
+  for (const Case& c : std::vector<Case>{{0, u"Hello "},
+                                         {2, u"llo "},
+                                         {6, u"world\r"},
+                                         {12, u"Col\r"},
+                                         {16, u"\uFEFF\r"},
+                                         {18, u"\u0004\tNote\r"}}) {
+    TextIterator chunk;
+    IDrawingStyle* style = nullptr;
+    std::int32_t length = 0;
+    EXPECT_EQ(scanner->QueryDataAt(&chunk, c.at, &style, &length), kTrue);
+    InterfacePtr<IDrawingStyle> held(style);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(length, static_cast<std::int32_t>(c.text.size())) << c.at;
+    WideString text;
+    EXPECT_EQ(chunk.AppendToStringAndIncrement(&text, length), kTrue);
+    EXPECT_EQ(text.GetUTF16(), c.text) << c.at;
+    EXPECT_EQ(chunk.AppendToStringAndIncrement(&text, 1), kFalse);  // the chunk ends with the run
+  }
+  TextIterator chunk;
+  IDrawingStyle* style = reinterpret_cast<IDrawingStyle*>(1);
+  std::int32_t length = 5;
+  EXPECT_EQ(scanner->QueryDataAt(&chunk, 25, &style, &length), kFalse);
+  EXPECT_EQ(style, nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(chunk.IsEnd());
+
+  // With the policy the chunk reads on to the end of the text.
+  session.Policies().textChunkReadsPastStyleRun = true;
+  ASSERT_EQ(scanner->QueryDataAt(&chunk, 12, nullptr, &length), kTrue);
+  EXPECT_EQ(length, 4);
+  WideString rest;
+  chunk.AppendToStringAndIncrement(&rest, 100);
+  EXPECT_EQ(rest.Length(), 13);
+}
+
+TEST_F(TextViews, DrawingStyleValuesComeFromRunsThenStyles) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  auto styleAt = [&](TextIndex at) {
+    IDrawingStyle* style = nullptr;
+    scanner->QueryDataAt(nullptr, at, &style, nullptr);
+    return InterfacePtr<IDrawingStyle>(style);
+  };
+  // Font key: the footnote's character run sets 7, the Bold style 99; else 0.
+  EXPECT_EQ(styleAt(20)->GetFontKey(), 7u);
+  EXPECT_EQ(styleAt(6)->GetFontKey(), 99u);
+  EXPECT_EQ(styleAt(0)->GetFontKey(), 0u);
+  // Run measure from the paragraph style's base chain (Body -> [Basic Paragraph]).
+  EXPECT_DOUBLE_EQ(styleAt(0)->GetRunMeasure(), 14.4);
+  EXPECT_DOUBLE_EQ(styleAt(12)->GetRunMeasure(), 0);
+  InterfacePtr<ICompositionStyle> columnStyle(styleAt(12), kIID_CompositionStyle);
+  ASSERT_TRUE(columnStyle);
+  EXPECT_EQ(columnStyle->GetBreakKind(), kBreakColumn);
+  InterfacePtr<ICompositionStyle> bodyStyle(styleAt(0), kIID_CompositionStyle);
+  EXPECT_EQ(bodyStyle->GetBreakKind(), kBreakNone);
+  std::int16_t chars = -1, lines = -1;
+  bodyStyle->GetDropCap(&chars, &lines);
+  EXPECT_EQ(chars, 0);
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(bodyStyle->HasNestedStyles(), kFalse);
+  EXPECT_TRUE(bodyStyle->GetNestedStyles().empty());
+}
+
+TEST_F(TextViews, OverridesAndAttributeReports) {
+  auto para = Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand);
+  auto chars = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  const AttributeBossList* list = para->GetLocalOverrides(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list, para->GetLocalOverrides(3));  // the same run, the same list
+  EXPECT_EQ(list->CountBosses(), 2);
+  EXPECT_EQ(chars->GetLocalOverrides(12), nullptr);  // a run without a list
+  EXPECT_EQ(chars->GetLocalOverrides(99), nullptr);
+
+  // The unique ID: by class, through 0x232 and then 0x1B04.
+  InterfacePtr<IPMUnknown> unique = InterfacePtr<IPMUnknown>::Adopt(list->QueryByClassID(kClass_UniqueIDAttribute, kIID_Unknown));
+  ASSERT_TRUE(unique);
+  InterfacePtr<ICustomTextAttribute> custom(unique, kIID_CustomTextAttribute);
+  ASSERT_TRUE(custom);
+  InterfacePtr<IIntAttrValue> value(custom, kIID_IntValue);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->Get(), 41);
+  EXPECT_FALSE(list->QueryByClassID(ClassID(0x1234), kIID_Unknown));
+
+  // A value naming a swatch reads as the swatch's name, given the database.
+  InterfacePtr<IAttrReport> color = InterfacePtr<IAttrReport>::Adopt(list->QueryBossN(1, kIID_AttrReport));
+  ASSERT_TRUE(color);
+  PMString name, text;
+  color->GetName(name);
+  color->GetValueText(text, db);
+  EXPECT_EQ(name, PMString("cColor"));
+  EXPECT_EQ(text, PMString("Red"));
+  color->GetValueText(text, nullptr);
+  EXPECT_EQ(text, PMString("?"));
+  EXPECT_EQ(color->GetAttributeClass(), ClassID(0x1B01));
+  EXPECT_FALSE(InterfacePtr<IRealValue>(color, kIID_RealValue));  // no real value, no interface
+  EXPECT_FALSE(list->QueryBossN(2, kIID_Unknown));
+  EXPECT_FALSE(list->QueryBossN(-1, kIID_Unknown));
+
+  const AttributeBossList* run = chars->GetLocalOverrides(8);
+  ASSERT_NE(run, nullptr);
+  InterfacePtr<IRealValue> tracking = InterfacePtr<IRealValue>::Adopt(run->QueryBossN(0, kIID_RealValue));
+  ASSERT_TRUE(tracking);
+  EXPECT_DOUBLE_EQ(*tracking->GetValuePtr(), 0.05);
+  InterfacePtr<IUnderlineType> underline = InterfacePtr<IUnderlineType>::Adopt(run->QueryBossN(1, kIID_UnderlineType));
+  ASSERT_TRUE(underline);
+  EXPECT_EQ(underline->GetFirst(), 1);
+  EXPECT_EQ(underline->GetSecond(), 2);
+}
+
+TEST_F(TextViews, StyleTablesGroupsAndStyles) {
+  InterfacePtr<IStyleTable> table(db, db->GetRootUID(), kIID_ParagraphStyleTable);
+  ASSERT_TRUE(table);
+  InterfacePtr<IStyleGroup> root(table->QueryRootGroup());
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->GetChildCount(), 5);  // [No Paragraph Style], [Basic Paragraph], Body, Column, Headings
+  std::vector<std::u16string> names;
+  for (std::int32_t i = 0; i < root->GetChildCount(); ++i) {
+    InterfacePtr<IStyleName> name(GetDataBase(root), root->GetNthChildUID(i), kIID_StyleName);
+    PMString text;
+    name->GetName(text);
+    names.push_back(text.GetUTF16());
+    // A child without the style interface is a group.
+    InterfacePtr<IStyle> style(GetDataBase(root), root->GetNthChildUID(i), kIID_Style);
+    InterfacePtr<IStyleGroup> group(root->QueryNthChildGroup(i));
+    EXPECT_NE(static_cast<bool>(style), static_cast<bool>(group)) << i;
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"[No Paragraph Style]", u"[Basic Paragraph]", u"Body", u"Column",
+                                                 u"Headings"}));
+  InterfacePtr<IStyleGroup> headings(root->QueryNthChildGroup(4));
+  ASSERT_EQ(headings->GetChildCount(), 1);
+  InterfacePtr<IStyle> h1(db, headings->GetNthChildUID(0), kIID_Style);
+  EXPECT_EQ(h1->GetBaseStyleUID(), body);
+  EXPECT_EQ(h1->IsParagraphStyle(), kTrue);
+  InterfacePtr<IStyleAttributes> h1Attrs(h1, kIID_StyleAttributes);
+  EXPECT_EQ(h1Attrs->GetAttributeList(), nullptr);
+  InterfacePtr<IStyleAttributes> bodyAttrs(db, body, kIID_StyleAttributes);
+  ASSERT_NE(bodyAttrs->GetAttributeList(), nullptr);
+  EXPECT_EQ(bodyAttrs->GetAttributeList()->CountBosses(), 2);
+  EXPECT_EQ(root->GetNthChildUID(5), kInvalidUID);
+  EXPECT_FALSE(root->QueryNthChildGroup(0));
+
+  InterfacePtr<IStyleTable> characters(db, db->GetRootUID(), kIID_CharacterStyleTable);
+  InterfacePtr<IStyleGroup> charRoot(characters->QueryRootGroup());
+  ASSERT_EQ(charRoot->GetChildCount(), 2);
+  InterfacePtr<IStyle> boldStyle(db, charRoot->GetNthChildUID(1), kIID_Style);
+  EXPECT_EQ(boldStyle->IsParagraphStyle(), kFalse);
+  EXPECT_EQ(boldStyle->GetBaseStyleUID(), kInvalidUID);
+}
+
+TEST_F(TextViews, SwitchedOffInterfacesGiveNull) {
+  // On one object, kept in the document data.
+  doc->SwitchOff(story, kIID_ComposeScanner);
+  EXPECT_FALSE(InterfacePtr<IComposeScanner>(db, story, kIID_ComposeScanner));
+  EXPECT_FALSE(InterfacePtr<IComposeScanner>(Model(), kIID_ComposeScanner));
+  EXPECT_TRUE(doc->Data().Find(story)->switched_off.count(kIID_ComposeScanner));
+  doc->SwitchOn(story, kIID_ComposeScanner);
+  EXPECT_TRUE(InterfacePtr<IComposeScanner>(db, story, kIID_ComposeScanner));
+
+  // On a whole class, for this session only.
+  session.Classes().SwitchOff(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  EXPECT_FALSE(Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand));
+  EXPECT_TRUE(Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand));
+  session.Classes().SwitchOff(kClass_TextAttribute, kIID_AttrReport);
+  auto para = Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand);
+  const AttributeBossList* list = para->GetLocalOverrides(0);
+  EXPECT_EQ(list->CountBosses(), 2);
+  EXPECT_FALSE(list->QueryBossN(1, kIID_AttrReport));
+  EXPECT_TRUE(InterfacePtr<IPMUnknown>::Adopt(list->QueryBossN(1, kIID_Unknown)));
+  session.Classes().SwitchOff(kClass_DrawingStyle, kIID_CompositionStyle);
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  IDrawingStyle* style = nullptr;
+  scanner->QueryDataAt(nullptr, 0, &style, nullptr);
+  InterfacePtr<IDrawingStyle> held(style);
+  EXPECT_FALSE(InterfacePtr<ICompositionStyle>(held, kIID_CompositionStyle));
+
+  // A strand missing from a story's data.
+  doc->Edit().Get<StoryRecord>(story)->missing_strands.insert(kClass_OwnedItemStrand);
+  EXPECT_FALSE(Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand));
+  // One object of the utilities.
+  InterfacePtr<IStrand> paragraphs = Strand<IStrand>(kClass_ParagraphAttrStrand, kIID_Strand);
+  paragraphs->GetBoss().SwitchOff(kIID_Strand);
+  EXPECT_FALSE(Strand<IStrand>(kClass_ParagraphAttrStrand, kIID_Strand));
+}
+
+TEST_F(TextViews, AFullWalkReleasesEverythingItObtained) {
+  const std::int64_t before = session.LiveReferences();
+  InterfacePtr<IStoryList> list(db, db->GetRootUID(), kIID_StoryList);
+  for (std::int32_t i = 0; i < list->GetStoryCount(); ++i) {
+    InterfacePtr<ITextModel> model(list->GetNthStoryUIDRef(i), kIID_TextModel);
+    auto para = InterfacePtr<IAttributeStrand>::Adopt(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand));
+    auto paragraphs = InterfacePtr<IStrand>::Adopt(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_Strand));
+    auto owned = InterfacePtr<IStrand>::Adopt(model->QueryStrand(kClass_OwnedItemStrand, kIID_Strand));
+    InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+    for (TextIndex at = 0; at < model->GetTotalLength();) {
+      const std::int32_t n = paragraphs->GetParagraphLength(at);
+      ASSERT_GT(n, 0);
+      InterfacePtr<IStyle> style(db, para->GetStyleUID(at), kIID_Style);
+      InterfacePtr<IStyleName> name(style, kIID_StyleName);
+      if (const AttributeBossList* overrides = para->GetLocalOverrides(at)) {
+        for (std::int32_t k = 0; k < overrides->CountBosses(); ++k) {
+          InterfacePtr<IAttrReport> report = InterfacePtr<IAttrReport>::Adopt(overrides->QueryBossN(k, kIID_AttrReport));
+          InterfacePtr<IRealValue> real(report, kIID_RealValue);
+        }
+      }
+      for (TextIndex pos = at; pos < at + n;) {
+        TextIterator chunk;
+        IDrawingStyle* drawing = nullptr;
+        std::int32_t len = 0;
+        scanner->QueryDataAt(&chunk, pos, &drawing, &len);
+        InterfacePtr<IDrawingStyle> held(drawing);
+        InterfacePtr<ICompositionStyle> composition(held, kIID_CompositionStyle);
+        K2Vector<OwnedItemData> items;
+        owned->CollectOwnedItems(pos, len, &items);
+        ASSERT_GT(len, 0);
+        pos += len;
+      }
+      at += n;
+    }
+    EXPECT_GT(session.LiveReferences(), before);
+  }
+  list.reset();
+  EXPECT_EQ(session.LiveReferences(), before);
+}
+
+}  // namespace
