@@ -1,5 +1,7 @@
 #include "export/walk/qdx_document_info.h"
 
+#include <algorithm>
+
 #include "container/debug_trace.h"
 
 namespace {
@@ -79,4 +81,64 @@ bool QDX_DocumentInfo::IsMasterPageUsed(std::int32_t page, std::uint8_t& applied
     }
   }
   return true;
+}
+
+const PageRecord* QDX_DocumentInfo::FindPageRecord(std::int32_t page) const {
+  // m_Pages holds page i + 1 at index i, so the look-up is direct.
+  if (page >= 1 && static_cast<std::size_t>(page) <= m_Pages.size()) {
+    const PageRecord& record = m_Pages[static_cast<std::size_t>(page - 1)];
+    if (record.m_PageNumber == page) return record.m_Valid ? &record : nullptr;
+  }
+  for (const PageRecord& record : m_Pages) {
+    if (record.m_PageNumber == page) return record.m_Valid ? &record : nullptr;
+  }
+  DebugTrace("no record of page %d\n", page);
+  return nullptr;
+}
+
+std::int32_t QDX_DocumentInfo::GetNumPage(std::uint32_t nameRef, std::uint32_t pageKind, bool onPasteboard,
+                                          double x) const {
+  auto it = m_MasterPages.find(nameRef);
+  if (it == m_MasterPages.end()) {
+    DebugTrace("page of master %u: none\n", nameRef);
+    return -1;
+  }
+  auto page = static_cast<std::int32_t>(it->second.m_Page);
+  if (onPasteboard) {
+    const PageRecord* record = FindPageRecord(page);
+    if (record && x > record->m_Values[2] + 1e-8) ++page;
+  } else if (pageKind == 2) {
+    ++page;
+  }
+  DebugTrace("page of master %u: %d\n", nameRef, page);
+  return page;
+}
+
+std::int32_t QDX_DocumentInfo::FindPageByPosition(double x, double y) const {
+  const auto n = static_cast<std::int64_t>(m_Pages.size());
+  std::int64_t p = static_cast<std::int64_t>(m_MasterPages.size()) + 1;
+  while (p - 1 < n) {
+    // A page without a readable record is passed over, never measured.
+    const PageRecord* record = FindPageRecord(static_cast<std::int32_t>(p));
+    if (record) {
+      if (record->m_Values[2] - 1e-8 > x && record->m_Values[3] - 1e-8 > y) break;
+      const PageRecord* next = p < n ? FindPageRecord(static_cast<std::int32_t>(p + 1)) : nullptr;
+      if (next && next->m_Values[1] - 1e-8 > y) break;
+    }
+    ++p;
+  }
+  return static_cast<std::int32_t>(p <= n ? p : n);
+}
+
+std::int32_t FindTableId(QDX_DocumentInfo* context, std::uint32_t tableUID) {
+  if (context->m_TableIdxs.empty()) return -1;
+  for (const auto& [index, entry] : context->m_Tables) {
+    if (entry.m_TableUID != tableUID) continue;
+    auto& pending = context->m_TableIdxs;
+    auto at = std::find(pending.begin(), pending.end(), index);
+    if (at == pending.end()) return -1;
+    pending.erase(at);
+    return static_cast<std::int32_t>(index);
+  }
+  return -1;
 }

@@ -39,6 +39,12 @@ struct QDX_MasterPageEntry {
   std::uint8_t m_Applied = 0;
 };
 
+class QDX_DocumentInfo;
+
+// The pending table index registered for a table, removed from the pending
+// list; -1 when the table is not pending.
+std::int32_t FindTableId(QDX_DocumentInfo* context, std::uint32_t tableUID);
+
 class QDX_DocumentInfo {
  public:
   QDX_DocumentInfo(IDocument* document, IDocumentObject* docObject, QDX_OutFolder* objectsPool,
@@ -62,6 +68,16 @@ class QDX_DocumentInfo {
   void SetMasterPageUsed(std::uint32_t nameRef);
   // A page below 1 stands for m_LastCoordPage.
   bool IsMasterPageUsed(std::int32_t page, std::uint8_t& applied) const;
+  // The record of a page; null when the page has none or its record could
+  // not be read (an invalid record is absent to every look-up).
+  const PageRecord* FindPageRecord(std::int32_t page) const;
+  // The page a master-page name gives: its first page, the next one for the
+  // second page of a spread (kind 2) or for a pasteboard item right of the
+  // first page; -1 for a name that is no master spread's.
+  std::int32_t GetNumPage(std::uint32_t nameRef, std::uint32_t pageKind, bool onPasteboard, double x) const;
+  // The document page holding the point, searching forward from the first
+  // document page; the last page for a point beyond every page.
+  std::int32_t FindPageByPosition(double x, double y) const;
   void NextItemNumber() { ++m_ItemNumber; }
   void EnterNested() { ++m_NestingLevel; }
   void LeaveNested() { --m_NestingLevel; }

@@ -1,0 +1,118 @@
+#pragma once
+// "ParagraphsSet/" of a story, a footnote or a table cell: the text range
+// [m_TextPos, m_TextEnd) cut into paragraphs, one "Paragraph[]/" each, and
+// each paragraph cut into its "TextRun[]/" items. The import cuts the same
+// text the same way, so where a run starts and ends is part of the format.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "export/walk/qdx_document_info.h"
+#include "export/walk/qdx_processor_with_style_out.h"
+#include "host/core/interface_ptr.h"
+#include "host/text/style_interfaces.h"
+
+class AttributeBossList;
+class IAttributeStrand;
+class IComposeScanner;
+class IStrand;
+class ITextModel;
+
+class QDX_ParagraphsSetProcessor final : public QDX_OutFolderProcessor {
+ public:
+  QDX_ParagraphsSetProcessor(QDX_DocumentInfo* context, ITextModel* textModel, std::uint32_t storyIndex,
+                             std::int32_t textEnd, std::int32_t textPos, std::int32_t tableNumber,
+                             std::int32_t cellValue, std::int32_t page, double width)
+      : m_DocInfo(context),
+        m_TextModel(textModel),
+        m_StoryIndex(storyIndex),
+        m_TextEnd(textEnd),
+        m_TextPos(textPos),
+        m_TableNumber(tableNumber),
+        m_CellValue(cellValue),
+        m_Page(page),
+        m_Width(width) {}
+  void Process(QDX_OutFolder& folder) override;
+
+ private:
+  QDX_DocumentInfo* m_DocInfo;
+  ITextModel* m_TextModel;
+  std::uint32_t m_StoryIndex;
+  std::int32_t m_TextEnd;
+  std::int32_t m_TextPos;
+  std::int32_t m_TableNumber;
+  [[maybe_unused]] std::int32_t m_CellValue;
+  std::int32_t m_Page;
+  double m_Width;
+};
+
+class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
+ public:
+  QDX_ParagraphProcessor(QDX_DocumentInfo* context, ITextModel* textModel, IStyle* paraStyle,
+                         const AttributeBossList* overrides, std::int32_t start, std::int32_t length,
+                         std::uint32_t storyIndex, std::uint32_t paraIndex, std::int32_t tableNumber,
+                         std::int32_t page, double width, bool isFirst, std::int32_t rangeEnd)
+      : m_DocInfo(context),
+        m_TextModel(textModel),
+        m_ParaStyle(paraStyle),
+        m_ParaOverrides(overrides),
+        m_ParaStart(start),
+        m_ParaEnd(start + length),
+        m_StoryIndex(storyIndex),
+        m_ParaIndex(paraIndex),
+        m_TableNumber(tableNumber),
+        m_Page(page),
+        m_Width(width),
+        m_IsFirst(isFirst),
+        m_RangeEnd(rangeEnd) {}
+  void Process(QDX_OutFolder& folder) override;
+
+  QDX_DocumentInfo* m_DocInfo;
+  ITextModel* m_TextModel;
+  IStyle* m_ParaStyle;
+  const AttributeBossList* m_ParaOverrides;
+  std::int32_t m_ParaStart;
+  std::int32_t m_ParaEnd;
+  std::uint32_t m_StoryIndex;
+  std::uint32_t m_ParaIndex;
+  std::int32_t m_TableNumber;
+  std::int32_t m_Page;
+  double m_Width;
+  bool m_IsFirst;
+  float m_LineWidth = 0;
+  float m_LastX = 0;
+  float m_LastY = 0;
+
+ private:
+  // The style run being cut and what its characters share.
+  struct StyleRun {
+    std::int32_t pos = 0;
+    std::int32_t len = 0;
+    std::u16string text;
+    InterfacePtr<IStyle> charStyle;
+    InterfacePtr<IStyle> nestedStyle;
+    const AttributeBossList* overrides = nullptr;
+    std::uint32_t styleRef = 0;
+    std::int32_t runStart = 0;
+    std::int32_t number = 0;  // of the style run within the paragraph
+    // The hyperlink source that cuts the run.
+    bool hyperlinkFound = false;
+    TextIndex hyperlinkStart = 0;
+    TextIndex hyperlinkEnd = 0;
+    std::int32_t hyperlinkUID = -1;
+    bool hyperlinkIsXRef = false;
+    std::int32_t hyperlinkDest = -1;
+  };
+
+  void WritePending(QDX_OutFolder& folder, StyleRun& run, std::int32_t i);
+  void AddRun(QDX_OutFolder& folder, QDX_OutFolderProcessor& run);
+  // One character of the style run; may write runs and move run.runStart.
+  void Classify(QDX_OutFolder& folder, StyleRun& run, std::int32_t& i, IStrand* ownedItems);
+  void MeasureCharacter(std::int32_t i, TextIndex at);
+  UID NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const;
+
+  std::int32_t m_RangeEnd;  // end of the set's range: nothing is read past it
+  std::int32_t m_RunNumber = 0;
+  float m_LargestLine = 0;
+  float m_CurrentLine = 0;
+};

@@ -1,0 +1,125 @@
+// Whole exports read back through the code-file reader: which stories are
+// written, in which order, with which frame attributes, and the text of
+// their paragraphs and runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/core/class_ids.h"
+#include "host/text/story_kind.h"
+#include "export/walk/qdx_stories_set_impl.h"
+#include "tests/export/walk/container_tree.h"
+#include "tests/export/walk/export_test_support.h"
+#include "tests/support/document_builder.h"
+#include "tests/support/host_fixture.h"
+
+namespace {
+
+using Attrs = std::map<std::u16string, std::u16string>;
+using Runs = std::vector<std::u16string>;
+
+const walktest::TreeNode* StoriesSet(const walktest::TreeNode& root) {
+  const walktest::TreeNode* book = root.Folder("Book/");
+  const walktest::TreeNode* set = book ? book->Folder("DocumentsSet/") : nullptr;
+  const walktest::TreeNode* doc = set ? set->Folder("Document[]/", 0) : nullptr;
+  return doc ? doc->Folder("StoriesSet/") : nullptr;
+}
+
+class StoriesExportTest : public hosttest::HostFixture {
+ protected:
+  // Exports the document and reads the container back.
+  std::unique_ptr<walktest::ContainerTree> Export(const hosttest::DocumentBuilder& b) {
+    host::Document& doc = b.Open(session);
+    const std::string target = temp.File("out.qdx");
+    EXPECT_TRUE(walktest::ExportDocument(doc, target).ok);
+    return std::make_unique<walktest::ContainerTree>(target);
+  }
+
+  walktest::TempFolder temp;
+};
+
+// A master spread above two spreads, the second a two-page spread.
+struct Layout {
+  explicit Layout(hosttest::DocumentBuilder& b) {
+    master = b.MasterSpread(u"A-Master", PMMatrix::Translation(0, -2000));
+    masterPage = b.Page(master, PMRect(0, 0, 612, 792));
+    first = b.Spread();
+    page1 = b.Page(first, PMRect(0, 0, 612, 792), {}, master);
+    second = b.Spread(PMMatrix::Translation(0, 1000));
+    page2 = b.Page(second, PMRect(0, 0, 612, 792), {}, master);
+    page3 = b.Page(second, PMRect(612, 0, 1224, 792));
+    text = b.Layer(u"Text");
+    hidden = b.Layer(u"Hidden", false);
+  }
+  UID master, masterPage, first, page1, second, page2, page3, text, hidden;
+};
+
+TEST_F(StoriesExportTest, StoriesInListOrderWithTheirFrames) {
+  hosttest::DocumentBuilder b;
+  Layout l(b);
+  const UID body = b.BasicParagraph();
+
+  // 0: threaded over two pages; only its first frame counts.
+  const UID threaded = b.Story().Para(u"Over two pages", body);
+  b.Frame(threaded, l.page1, PMRect(36.9, 36.4, 576, 400), {}, l.text);
+  b.Frame(threaded, l.page2, PMRect(10, 10, 300, 300), {}, l.text);
+  // Skipped: a story kind the export leaves out, and a story without frames.
+  const UID skipped = b.Story().Para(u"Skipped", body);
+  b.Frame(skipped, l.page1, PMRect(0, 0, 10, 10), {}, l.text);
+  b.StoryAt(skipped).Record().kind_id = kStoryKind_Skipped;
+  b.Story().Para(u"No frame", body);
+  // 1: on the master page.
+  const UID onMaster = b.Story().Para(u"Master text", body);
+  b.Frame(onMaster, l.masterPage, PMRect(36, 36, 576, 100), {}, l.text);
+  // 2: on the pasteboard left of the second spread, on no layer.
+  const UID pasteboard = b.Story().Para(u"Slug", body);
+  b.Frame(pasteboard, l.second, PMRect(-200, 100, -50, 300));
+  // 3: rotated 30 degrees counter-clockwise on the right page, hidden layer.
+  const UID rotated = b.Story().Para(u"Turned", body);
+  b.Frame(rotated, l.page3, PMRect(0, 0, 100, 50),
+          PMMatrix::Rotation(30 * 3.14159265358979 / 180).Then(PMMatrix::Translation(700, 200)), l.hidden);
+
+  auto tree = Export(b);
+  const auto view = tree->View();
+  const walktest::TreeNode* stories = StoriesSet(tree->Root());
+  ASSERT_NE(stories, nullptr);
+  ASSERT_EQ(stories->Items("Story[]/"), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+
+  const auto story = [&](std::uint32_t n) { return stories->Folder("Story[]/", n); };
+  EXPECT_EQ(view.Attrs(story(0)),
+            (Attrs{{u"story_type", u"frame"}, {u"layer_name", u"Text"}, {u"layer_visibility", u"show"},
+                   {u"sectional_pos", u"1"}, {u"horizontal_pos", u"36"}, {u"vertical_pos", u"36"},
+                   {u"width", u"539"}, {u"height", u"363"}, {u"angle", u"0.000000"}}));
+  EXPECT_EQ(view.Attrs(story(1)),
+            (Attrs{{u"story_type", u"frame"}, {u"layer_name", u"Text"}, {u"layer_visibility", u"show"},
+                   {u"sectional_pos", u"0"}, {u"horizontal_pos", u"36"}, {u"vertical_pos", u"36"},
+                   {u"width", u"540"}, {u"height", u"64"}, {u"angle", u"0.000000"},
+                   {u"story_sub_type", u"master_page"}}));
+  EXPECT_EQ(view.Attrs(story(2)),
+            (Attrs{{u"story_type", u"frame"}, {u"layer_name", u""}, {u"layer_visibility", u"show"},
+                   {u"sectional_pos", u"2"}, {u"horizontal_pos", u"-200"}, {u"vertical_pos", u"100"},
+                   {u"width", u"150"}, {u"height", u"200"}, {u"angle", u"0.000000"}}));
+  EXPECT_EQ(view.Attrs(story(3)),
+            (Attrs{{u"story_type", u"frame"}, {u"layer_name", u"Hidden"}, {u"layer_visibility", u"hide"},
+                   {u"sectional_pos", u"3"}, {u"horizontal_pos", u"88"}, {u"vertical_pos", u"200"},
+                   {u"width", u"100"}, {u"height", u"50"}, {u"angle", u"30.000000"}}));
+
+  const auto firstText = view.Paragraphs(story(0)->Folder("ParagraphsSet/"));
+  EXPECT_EQ(firstText, (std::map<std::uint32_t, Runs>{{0, {u"Over two pages\r"}}}));
+  EXPECT_EQ(view.Paragraphs(story(3)->Folder("ParagraphsSet/")),
+            (std::map<std::uint32_t, Runs>{{0, {u"Turned\r"}}}));
+  // The pasteboard page name is registered without its "PB: ".
+  EXPECT_TRUE(tree->HasString(u"2"));
+}
+
+TEST_F(StoriesExportTest, FrameAnglesInWholeDegreesAwayFromZero) {
+  struct Case {
+    double radians;
+    double degrees;
+  };
+  const Case cases[] = {{0, 0}, {1.570796, 90}, {-1.570796, -90}, {3.14159265358979, 180},
+                        {0.5235987755982988, 30}, {0.001, 1}, {-0.001, -1}, {5e-9, 5e-9}};
+  for (const Case& c : cases) EXPECT_EQ(FrameAngleDegrees(c.radians), c.degrees) << c.radians;
+}
+
+}  // namespace
