@@ -47,9 +47,13 @@ std::int32_t BreakKindAt(IComposeScanner* scanner, TextIndex at, char16_t* first
   return BreakKind(style.get());
 }
 
-bool HasSurrogates(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c >= 0xD800 && c <= 0xDFFF) return true;
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// More units than characters: the text holds a surrogate pair.
+bool HoldsPair(const std::u16string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (IsHigh(text[i]) && IsLow(text[i + 1])) return true;
   return false;
 }
 
@@ -136,7 +140,7 @@ void QDX_ParagraphsSetProcessor::Process(QDX_OutFolder& folder) {
     if (len <= 0) break;
     if (paraStyle && overrides) {
       QDX_ParagraphProcessor paragraph(m_DocInfo, m_TextModel, paraStyle.get(), overrides, m_TextPos, len,
-                                       m_StoryIndex, k, m_TableNumber, m_Page, m_Width, first, m_TextEnd);
+                                       m_StoryIndex, k, m_TableNumber, m_Page, m_Width, first);
       folder.ProcessSubFolder(paragraph, qdx_nodes::kParagraphItem, k);
       first = false;
     }
@@ -359,23 +363,24 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     if (len >= m_ParaEnd - pos) len = m_ParaEnd - pos;
 
     // Characters outside the Basic Multilingual Plane: the run is lengthened
-    // by a unit, as the import counts it, but never past the range.
+    // by a unit, as the import counts it, but never past the paragraph (in a
+    // cell that unit would be the next paragraph's or cell's, written twice).
     {
       TextIterator again;
       std::int32_t count = 0;
       scanner->QueryDataAt(&again, pos, nullptr, &count);
       const std::u16string units = Units(again, count);
       if (units.empty()) break;
-      if (HasSurrogates(units)) {
+      if (HoldsPair(units)) {
         if (m_TableNumber != -1) {
-          if (pos + len < m_RangeEnd) {
+          if (pos + len < m_ParaEnd) {
             len += 1;
             lengthened = true;
             m_DocInfo->m_RunExtended = 1;
           }
         } else if (m_DocInfo->m_RunExtended == 0) {
           const std::size_t last = static_cast<std::size_t>(len - 1);
-          const bool highLast = last < units.size() && units[last] >= 0xD800 && units[last] <= 0xDBFF;
+          const bool highLast = last < units.size() && IsHigh(units[last]);
           if (highLast || m_DocInfo->m_ThreadKind == 1 || m_DocInfo->m_ThreadKind == 3) {
             if (pos + len < m_ParaEnd) len += 1;
             lengthened = true;
@@ -434,9 +439,9 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     }
 
     // A lengthened run gives its last unit back to the next one, but every
-    // pass moves on.
+    // pass moves on: a run shortened back by its break goes past what it wrote.
     TextIndex next = pos + len - (lengthened ? 1 : 0);
-    if (next <= pos) next = pos + 1;
+    if (next <= pos) next = pos + std::max<std::int32_t>(1, static_cast<std::int32_t>(run.text.size()));
     pos = next;
   }
 

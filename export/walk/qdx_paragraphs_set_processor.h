@@ -51,7 +51,7 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   QDX_ParagraphProcessor(QDX_DocumentInfo* context, ITextModel* textModel, IStyle* paraStyle,
                          const AttributeBossList* overrides, std::int32_t start, std::int32_t length,
                          std::uint32_t storyIndex, std::uint32_t paraIndex, std::int32_t tableNumber,
-                         std::int32_t page, double width, bool isFirst, std::int32_t rangeEnd)
+                         std::int32_t page, double width, bool isFirst)
       : m_DocInfo(context),
         m_TextModel(textModel),
         m_ParaStyle(paraStyle),
@@ -63,8 +63,7 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
         m_TableNumber(tableNumber),
         m_Page(page),
         m_Width(width),
-        m_IsFirst(isFirst),
-        m_RangeEnd(rangeEnd) {}
+        m_IsFirst(isFirst) {}
   void Process(QDX_OutFolder& folder) override;
 
   QDX_DocumentInfo* m_DocInfo;
@@ -111,7 +110,6 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   void MeasureCharacter(std::int32_t i, TextIndex at);
   UID NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const;
 
-  std::int32_t m_RangeEnd;  // end of the set's range: nothing is read past it
   std::int32_t m_RunNumber = 0;
   float m_LargestLine = 0;
   float m_CurrentLine = 0;
