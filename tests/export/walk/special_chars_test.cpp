@@ -9,11 +9,10 @@
 #include "export/walk/container_node_names.h"
 #include "export/walk/qdx_document_info.h"
 #include "export/walk/text_run_schemas.h"
+#include "run_bundle_support.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
-
-using cftest::Bytes;
 
 std::u16string Text(const char16_t* t) { return t ? std::u16string(t) : u"<none>"; }
 
@@ -134,18 +133,14 @@ TEST_F(SpecialCharRuns, OneRecordPerRunWithBothColumns) {
   EXPECT_EQ(strings.FindString(u"page_number"), 2u);
   EXPECT_EQ(strings.FindString(u"column_break"), 3u);
 
-  // Run folder k is the root's sub-folder k, its bundle that folder's 0.
-  const cftest::CodeFileLayout layout(file.CodeFile());
-  const auto column = [&](int run, const char* name) {
-    const auto* r = layout.Find("\x01" + std::to_string(run) + "\x01" "0" "\x01" + name, 0);
-    return r ? layout.Stored(*r) : Bytes{0xEE};
-  };
-  EXPECT_EQ(column(0, "m_NameRef"), (Bytes{6, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(column(0, "m_DataRef"), (Bytes{6, 0, 1, 0, 0, 0}));
-  EXPECT_EQ(column(1, "m_NameRef"), (Bytes{6, 0, 2, 0, 0, 0}));
-  EXPECT_EQ(column(1, "m_DataRef"), (Bytes{6, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(column(2, "m_NameRef"), (Bytes{6, 0, 3, 0, 0, 0}));
-  EXPECT_EQ(column(2, "m_DataRef"), (Bytes{6, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  using walktest::LongColumn;
+  using walktest::RunColumn;
+  EXPECT_EQ(RunColumn(file, 0, "m_NameRef"), LongColumn({0}));
+  EXPECT_EQ(RunColumn(file, 0, "m_DataRef"), LongColumn({1}));
+  EXPECT_EQ(RunColumn(file, 1, "m_NameRef"), LongColumn({2}));
+  EXPECT_EQ(RunColumn(file, 1, "m_DataRef"), LongColumn({kQDX_None}));
+  EXPECT_EQ(RunColumn(file, 2, "m_NameRef"), LongColumn({3}));
+  EXPECT_EQ(RunColumn(file, 2, "m_DataRef"), LongColumn({kQDX_None}));
 }
 
 }  // namespace
