@@ -6,9 +6,11 @@
 
 #include "export/walk/container_node_names.h"
 #include "export/walk/object_maps.h"
+#include "export/walk/attr_record_writers.h"
 #include "export/walk/qdx_attrs_bundle_processor.h"
 #include "export/walk/qdx_paragraph_coords.h"
 #include "export/walk/qdx_text_run_processor.h"
+#include "export/walk/special_chars.h"
 #include "export/walk/style_ref.h"
 #include "host/core/data_base.h"
 #include "host/core/object_access.h"

@@ -1,6 +1,7 @@
 #include "export/walk/qdx_text_run_processor.h"
 
 #include "container/number_format.h"
+#include "export/walk/attr_record_writers.h"
 #include "export/walk/container_node_names.h"
 #include "export/walk/qdx_attrs_bundle_processor.h"
 #include "export/walk/style_ref.h"
@@ -65,16 +66,10 @@ void QDX_TextRunProcessor::Process(QDX_OutFolder& folder) {
     QDX_TextStreamProcessor text(&unit, 1);
     AddText(folder, text, qdx_nodes::kUnicodes);
   } else if (m_IsTextVariable) {
-    QDX_AttrsBundleProcessorTextVariables variable;
-    variable.m_DocInfo = m_DocInfo;
-    variable.m_UID = m_SpecialValue;
-    variable.m_Value = m_SpecialName;
+    QDX_AttrsBundleProcessorTextVariables variable(*m_DocInfo, m_SpecialValue, m_SpecialName);
     QDX_TextVariablesRun_Out::AddRecords(folder, variable, qdx_nodes::kTextVariables);
   } else if (m_SpecialName) {
-    QDX_AttrsBundleProcessorSpecialChar special;
-    special.m_DocInfo = m_DocInfo;
-    special.m_Name = m_SpecialName;
-    special.m_Data = m_SpecialValue;
+    QDX_AttrsBundleProcessorSpecialChar special(*m_DocInfo, m_SpecialName, m_SpecialValue);
     QDX_SpecialCharsRun_Out::AddRecords(folder, special, qdx_nodes::kSpecialChars);
   } else {
     QDX_TextStreamProcessor text(m_Text, m_Length);

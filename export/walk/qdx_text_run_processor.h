@@ -6,7 +6,7 @@
 // special characters or the host, all of which outlive the run.
 #include <cstdint>
 
-#include "export/walk/provisional_records.h"
+#include "export/walk/text_run_schemas.h"
 #include "export/walk/qdx_document_info.h"
 #include "export/walk/qdx_set_out.h"
 #include "export/walk/qdx_text_run_out.h"

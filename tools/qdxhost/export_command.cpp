@@ -3,10 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "container/filter_exception.h"
 #include "export/walk/quillon_text_export.h"
 #include "host/core/interface_ptr.h"
 #include "host/document/document.h"
 #include "host/session/pm_stream.h"
+#include "tools/qdxhost/container_summary.h"
 
 namespace {
 
@@ -50,5 +52,13 @@ int RunExportCommand(host::Session& session, const std::string& document, const 
     return 1;
   }
   out << "qdxhost: wrote " << target << " (" << size << " bytes)\n";
+  try {
+    const ContainerSummary summary = SummarizeContainer(target);
+    out << "qdxhost: it holds " << summary.stories << " stories, " << summary.paragraphs << " paragraphs and "
+        << summary.textRuns << " text runs\n";
+  } catch (const FilterException& e) {
+    err << "qdxhost: " << target << " cannot be read back: " << e.Message() << "\n";
+    return 1;
+  }
   return 0;
 }

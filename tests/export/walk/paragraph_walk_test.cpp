@@ -136,8 +136,11 @@ TEST_F(ParagraphWalkTest, ConditionsBelongToTheRunsUnderThem) {
   b.Story().Para(u"aaBBcc", b.BasicParagraph()).Conditions(2, 2, {hidden});
   EXPECT_EQ(Walk(b), (Paragraphs{{0, {u"aa", u"?1BB", u"cc\r"}}}));
   const walktest::TreeNode* run = tree.Folder("Paragraph[]/")->Folder("TextRun[]/", 1);
-  const auto records = View().Records(
-      run->Folder("ConditionalTextListSet/")->Folder("ConditionalTextList[]/", 0)->Folder("!1:ConditionalText{}"));
+  ASSERT_NE(run, nullptr);
+  const walktest::TreeNode* set = run->Folder("ConditionalTextListSet/");
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->Items("ConditionalTextList[]/"), (std::vector<std::uint32_t>{0}));
+  const auto records = View().Records(set->Folder("ConditionalTextList[]/", 0)->Folder("!1:ConditionalText{}"));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].at("m_ValueRef"), u"Draft");
   const std::string id = std::to_string(hidden);

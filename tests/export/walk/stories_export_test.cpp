@@ -122,4 +122,43 @@ TEST_F(StoriesExportTest, FrameAnglesInWholeDegreesAwayFromZero) {
   for (const Case& c : cases) EXPECT_EQ(FrameAngleDegrees(c.radians), c.degrees) << c.radians;
 }
 
+// The example document: every story's text comes back unit for unit, with
+// special characters as their named runs and paragraph marks aside.
+TEST_F(StoriesExportTest, TheExampleDocumentsTextComesBackWhole) {
+  std::string error;
+  host::Document* doc = session.OpenDocument(IDFile(std::string(QDX_SOURCE_DIR) + "/examples/brochure.indd"), &error);
+  ASSERT_NE(doc, nullptr) << error;
+  const std::string target = temp.File("brochure.qdx");
+  ASSERT_TRUE(walktest::ExportDocument(*doc, target).ok);
+  walktest::ContainerTree tree(target);
+  const auto view = tree.View();
+  const walktest::TreeNode* stories = StoriesSet(tree.Root());
+  ASSERT_NE(stories, nullptr);
+
+  const std::map<std::u16string, std::u16string> named = {
+      {u"[tabulator|1]", u"\t"}, {u"[tabulator|0]", u"\b"}, {u"[tabulator|2]", u"\a"},
+      {u"[section_break|<none>]", u"\u0019"}, {u"[page_number|<none>]", u"\u0018"}};
+  std::vector<std::u16string> exported;
+  for (std::uint32_t n : stories->Items("Story[]/")) {
+    std::u16string text;
+    for (const auto& [number, runs] : view.Paragraphs(stories->Folder("Story[]/", n)->Folder("ParagraphsSet/"))) {
+      for (const std::u16string& run : runs) text += named.count(run) ? named.at(run) : run;
+    }
+    exported.push_back(text);
+  }
+  std::vector<std::u16string> expected;
+  for (UID uid : doc->Data().Root()->stories) expected.push_back(doc->Data().Get<host::StoryRecord>(uid)->text);
+  ASSERT_EQ(exported.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    std::u16string a = exported[i], b = expected[i];
+    std::erase(a, u'\r');
+    std::erase(b, u'\r');
+    EXPECT_EQ(a, b) << "story " << i;
+  }
+  EXPECT_EQ(view.Runs(stories->Folder("Story[]/", 0)->Folder("ParagraphsSet/")->Folder("Paragraph[]/", 2)),
+            (Runs{u"Ferries leave every hour from the north pier.\u2028Tickets:", u"[tabulator|1]", u"4 \u20ac",
+                  u"[tabulator|1]", u"adults\r"}));
+  session.CloseDocument(*doc);
+}
+
 }  // namespace

@@ -1,0 +1,267 @@
+// The export of generated documents (1,000, 10,000 and 100,000 paragraphs of
+// about 100 UTF-16 units, 40 paragraphs a story, a story a page) against a
+// floor measured in the same run: writing the same container bytes without
+// the walk (every logical stream of the exported code file written again
+// through the code-file writer, the document copy deflated at the same level
+// and the private data, into a new compound file). The host's composition,
+// done once per document, is timed apart. Each figure is the median of three
+// runs; files go to $QDX_BENCH_DIR (default /tmp) and are deleted afterwards.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/byte_streams.h"
+#include "container/cf_ole_out_storage.h"
+#include "container/container_names.h"
+#include "container/lz_out_stream.h"
+#include "container/ole_storage.h"
+#include "container/ole_stream.h"
+#include "export/walk/quillon_text_export.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/utils_boss.h"
+#include "host/document/document.h"
+#include "host/layout/composition_interfaces.h"
+#include "host/session/pm_stream.h"
+#include "host/session/session.h"
+#include "host/text/text_model.h"
+#include "import/reader/cf_ole_in_storage.h"
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kParagraphsPerStory = 40;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string Dir() {
+  const char* d = std::getenv("QDX_BENCH_DIR");
+  return d && *d ? d : "/tmp";
+}
+
+// A document of `paragraphs` paragraphs in the runtime's document format.
+std::string Generate(int paragraphs) {
+  const int stories = (paragraphs + kParagraphsPerStory - 1) / kParagraphsPerStory;
+  std::string objects;
+  auto add = [&](const std::string& o) {
+    if (!objects.empty()) objects += ",\n";
+    objects += o;
+  };
+  std::string storyList, spreadList;
+  const int firstStory = 100, firstFrame = firstStory + stories, firstSpread = firstFrame + stories,
+            firstPage = firstSpread + stories;
+  for (int s = 0; s < stories; ++s) {
+    storyList += (s ? "," : "") + std::to_string(firstStory + s);
+    spreadList += (s ? "," : "") + std::to_string(firstSpread + s);
+  }
+  add(R"({"uid": 1, "kind": "document", "stories": [)" + storyList +
+      R"(], "paragraph_styles": 2, "character_styles": 3, "layers": [9], "spreads": [)" + spreadList + "]}");
+  add(R"({"uid": 2, "kind": "style_group", "name": "Paragraph Styles", "children": [4, 5]})");
+  add(R"({"uid": 3, "kind": "style_group", "name": "Character Styles", "children": [6, 7]})");
+  add(R"({"uid": 4, "kind": "paragraph_style", "name": "[No Paragraph Style]"})");
+  add(R"({"uid": 5, "kind": "paragraph_style", "name": "Body", "based_on": 4})");
+  add(R"({"uid": 6, "kind": "character_style", "name": "[None]"})");
+  add(R"({"uid": 7, "kind": "character_style", "name": "Emphasis"})");
+  add(R"({"uid": 9, "kind": "layer", "name": "Layer 1"})");
+  // 100 units: three style runs, a tab, the paragraph end.
+  const std::string a = "The harbour master opens the gates at dawn and ";
+  const std::string b = "every ferry";
+  const std::string c = "\\tleaves the quay before the tide turns, on time.";
+  const int units = static_cast<int>(a.size() + b.size() + (c.size() - 1) + 1);
+  for (int s = 0; s < stories; ++s) {
+    const int n = std::min(kParagraphsPerStory, paragraphs - s * kParagraphsPerStory);
+    std::string text, charRuns;
+    for (int p = 0; p < n; ++p) {
+      text += a + b + c + "\\r";
+      charRuns += std::string(p ? "," : "") + R"({"length": )" + std::to_string(a.size()) + R"(, "style": 6},)" +
+                  R"({"length": )" + std::to_string(b.size()) + R"(, "style": 7},)" + R"({"length": )" +
+                  std::to_string(c.size()) + R"(, "style": 6})";
+    }
+    add(R"({"uid": )" + std::to_string(firstStory + s) + R"(, "kind": "story", "text": ")" + text +
+        R"(", "paragraph_runs": [{"length": )" + std::to_string(n * units) + R"(, "style": 5}], "character_runs": [)" +
+        charRuns + R"(], "frames": [)" + std::to_string(firstFrame + s) + "]}");
+    const std::string y = std::to_string(s * 1000.0);
+    add(R"({"uid": )" + std::to_string(firstSpread + s) + R"(, "kind": "spread", "pages": [)" +
+        std::to_string(firstPage + s) + R"(], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" + y + "]}");
+    add(R"({"uid": )" + std::to_string(firstPage + s) + R"(, "kind": "page", "spread": )" +
+        std::to_string(firstSpread + s) + R"(, "bounds": [0.0, 0.0, 612.0, 792.0], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" +
+        y + "]}");
+    add(R"({"uid": )" + std::to_string(firstFrame + s) + R"(, "kind": "frame", "class": "0x7F000119", "story": )" +
+        std::to_string(firstStory + s) + R"(, "bounds": [36.0, 36.0, 576.0, 756.0], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" +
+        y + R"(], "layer": 9, "page": )" + std::to_string(firstPage + s) + "}");
+  }
+  return R"({"format": "qdxhost-document", "version": 1, "root": 1, "next_uid": )" +
+         std::to_string(firstPage + stories) + ",\n\"objects\": [\n" + objects + "\n]}\n";
+}
+
+struct Stream {
+  std::string name;
+  std::uint32_t number;
+  std::vector<unsigned char> bytes;
+};
+
+std::vector<unsigned char> ReadAll(InStream& in) {
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[65536];
+  for (;;) {
+    const std::uint32_t n = in.Read(buffer, sizeof buffer);
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (n < sizeof buffer) break;
+  }
+  return bytes;
+}
+
+// Every logical stream of the container's code file, by its stored name.
+std::vector<Stream> CodeFileStreams(const std::string& container) {
+  OLEStorage file(container.c_str(), kOleReadMode, nullptr);
+  OLEStorage textAndCode(file, kCF_TextAndCodeStorage, kOleReadMode);
+  auto storage = CF_OLEInStorage::Create(textAndCode);
+  struct Names final : CF_EnumerableInStorage::IdentifierReceiver {
+    bool Receive(const char* name, std::uint32_t number) override {
+      names.emplace_back(name, number);
+      return true;
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> names;
+  } names;
+  storage->EnumerateStreams(names);
+  std::vector<Stream> streams;
+  for (auto& [name, number] : names.names) {
+    auto in = storage->OpenStream(name.c_str(), number);
+    streams.push_back({name, number, ReadAll(*in)});
+  }
+  return streams;
+}
+
+void WriteFloor(const std::string& path, const std::vector<Stream>& streams, const std::vector<unsigned char>& copy,
+                const std::vector<unsigned char>& privateData) {
+  OLEStorage file(path.c_str(), kOleCreateMode, nullptr);
+  {
+    OLEStorage textAndCode(file, kCF_TextAndCodeStorage, kOleCreateMode);
+    auto code = CF_OLEOutStorage::Create(textAndCode, false);
+    for (const Stream& s : streams) {
+      auto out = code->CreateStream(s.name.c_str(), s.number, 0);
+      if (!s.bytes.empty()) out->Write(s.bytes.data(), static_cast<std::uint32_t>(s.bytes.size()));
+      out->Close();
+    }
+    code->Finish();
+    OLEStorage privateStorage(file, kCF_PrivateStorage, kOleCreateMode);
+    OLEStream embedded(privateStorage, u"InDesignDocument", kOleCreateMode);
+    auto deflated = LZ_OutStream::Create(&embedded, -1, 15, 8);
+    deflated->Write(copy.data(), static_cast<std::uint32_t>(copy.size()));
+    deflated->Finish();
+    OLEStream data(privateStorage, u"InDesignPrivate", kOleCreateMode);
+    data.Write(privateData.data(), static_cast<std::uint32_t>(privateData.size()));
+  }
+  file.Close();
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Figure {
+  int paragraphs;
+  double compose, exportTime, floor;
+};
+
+Figure Measure(int paragraphs) {
+  const std::string dir = Dir();
+  const std::string docPath = dir + "/qdx-bench-" + std::to_string(paragraphs) + ".indd";
+  const std::string target = dir + "/qdx-bench-" + std::to_string(paragraphs) + ".qdx";
+  const std::string floorPath = dir + "/qdx-bench-floor-" + std::to_string(paragraphs) + ".qdx";
+  const std::string copyPath = dir + "/qdx-bench-copy-" + std::to_string(paragraphs) + ".indd";
+  std::ofstream(docPath, std::ios::binary | std::ios::trunc) << Generate(paragraphs);
+
+  Figure f{paragraphs, 0, 0, 0};
+  host::Session session;
+  host::Document* doc = session.OpenDocument(IDFile(docPath));
+  if (!doc) {
+    std::fprintf(stderr, "export_figures: the generated document does not open\n");
+    std::exit(1);
+  }
+  IDataBase* db = doc->GetDataBase();
+  InterfacePtr<IDocument> document(db, db->GetRootUID(), kIID_Document);
+
+  // Composition: the first position asked of each story composes it.
+  {
+    const double t = Now();
+    InterfacePtr<IStoryList> stories(db, db->GetRootUID(), kIID_StoryList);
+    auto positions = UtilsBoss::Query<ICharPositionUtils>();
+    for (std::int32_t i = 0; i < stories->GetStoryCount(); ++i) {
+      InterfacePtr<ITextModel> model(stories->GetNthStoryUIDRef(i), kIID_TextModel);
+      PMPoint point;
+      std::int32_t frame = -1;
+      positions->GetCharPosition(&point, model.get(), RangeData(0, 1), &frame);
+    }
+    f.compose = Now() - t;
+  }
+
+  std::vector<double> exports, floors;
+  for (int run = 0; run < kRuns; ++run) {
+    auto sink = std::make_shared<std::vector<std::uint8_t>>();
+    InterfacePtr<IPMStream> stream(StreamUtil::CreateMemoryStreamWrite(sink));
+    QuillonTextExport job{stream.get(), document.get(), 130};
+    const double t = Now();
+    if (!job.Export(IDFile(target))) {
+      std::fprintf(stderr, "export_figures: the export failed\n");
+      std::exit(1);
+    }
+    exports.push_back(Now() - t);
+  }
+
+  const std::vector<Stream> streams = CodeFileStreams(target);
+  document->SaveACopy(IDFile(copyPath));
+  const std::vector<unsigned char> copy = FileBytes(copyPath);
+  std::vector<unsigned char> privateData;
+  {
+    OLEStorage file(target.c_str(), kOleReadMode, nullptr);
+    OLEStorage privateStorage(file, kCF_PrivateStorage, kOleReadMode);
+    OLEStream in(privateStorage, u"InDesignPrivate", kOleReadMode);
+    privateData = ReadAll(in);
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    const double t = Now();
+    WriteFloor(floorPath, streams, copy, privateData);
+    floors.push_back(Now() - t);
+  }
+  f.exportTime = Median(exports);
+  f.floor = Median(floors);
+  for (const std::string& p : {docPath, target, floorPath, copyPath}) std::filesystem::remove(p);
+  return f;
+}
+
+}  // namespace
+
+int main() {
+  std::printf("export of generated documents (median of %d runs; composition once, apart)\n", kRuns);
+  std::printf("%12s %12s %12s %12s %8s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms", "ratio",
+              "export us/para");
+  std::vector<Figure> figures;
+  for (int n : {1000, 10000, 100000}) {
+    const Figure f = Measure(n);
+    figures.push_back(f);
+    std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f\n", f.paragraphs, f.compose * 1e3, f.exportTime * 1e3,
+                f.floor * 1e3, f.exportTime / f.floor, f.exportTime / f.paragraphs * 1e6);
+    std::fflush(stdout);
+  }
+  const double first = figures.front().exportTime / figures.front().paragraphs;
+  const double last = figures.back().exportTime / figures.back().paragraphs;
+  std::printf("time per paragraph from 1,000 to 100,000 paragraphs: x%.2f (%s)\n", last / first,
+              last / first < 1.5 ? "flat: linear" : "growing: not linear");
+  std::printf("ratio at 10,000 paragraphs: %.2fx (goal: under 2)\n", figures[1].exportTime / figures[1].floor);
+  return 0;
+}
