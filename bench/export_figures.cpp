@@ -246,12 +246,17 @@ Figure Measure(int paragraphs) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {1000, 10000, 100000};
+  if (argc > 1) {
+    sizes.clear();
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  }
   std::printf("export of generated documents (median of %d runs; composition once, apart)\n", kRuns);
   std::printf("%12s %12s %12s %12s %8s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms", "ratio",
               "export us/para");
   std::vector<Figure> figures;
-  for (int n : {1000, 10000, 100000}) {
+  for (int n : sizes) {
     const Figure f = Measure(n);
     figures.push_back(f);
     std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f\n", f.paragraphs, f.compose * 1e3, f.exportTime * 1e3,
@@ -262,6 +267,8 @@ int main() {
   const double last = figures.back().exportTime / figures.back().paragraphs;
   std::printf("time per paragraph from 1,000 to 100,000 paragraphs: x%.2f (%s)\n", last / first,
               last / first < 1.5 ? "flat: linear" : "growing: not linear");
-  std::printf("ratio at 10,000 paragraphs: %.2fx (goal: under 2)\n", figures[1].exportTime / figures[1].floor);
+  for (const Figure& f : figures)
+    if (f.paragraphs == 10000)
+      std::printf("ratio at 10,000 paragraphs: %.2fx (goal: under 2)\n", f.exportTime / f.floor);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "container/cf_ole_out_storage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -52,8 +53,11 @@ void CF_OLEOutStorage::SetProperty(std::uint32_t id, const Variant& value) {
 }
 
 std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName) {
-  const auto [it, added] = m_Names.try_emplace(NameKey{HashName(fullName), fullName}, m_NameCount);
-  if (added) ++m_NameCount;
+  const auto [it, added] = m_Names.try_emplace(fullName, m_NameCount);
+  if (added) {
+    ++m_NameCount;
+    m_NameUsed.push_back(false);
+  }
   return it->second;
 }
 
@@ -91,7 +95,7 @@ void CF_OLEOutStorage::RenameStream(const char* oldName, std::uint32_t oldNumber
   CheckWritable();
   const std::string old_name = oldName ? oldName : "";
   const std::string new_name = newName ? newName : "";
-  const auto name = m_Names.find(NameKey{HashName(old_name), old_name});
+  const auto name = m_Names.find(old_name);
   const auto record = name == m_Names.end() ? m_Directory.end() : m_Directory.find(Key{name->second, oldNumber});
   if (record == m_Directory.end() || !record->second.open) {
     ThrowFilterException("The code file has no open stream '%s' number %u", Printable(old_name).c_str(),
@@ -119,7 +123,10 @@ void CF_OLEOutStorage::RegisterClosedStream(const CF_StreamEntry& entry) {
   it->second.entry.compressMode = entry.compressMode;
   it->second.entry.chunkListOffset = entry.chunkListOffset;
   it->second.open = nullptr;
-  m_UsedNames.insert(entry.nameId);
+  if (entry.nameId < m_NameUsed.size() && !m_NameUsed[entry.nameId]) {
+    m_NameUsed[entry.nameId] = true;
+    ++m_UsedNameCount;
+  }
 }
 
 std::uint32_t CF_OLEOutStorage::WriteChunk(const void* data, std::uint32_t length) {
@@ -203,35 +210,56 @@ void CF_OLEOutStorage::Finish() {
     m_Properties.Set(Property(kCF_MajorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Set(Property(kCF_MinorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Save(*m_Storage);
-    for (auto& [prefix, state] : m_Folders) {
-      if (state.openObjects == 0) continue;
-      state.openObjects = 0;
-      WriteFolderIndex(prefix, state);
+    std::vector<std::pair<const std::string*, FolderState*>> folders;
+    for (auto& [prefix, state] : m_Folders) folders.emplace_back(&prefix, &state);
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    for (auto& [prefix, state] : folders) {
+      if (state->openObjects == 0) continue;
+      state->openObjects = 0;
+      WriteFolderIndex(*prefix, *state);
     }
-    for (auto& [key, record] : m_Directory) {
-      if (record.open) record.open->Close();
+    std::vector<std::pair<Key, Record*>> directory;
+    directory.reserve(m_Directory.size());
+    for (auto& [key, record] : m_Directory) directory.emplace_back(key, &record);
+    std::sort(directory.begin(), directory.end(),
+              [](const auto& a, const auto& b) { return KeyLess()(a.first, b.first); });
+    for (auto& [key, record] : directory) {
+      if (record->open) record->open->Close();
     }
-    const auto entryCount = static_cast<std::uint32_t>(m_Directory.size());
+    const auto entryCount = static_cast<std::uint32_t>(directory.size());
     const std::uint32_t directoryOffset = m_Container->GetPosition();
-    for (const auto& [key, record] : m_Directory) {
+    for (const auto& [key, record] : directory) {
       unsigned char e[13];
-      PutU32(e, record.entry.nameId);
-      PutU32(e + 4, record.entry.elementNumber);
-      e[8] = static_cast<unsigned char>(record.entry.compressMode);
-      PutU32(e + 9, record.entry.chunkListOffset);
+      PutU32(e, record->entry.nameId);
+      PutU32(e + 4, record->entry.elementNumber);
+      e[8] = static_cast<unsigned char>(record->entry.compressMode);
+      PutU32(e + 9, record->entry.chunkListOffset);
       m_Container->Write(e, sizeof e);
     }
+    directory.clear();
     m_Directory.clear();
     unsigned char word[4];
-    PutU32(word, static_cast<std::uint32_t>(m_UsedNames.size()));
+    PutU32(word, m_UsedNameCount);
     m_Container->Write(word, 4);
+    struct NameRow {
+      std::uint32_t hash;
+      const std::string* name;
+      std::uint32_t id;
+    };
+    std::vector<NameRow> names;
+    names.reserve(m_UsedNameCount);
     for (const auto& [name, id] : m_Names) {
-      if (!m_UsedNames.count(id)) continue;
+      if (m_NameUsed[id]) names.push_back({HashName(name), &name, id});
+    }
+    std::sort(names.begin(), names.end(), [](const NameRow& a, const NameRow& b) {
+      return a.hash != b.hash ? a.hash < b.hash : *a.name < *b.name;
+    });
+    for (const NameRow& row : names) {
       unsigned char len[2];
-      PutU16(len, static_cast<std::uint16_t>(name.name.size()));
+      PutU16(len, static_cast<std::uint16_t>(row.name->size()));
       m_Container->Write(len, 2);
-      m_Container->Write(name.name.data(), static_cast<std::uint32_t>(name.name.size()));
-      PutU32(word, id);
+      m_Container->Write(row.name->data(), static_cast<std::uint32_t>(row.name->size()));
+      PutU32(word, row.id);
       m_Container->Write(word, 4);
     }
     m_Names.clear();

@@ -23,6 +23,8 @@
 // replacing the earlier one, when the folder is opened and closed again).
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <set>
@@ -85,6 +87,16 @@ class CF_OLEOutStorage final : public CF_OutStorage,
     std::uint32_t nameId;
     std::uint32_t elementNumber;
   };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(k.nameId) << 32) | k.elementNumber);
+    }
+  };
+  struct KeyEqual {
+    bool operator()(const Key& a, const Key& b) const {
+      return a.nameId == b.nameId && a.elementNumber == b.elementNumber;
+    }
+  };
   struct KeyLess {
     bool operator()(const Key& a, const Key& b) const {
       const auto ea = static_cast<std::int32_t>(a.elementNumber);
@@ -96,13 +108,6 @@ class CF_OLEOutStorage final : public CF_OutStorage,
     CF_StreamEntry entry;
     CF_OLEOutStream* open = nullptr;  // the caller's stream while it is open
     bool isIndex = false;             // a folder index, which a rewrite replaces
-  };
-  struct NameKey {
-    std::uint32_t hash;
-    std::string name;
-    bool operator<(const NameKey& other) const {
-      return hash != other.hash ? hash < other.hash : name < other.name;
-    }
   };
   using ChildKey = CF_ChildKey;
   struct FolderState {
@@ -120,11 +125,15 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   std::optional<OLEStorage> m_Storage;
   PropertySet m_Properties;
   std::unique_ptr<CF_OutContainer> m_Container;
-  std::map<Key, Record, KeyLess> m_Directory;
-  std::map<NameKey, std::uint32_t> m_Names;
+  // Hashed while the code file grows; put in their stored order (the
+  // directory by element number and name, names by hash and bytes) once,
+  // at Finish, so a large container costs no tree of millions of nodes.
+  std::unordered_map<Key, Record, KeyHash, KeyEqual> m_Directory;
+  std::unordered_map<std::string, std::uint32_t> m_Names;
   std::uint32_t m_NameCount = 0;
-  std::set<std::uint32_t> m_UsedNames;
-  std::map<std::string, FolderState> m_Folders;
+  std::vector<bool> m_NameUsed;
+  std::uint32_t m_UsedNameCount = 0;
+  std::unordered_map<std::string, FolderState> m_Folders;
   bool m_CompressionAllowed;
   bool m_Finished = false;
   bool m_Failed = false;
