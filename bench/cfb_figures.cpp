@@ -134,6 +134,8 @@ int ReadAll(const char* path) {
   std::unique_ptr<cfb::ElementEnumerator> it;
   if (root->EnumElements(&it) != S_OK) Die("enumerate");
   std::vector<std::uint8_t> buffer(64 * 1024);
+  static char out_buffer[1 << 20];  // stdout in large writes, as the floor does
+  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::uint64_t total = 0;
   cfb::StatInfo st;
   while (it->Next(&st) == S_OK) {
