@@ -109,7 +109,44 @@ bool WriteEdited(std::FILE* from, std::FILE* to, const std::vector<Edit>& edits)
   return CopyRest(from, to);
 }
 
-bool Replace(const std::string& path, std::FILE* old, mode_t mode, const std::vector<Edit>& edits) {
+// What both readers of "id.ini" take from the file at path: the general
+// settings (with the flag) and the whole file ([ID] first, no flag).
+struct ReadBack {
+  IniOptions general{0u};
+  IniOptions whole{0u};
+  explicit ReadBack(const std::string& path) {
+    ReadIniOptions(general, std::fopen(path.c_str(), "rb"));
+    ReadIniFile(whole, std::fopen(path.c_str(), "rb"));
+  }
+};
+
+// Every setting apart from the flag and the record of having read [Options].
+bool SameSettings(const IniOptions& a, const IniOptions& b) {
+  return a.m_RecomposeAllStories == b.m_RecomposeAllStories && a.m_Resizing == b.m_Resizing &&
+         a.m_SetNotAvalFont == b.m_SetNotAvalFont && a.m_SetUniqId == b.m_SetUniqId && a.SilentMode == b.SilentMode &&
+         a.CreateCoordFile == b.CreateCoordFile && a.DeleteXMLTags == b.DeleteXMLTags &&
+         a.CreateLogFileWhileImport == b.CreateLogFileWhileImport &&
+         a.HideNonCriticalMessages == b.HideNonCriticalMessages && a.LanguageTextStyle == b.LanguageTextStyle &&
+         a.Color1.GetUTF16() == b.Color1.GetUTF16() && a.Color2.GetUTF16() == b.Color2.GetUTF16() &&
+         a.CreateColorName == b.CreateColorName && a.IgnoreVScale == b.IgnoreVScale &&
+         a.IgnoreHScale == b.IgnoreHScale && a.m_Spelling == b.m_Spelling &&
+         a.SaveAt.GetUTF16() == b.SaveAt.GetUTF16() && a.m_SaveAtFirst == b.m_SaveAtFirst &&
+         a.m_SaveAtLast == b.m_SaveAtLast && a.DeactivateKeepLines == b.DeactivateKeepLines &&
+         a.AcceptAllTrackChanges == b.AcceptAllTrackChanges &&
+         a.SkipHiddenConditionalText == b.SkipHiddenConditionalText;
+}
+
+// The reader takes a fixed number of lines after [Options], so a line added
+// there can push a setting out of reach: the new file must read as the old
+// one, with the flag as written.
+bool ReadsAsBefore(const std::string& oldPath, const std::string& newPath, bool value) {
+  const ReadBack before(oldPath);
+  const ReadBack after(newPath);
+  return after.general.extendedInterface == value && SameSettings(before.general, after.general) &&
+         SameSettings(before.whole, after.whole);
+}
+
+bool Replace(const std::string& path, std::FILE* old, mode_t mode, const std::vector<Edit>& edits, bool value) {
   const std::string folder = path.substr(0, path.rfind('/') + 1);
   const std::string temp = win::CreateUniqueFile(folder, "id.ini.");
   if (temp.empty()) return false;
@@ -120,6 +157,7 @@ bool Replace(const std::string& path, std::FILE* old, mode_t mode, const std::ve
     ok = ::fsync(::fileno(out)) == 0 && ok;
     ok = std::fclose(out) == 0 && ok;
   }
+  ok = ok && ReadsAsBefore(path, temp, value);
   ok = ok && ::chmod(temp.c_str(), mode & 07777) == 0;
   ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) std::remove(temp.c_str());
@@ -140,7 +178,7 @@ bool WriteExtendedInterfaceIn(IniOptions& options, const std::string& folder, bo
   struct stat st {};
   if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const std::optional<std::vector<Edit>> edits = PlanEdits(file.get(), value);
-  if (!edits || !Replace(path, file.get(), st.st_mode, *edits)) return false;
+  if (!edits || !Replace(path, file.get(), st.st_mode, *edits, value)) return false;
   options.m_OptionsRead = true;
   options.extendedInterface = value;
   return true;

@@ -15,7 +15,9 @@ std::uint32_t MemSeekMethod::Seek(std::int32_t offset, std::uint32_t origin) {
   std::int64_t base = 0;
   switch (origin) {
     case kSeekBegin:
-      break;
+      // The offset is the position itself, unsigned: every 32-bit position.
+      m_Position = static_cast<std::uint32_t>(offset);
+      return m_Position;
     case kSeekCurrent:
       base = m_Position;
       break;

@@ -1,8 +1,10 @@
 #pragma once
 // Files in memory. A MemFile is one growing buffer with one position for
-// writing and reading back. Sizes and positions are 32-bit: a seek to a
-// position outside 0..0xFFFFFFFF, or a write that would end past it, throws
-// instead of wrapping. Bytes between the old end and a write past it are 0.
+// writing and reading back. Sizes and positions are 32-bit: a seek from the
+// beginning takes its offset as the unsigned position; a seek from the
+// current position or the end to outside 0..0xFFFFFFFF, or a write that
+// would end past it, throws instead of wrapping. Bytes between the old end
+// and a write past it are 0.
 #include <cstdint>
 
 #include "container/array_obj_keeper.h"

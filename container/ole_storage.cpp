@@ -7,6 +7,7 @@
 #include "container/ole_storage_enumerator.h"
 #include "container/ole_stream.h"
 #include "platform/cfb/compound_file.h"
+#include "platform/cfb/memory_file_io.h"
 #include "platform/win/sleep.h"
 #include "platform/win/unicode.h"
 
@@ -17,16 +18,19 @@ bool RetriedOnOpen(HRESULT hr) {
          hr == STG_E_INVALIDFLAG || hr == STG_E_INVALIDFUNCTION;
 }
 
+// No compound file, a damaged one or an unknown version: the message says
+// the format is not supported (not that the file already exists).
+HRESULT AsFormatError(HRESULT hr) {
+  return hr == STG_E_FILEALREADYEXISTS || hr == STG_E_DOCFILECORRUPT ? STG_E_OLDFORMAT : hr;
+}
+
 HRESULT OpenFile(const std::string& path, std::uint32_t mode, std::shared_ptr<cfb::Storage>* out) {
   HRESULT hr = cfb::OpenCompoundFile(path, mode, out);
   if (RetriedOnOpen(hr)) {
     win::Sleep(kOleOpenRetryMs);
     hr = cfb::OpenCompoundFile(path, mode, out);
   }
-  // No compound file, a damaged one or an unknown version: the message says
-  // the format is not supported (not that the file already exists).
-  if (hr == STG_E_FILEALREADYEXISTS || hr == STG_E_DOCFILECORRUPT) hr = STG_E_OLDFORMAT;
-  return hr;
+  return AsFormatError(hr);
 }
 
 }  // namespace
@@ -42,6 +46,17 @@ OLEStorage::OLEStorage(const char* fileName, std::uint32_t mode, const CLSID* cl
   m_Handler = new OLEHandler<cfb::Storage>(std::move(storage), nullptr);
   TakeStat(wide.c_str());
   if (create && classId) m_Handler->Get().SetClass(*classId);
+}
+
+OLEStorage::OLEStorage(std::shared_ptr<std::vector<std::uint8_t>> bytes, const char16_t* name) {
+  const std::u16string shown = name ? name : u"";
+  std::shared_ptr<cfb::Storage> storage;
+  const HRESULT hr = AsFormatError(cfb::OpenCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(std::move(bytes)),
+                                                           shown, cfb::STGM_READ | cfb::STGM_SHARE_DENY_WRITE,
+                                                           &storage));
+  if (Failed(hr)) OleErrorText(hr, shown.c_str());
+  m_Handler = new OLEHandler<cfb::Storage>(std::move(storage), nullptr);
+  TakeStat(shown.c_str());
 }
 
 OLEStorage::OLEStorage(OLEStorage& parent, const char16_t* name, std::uint32_t mode) {

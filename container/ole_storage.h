@@ -6,6 +6,8 @@
 // is written by Close(), which must end a good export; without it the file
 // stays unfinished (never a valid compound file).
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "container/ole_handler.h"
 #include "container/ole_object.h"
@@ -30,6 +32,9 @@ class OLEStorage : public OLEObject {
   // "The storage format of '%ls' is not supported". A created file gets
   // classId when it is not null.
   OLEStorage(const char* fileName, std::uint32_t mode, const CLSID* classId);
+  // Opens a compound file held in memory for reading, as a file is opened;
+  // name stands for the file in messages and GetName.
+  OLEStorage(std::shared_ptr<std::vector<std::uint8_t>> bytes, const char16_t* name);
   // Opens or creates (mode with 0x1000) the storage `name` inside `parent`.
   OLEStorage(OLEStorage& parent, const char16_t* name, std::uint32_t mode);
   OLEStorage(const OLEStorage& other);

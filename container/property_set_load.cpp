@@ -1,6 +1,8 @@
 // The reading side of PropertySet: one section of a property-set stream,
 // every read checked against the stream's length before anything is
-// allocated for it.
+// allocated for it. Offsets of the id/offset table may all point at one
+// value, so the counted values together are also held to the stream's
+// length: a well-formed set stores each value once and always fits.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -53,9 +55,12 @@ class SectionReader {
     return GetU32(b);
   }
 
-  // A counted value: its length is checked against what the stream still holds.
+  // A counted value: its length is checked against what the stream still
+  // holds, and charged against what all counted values may take together.
   std::vector<unsigned char> Bytes(std::uint32_t count) {
     if (count > m_Size - std::min<std::uint64_t>(m_Position, m_Size)) Fail();
+    if (count > m_Budget) ThrowFilterException("The code file is corrupt");
+    m_Budget -= count;
     std::vector<unsigned char> data(count);
     if (count) Read(data.data(), count);
     return data;
@@ -67,6 +72,7 @@ class SectionReader {
   InFile& m_In;
   std::uint64_t m_Size;
   std::uint64_t m_Position = 0;
+  std::uint64_t m_Budget = m_Size;
   const std::u16string& m_Name;
 };
 

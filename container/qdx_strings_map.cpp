@@ -19,11 +19,23 @@ std::uint32_t QDX_StringsMap::AddString(const char16_t* text) {
   std::u16string key(text);
   auto it = m_ByText->find(key);
   if (it != m_ByText->end()) return it->second;
-  const std::uint32_t ref = m_ByRef->empty() ? 0 : m_ByRef->rbegin()->first + 1;
-  if (ref == kQDX_None) return kQDX_None;  // the largest reference is taken
+  const std::uint32_t ref = NextReference();
+  if (ref == kQDX_None) return kQDX_None;  // every reference is held
   m_ByRef->emplace(ref, key);
   m_ByText->emplace(std::move(key), ref);
   return ref;
+}
+
+std::uint32_t QDX_StringsMap::NextReference() {
+  if (m_ByRef->empty()) return 0;
+  const std::uint32_t largest = m_ByRef->rbegin()->first;
+  if (largest + 1 != kQDX_None) return largest + 1;
+  // A container held a reference at the top: take the lowest free one.
+  // References are never given up, so none below m_FreeFrom is free.
+  for (auto it = m_ByRef->lower_bound(m_FreeFrom); it != m_ByRef->end() && it->first == m_FreeFrom; ++it) {
+    ++m_FreeFrom;
+  }
+  return m_FreeFrom;
 }
 
 std::uint32_t QDX_StringsMap::FindString(const char16_t* text) const {
@@ -34,16 +46,18 @@ std::uint32_t QDX_StringsMap::FindString(const char16_t* text) const {
 
 void QDX_StringsMap::Enter(std::uint32_t ref, const std::u16string& text) {
   if (ref == kQDX_None) return;
-  if (auto old = m_ByRef->find(ref); old != m_ByRef->end()) {
-    m_ByText->erase(old->second);
-    m_ByRef->erase(old);
+  auto old = m_ByRef->find(ref);
+  if (old != m_ByRef->end()) {
+    // The reference names another text now; that text keeps its reference
+    // only where it was not this one.
+    if (auto byText = m_ByText->find(old->second); byText != m_ByText->end() && byText->second == ref) {
+      m_ByText->erase(byText);
+    }
+    old->second = text;
+  } else {
+    m_ByRef->emplace(ref, text);
   }
-  if (auto old = m_ByText->find(text); old != m_ByText->end()) {
-    m_ByRef->erase(old->second);
-    m_ByText->erase(old);
-  }
-  m_ByRef->emplace(ref, text);
-  m_ByText->emplace(text, ref);
+  m_ByText->insert_or_assign(text, ref);
 }
 
 void QDX_StringsMap_Out::WriteBundle(QDX_OutFolder& folder, const char* name) {

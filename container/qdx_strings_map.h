@@ -1,8 +1,11 @@
 #pragma once
 // The container's one table of texts: every name and value of its records
-// is a 32-bit reference into it (0xFFFFFFFF: no text). Both directions are
-// kept, inverse to each other; a new text gets the reference after the
-// largest one held (0, 1, 2, ... for a map filled only by AddString).
+// is a 32-bit reference into it (0xFFFFFFFF: no text). A new text gets the
+// reference after the largest one held (0, 1, 2, ... for a map filled only
+// by AddString); when that is 0xFFFFFFFE, the lowest free one. A map read
+// from a container may hold one text under several references: each of
+// them resolves to it, and the text finds the one it was paired with last.
+// So the text a reference finds always gives that reference's text back.
 // QDX_StringsMap_Out writes the table as a bundle of QDX_NumberedString
 // records in ascending order of the text (UTF-16 units compared one by one).
 #include <cstdint>
@@ -34,14 +37,17 @@ class QDX_StringsMap : public polymorphic {
   const std::map<std::uint32_t, std::u16string>& ByRef() const { return *m_ByRef; }
 
  protected:
-  // Enters (ref, text) as read from a container: a reference or text held
-  // before loses its old pairing, so both directions stay inverse and a
-  // later AddString never hands out a reference already in use.
+  // Enters (ref, text) as read from a container: ref now names text (a text
+  // it named before no longer finds it), and text finds ref. Every other
+  // reference keeps its text.
   void Enter(std::uint32_t ref, const std::u16string& text);
 
  private:
+  std::uint32_t NextReference();
+
   std::unique_ptr<std::map<std::u16string, std::uint32_t>> m_ByText;
   std::unique_ptr<std::map<std::uint32_t, std::u16string>> m_ByRef;
+  std::uint32_t m_FreeFrom = 0;  // no reference below it is free
 };
 
 class QDX_StringsMap_Out : public QDX_StringsMap, private QDX_OutBundleProcessor {

@@ -8,7 +8,11 @@
 //   ReleaseQuietly() never throws: the last reference destroys the object
 //                    unfinished, which leaves its storage failed, so nothing
 //                    later reports an incomplete container as complete.
-// ReferredPtr's destructor releases quietly; Reset() is the success path.
+// ReferredPtr lets go with Release() wherever it lets go (Reset, assignment,
+// Adopt, destruction), so a node a processor kept is finished when the
+// processor drops it normally. Its destructor cannot throw: a failed finish
+// there is dropped, and the object's storage stays failed. The references
+// an object holds itself go quietly when it is destroyed unfinished.
 #include <cstdint>
 #include <utility>
 
@@ -22,6 +26,9 @@ class ReferredObject {
   std::uint32_t Release();
   std::uint32_t ReleaseQuietly() noexcept;
   std::uint32_t RefCount() const noexcept { return m_Count; }
+  // While an exception unwinds, or while an object is destroyed unfinished
+  // (its own references then go with it): releases stay quiet.
+  static bool ReleasingQuietly() noexcept;
 
  protected:
   virtual ~ReferredObject() = default;
@@ -44,28 +51,40 @@ class ReferredPtr {
     if (m_Object) Base(m_Object)->AddRef();
   }
   ReferredPtr(ReferredPtr&& other) noexcept : m_Object(std::exchange(other.m_Object, nullptr)) {}
-  ReferredPtr& operator=(const ReferredPtr& other) noexcept {
+  // Assignment and Adopt let the old object go on the success path: its
+  // finishing may throw, and the holder keeps the new object all the same.
+  ReferredPtr& operator=(const ReferredPtr& other) {
     T* old = m_Object;
     m_Object = other.m_Object;
     if (m_Object) Base(m_Object)->AddRef();
-    if (old) Base(old)->ReleaseQuietly();
+    if (old) Base(old)->Release();
     return *this;
   }
-  ReferredPtr& operator=(ReferredPtr&& other) noexcept {
+  ReferredPtr& operator=(ReferredPtr&& other) {
     if (this != &other) {
       T* old = std::exchange(m_Object, std::exchange(other.m_Object, nullptr));
-      if (old) Base(old)->ReleaseQuietly();
+      if (old) Base(old)->Release();
     }
     return *this;
   }
   ~ReferredPtr() {
-    if (m_Object) Base(m_Object)->ReleaseQuietly();
+    T* old = std::exchange(m_Object, nullptr);
+    if (!old) return;
+    if (ReferredObject::ReleasingQuietly()) {
+      Base(old)->ReleaseQuietly();
+      return;
+    }
+    try {
+      Base(old)->Release();
+    } catch (...) {
+      // Destroyed unfinished: its storage is failed and reports it.
+    }
   }
 
   // Gives a new object's first reference to this holder.
-  void Adopt(T* adopted) noexcept {
+  void Adopt(T* adopted) {
     T* old = std::exchange(m_Object, adopted);
-    if (old) Base(old)->ReleaseQuietly();
+    if (old) Base(old)->Release();
   }
   // The success-path release: the holder is empty afterwards, also when
   // finishing the object threw.

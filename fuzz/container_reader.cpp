@@ -1,13 +1,10 @@
-// Writes the input to a temporary file and opens it as a whole container:
+// Opens the input, held in memory, as a whole container:
 // the compound file, the storage root (with its private storage), the code
 // file and the book (strings map, ObjectsPool/, the book's attributes);
 // then walks every folder reachable from the root, reading each member
 // stream through the typed value stream of its code and every "{}" folder
 // as bundles of the container's record types. Inflation, the values read
 // and the folders visited are bounded, so every input finishes quickly.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -134,17 +131,25 @@ struct Book final : QDX_Book_In {
       }
     } check;
     Attrs().EnumerateAttributes(check, StringsMap(), nullptr);
+    // A text may be held under several references; the one it finds gives it back.
+    for (const auto& [text, ref] : StringsMap().ByText()) {
+      const char16_t* held = StringsMap().GetString(ref);
+      if (!held || text != held) __builtin_trap();
+    }
     for (const auto& [ref, text] : StringsMap().ByRef()) {
-      if (StringsMap().FindString(text.c_str()) != ref) __builtin_trap();
+      const std::uint32_t found = StringsMap().FindString(text.c_str());
+      if (found == kQDX_None) continue;
+      const char16_t* back = StringsMap().GetString(found);
+      if (!back || text != back) __builtin_trap();
     }
     return true;
   }
 };
 
-void Run(const std::string& path) {
+void Run(std::shared_ptr<std::vector<std::uint8_t>> bytes) {
   Walker walker;
   try {
-    OLEStorage file(path.c_str(), kOleReadMode, nullptr);
+    OLEStorage file(std::move(bytes), u"input");
     {
       ReferredPtr<QDX_InStorage> storage(QDX_InStorage::Create(file));
       if (storage->HasPrivateStorage()) {
@@ -175,17 +180,6 @@ void Run(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  char path[] = "/tmp/container_reader_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  if (done == size) Run(path);
-  unlink(path);
+  Run(std::make_shared<std::vector<std::uint8_t>>(data, data + size));
   return 0;
 }

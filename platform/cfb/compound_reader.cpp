@@ -40,12 +40,21 @@ class Loader {
 
   std::uint64_t Offset(std::uint32_t sector) const { return f_.SectorOffset(sector); }
 
-  // Metadata sectors: bytes past the end of the file (an unpadded last
-  // sector) read as zeros.
-  HRESULT ReadSector(std::uint32_t sector, std::uint8_t* out) {
-    std::size_t done = 0;
-    if (HRESULT hr = f_.io_->ReadAt(Offset(sector), out, ss_, &done); Failed(hr)) return hr;
-    std::memset(out + done, 0, ss_ - done);
+  // Sectors listed in `list` into out (ss_ bytes each), contiguous ones in
+  // one read of at most kRunBytes; bytes past the end of the file (an
+  // unpadded last sector) read as zeros.
+  HRESULT ReadSectors(const std::uint32_t* list, std::size_t count, std::uint8_t* out) {
+    const std::size_t max_run = std::max<std::size_t>(1, kRunBytes / ss_);
+    for (std::size_t i = 0; i < count;) {
+      std::size_t run = 1;
+      while (i + run < count && run < max_run && list[i + run] == list[i] + run) ++run;
+      std::uint8_t* at = out + i * ss_;
+      const std::size_t bytes = run * std::size_t{ss_};
+      std::size_t done = 0;
+      if (HRESULT hr = f_.io_->ReadAt(Offset(list[i]), at, bytes, &done); Failed(hr)) return hr;
+      std::memset(at + done, 0, bytes - done);
+      i += run;
+    }
     return S_OK;
   }
 
@@ -84,26 +93,44 @@ class Loader {
       if (!Claim(h_.difat[i])) return kCorrupt;
       fat_sectors.push_back(h_.difat[i]);
     }
-    std::vector<std::uint8_t> buf(ss_);
+    // DIFAT sectors: usually one after another, so the ones still needed
+    // are read ahead in one run and used while the chain follows the run.
+    std::vector<std::uint8_t> buf;
+    std::uint32_t run_first = 0;
+    std::uint32_t run_count = 0;
     std::uint32_t difat = h_.first_difat_sector;
     while (fat_sectors.size() < count) {
       if (!Claim(difat)) return kCorrupt;  // also ends a DIFAT loop
-      if (HRESULT hr = ReadSector(difat, buf.data()); Failed(hr)) return hr;
+      if (difat < run_first || difat - run_first >= run_count) {
+        const std::uint64_t left = UnitsFor(count - fat_sectors.size(), per_sector_ - 1);
+        run_first = difat;
+        run_count = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>({left, sectors_ - std::uint64_t{difat}, kRunBytes / ss_}));
+        buf.resize(std::size_t{run_count} * ss_);
+        std::vector<std::uint32_t> list(run_count);
+        for (std::uint32_t k = 0; k < run_count; ++k) list[k] = difat + k;
+        if (HRESULT hr = ReadSectors(list.data(), list.size(), buf.data()); Failed(hr)) return hr;
+      }
+      const std::uint8_t* sector = buf.data() + std::size_t{difat - run_first} * ss_;
       for (std::uint32_t i = 0; i + 1 < per_sector_ && fat_sectors.size() < count; ++i) {
-        const std::uint32_t s = LoadU32(buf.data() + 4 * i);
+        const std::uint32_t s = LoadU32(sector + 4 * i);
         if (!Claim(s)) return kCorrupt;
         fat_sectors.push_back(s);
       }
-      difat = LoadU32(buf.data() + 4 * (per_sector_ - 1));
+      difat = LoadU32(sector + 4 * (per_sector_ - 1));
     }
     // Entries for sectors beyond the file are never needed.
     const std::uint64_t entries = std::min<std::uint64_t>(std::uint64_t{count} * per_sector_, sectors_);
+    const auto needed = static_cast<std::size_t>(UnitsFor(entries, per_sector_));
     fat_.assign(static_cast<std::size_t>(entries), kFreeSect);
-    for (std::uint32_t i = 0; i < count && std::uint64_t{i} * per_sector_ < entries; ++i) {
-      if (HRESULT hr = ReadSector(fat_sectors[i], buf.data()); Failed(hr)) return hr;
-      for (std::uint32_t j = 0; j < per_sector_ && std::uint64_t{i} * per_sector_ + j < entries; ++j) {
-        fat_[std::size_t{i} * per_sector_ + j] = LoadU32(buf.data() + 4 * j);
-      }
+    const std::size_t batch = std::max<std::size_t>(1, kRunBytes / ss_);
+    buf.resize(std::min(needed, batch) * ss_);
+    for (std::size_t first = 0; first < needed; first += batch) {
+      const std::size_t n = std::min(batch, needed - first);
+      if (HRESULT hr = ReadSectors(fat_sectors.data() + first, n, buf.data()); Failed(hr)) return hr;
+      const std::size_t base = first * per_sector_;
+      const std::size_t words = std::min<std::size_t>(n * per_sector_, static_cast<std::size_t>(entries) - base);
+      for (std::size_t j = 0; j < words; ++j) fat_[base + j] = LoadU32(buf.data() + 4 * j);
     }
     return S_OK;
   }
@@ -126,9 +153,7 @@ class Loader {
     if (HRESULT hr = Chain(h_.first_dir_sector, kUnlimited, &chain); Failed(hr)) return hr;
     if (chain.empty()) return kCorrupt;
     dir_.resize(chain.size() * std::size_t{ss_});
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-      if (HRESULT hr = ReadSector(chain[i], dir_.data() + i * ss_); Failed(hr)) return hr;
-    }
+    if (HRESULT hr = ReadSectors(chain.data(), chain.size(), dir_.data()); Failed(hr)) return hr;
     entry_count_ = static_cast<std::uint32_t>(std::min<std::size_t>(dir_.size() / kDirEntrySize, kNoStream - 1));
     return S_OK;
   }
@@ -138,12 +163,10 @@ class Loader {
     if (h_.first_minifat_sector == kFreeSect) return S_OK;
     std::vector<std::uint32_t> chain;
     if (HRESULT hr = Chain(h_.first_minifat_sector, kUnlimited, &chain); Failed(hr)) return hr;
-    std::vector<std::uint8_t> buf(ss_);
-    minifat_.reserve(chain.size() * std::size_t{per_sector_});
-    for (std::uint32_t s : chain) {
-      if (HRESULT hr = ReadSector(s, buf.data()); Failed(hr)) return hr;
-      for (std::uint32_t j = 0; j < per_sector_; ++j) minifat_.push_back(LoadU32(buf.data() + 4 * j));
-    }
+    std::vector<std::uint8_t> buf(chain.size() * std::size_t{ss_});
+    if (HRESULT hr = ReadSectors(chain.data(), chain.size(), buf.data()); Failed(hr)) return hr;
+    minifat_.resize(chain.size() * std::size_t{per_sector_});
+    for (std::size_t j = 0; j < minifat_.size(); ++j) minifat_[j] = LoadU32(buf.data() + 4 * j);
     return S_OK;
   }
 
@@ -261,7 +284,7 @@ class Loader {
       return hr;
     }
     const auto id = static_cast<std::uint32_t>(f_.entries_.size());
-    f_.entries_[parent].by_name.emplace(m.name, id);
+    f_.entries_[parent].by_name.emplace(FoldName(m.name), id);
     f_.entries_.push_back(std::move(m));
     f_.entries_[parent].children.push_back(id);
     if (e.type == kTypeStorage) storages->push_back({id, e.child});
@@ -269,6 +292,8 @@ class Loader {
   }
 
   static constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
+  // The largest single read of metadata.
+  static constexpr std::size_t kRunBytes = std::size_t{1} << 20;
 
   FileState& f_;
   CompoundHeader h_;

@@ -220,7 +220,9 @@ class Layout {
 HRESULT FileState::Close() {
   if (closed_) return failure_;
   HRESULT hr = failure_;
-  if (writable_ && Succeeded(hr)) hr = Flush();
+  // The gathered writes go out with the metadata; the header, written
+  // last and not in whole sectors, first sends everything held.
+  if (writable_ && Succeeded(hr)) hr = FlushCaches();
   if (writable_ && Succeeded(hr)) hr = Layout(*this).Write();
   const HRESULT closed = io_->Close();
   if (Succeeded(hr) && Failed(closed)) hr = closed;

@@ -20,6 +20,15 @@ class FileIo {
   // Writes all count bytes at offset, growing the file (with zeros) as needed.
   virtual HRESULT WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) = 0;
   virtual HRESULT GetSize(std::uint64_t* size) = 0;
+  // Asks for the space of count bytes at offset before they are written, so
+  // that bytes held in memory meanwhile can still be written. A failure
+  // means "no promise": the writer then writes straight through and meets
+  // a full disk where it is. S_OK by default (nothing to promise).
+  virtual HRESULT Reserve(std::uint64_t offset, std::uint64_t count) {
+    (void)offset;
+    (void)count;
+    return S_OK;
+  }
   // Flushes and gives the file up; later calls fail. Called at most once.
   virtual HRESULT Close() = 0;
 };

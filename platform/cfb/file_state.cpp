@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace cfb::detail {
@@ -33,18 +34,30 @@ HRESULT FileState::Fail(HRESULT hr) {
   return hr;
 }
 
+std::u16string FoldName(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = UpperCaseUnit(c);
+  return folded;
+}
+
 std::uint32_t FileState::FindChild(std::uint32_t storage, std::u16string_view name) const {
   const auto& index = entries_[storage].by_name;
-  const auto it = index.find(name);
+  const auto it = index.find(FoldName(name));
   return it == index.end() ? kNoEntry : it->second;
 }
 
 std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) const {
   // The reader keeps the file's own tree order.
   if (!writable_) return entries_[storage].children;
+  std::vector<std::pair<const std::u16string*, std::uint32_t>> named;
+  named.reserve(entries_[storage].by_name.size());
+  for (const auto& [folded, id] : entries_[storage].by_name) named.emplace_back(&folded, id);
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+    return a.first->size() != b.first->size() ? a.first->size() < b.first->size() : *a.first < *b.first;
+  });
   std::vector<std::uint32_t> ids;
-  ids.reserve(entries_[storage].by_name.size());
-  for (const auto& [name, id] : entries_[storage].by_name) ids.push_back(id);
+  ids.reserve(named.size());
+  for (const auto& n : named) ids.push_back(n.second);
   return ids;
 }
 
@@ -96,7 +109,7 @@ HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, 
   const auto new_id = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(std::move(fresh));
   entries_[storage].children.push_back(new_id);
-  entries_[storage].by_name.emplace(std::u16string(name), new_id);
+  entries_[storage].by_name.emplace(FoldName(name), new_id);
   *id = new_id;
   return S_OK;
 }
@@ -109,10 +122,21 @@ HRESULT FileState::AllocateSector(std::uint32_t* sector) {
 }
 
 HRESULT FileState::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
-  const HRESULT hr = io_->WriteAt(offset, buffer, count);
+  if (!behind_) behind_ = std::make_unique<WriteBehind>(*io_, sector_size_);
+  const HRESULT hr = behind_->Write(offset, buffer, count);
   if (Failed(hr)) return Fail(hr);
   written_end_ = std::max(written_end_, offset + count);
   return S_OK;
+}
+
+HRESULT FileState::ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+  if (offset >= written_end_) {
+    std::memset(out, 0, count);
+    return S_OK;
+  }
+  if (!behind_) behind_ = std::make_unique<WriteBehind>(*io_, sector_size_);
+  const HRESULT hr = behind_->Read(offset, out, count);
+  return Failed(hr) ? Fail(hr) : S_OK;
 }
 
 HRESULT FileState::FlushCache(StreamContent& c) {
@@ -126,14 +150,9 @@ HRESULT FileState::FlushCache(StreamContent& c) {
 HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
   if (c.cache_index == index) return S_OK;
   if (HRESULT hr = FlushCache(c); Failed(hr)) return hr;
-  c.cache.assign(sector_size_, 0);
+  c.cache.resize(sector_size_);
   c.cache_index = kNoCache;
-  const std::uint64_t offset = SectorOffset(c.sectors[index]);
-  if (offset < written_end_) {
-    std::size_t done = 0;
-    const HRESULT hr = io_->ReadAt(offset, c.cache.data(), c.cache.size(), &done);
-    if (Failed(hr)) return Fail(hr);
-  }
+  if (HRESULT hr = ReadBack(SectorOffset(c.sectors[index]), c.cache.data(), c.cache.size()); Failed(hr)) return hr;
   c.cache_index = index;
   return S_OK;
 }
@@ -208,14 +227,15 @@ HRESULT FileState::ReadPlaced(const StreamContent& c, std::uint64_t pos, std::ui
   std::uint8_t* run_out = out;
   auto flush_run = [&]() -> HRESULT {
     if (run_len == 0) return S_OK;
+    if (writable_) {
+      const HRESULT hr = ReadBack(run_offset, run_out, run_len);
+      run_len = 0;
+      return hr;
+    }
     std::size_t done = 0;
     const HRESULT hr = io_->ReadAt(run_offset, run_out, run_len, &done);
     if (Failed(hr)) return hr;
-    if (done < run_len) {
-      // The writer's unwritten sectors read as zeros; a checked file cannot end early.
-      if (!writable_) return STG_E_READFAULT;
-      std::memset(run_out + done, 0, run_len - done);
-    }
+    if (done < run_len) return STG_E_READFAULT;  // a checked file cannot end early
     run_len = 0;
     return S_OK;
   };
@@ -271,12 +291,34 @@ HRESULT FileState::ReadStream(std::uint32_t id, std::uint64_t pos, void* buffer,
 HRESULT FileState::Flush() {
   if (HRESULT hr = Usable(); Failed(hr)) return hr;
   if (!writable_) return S_OK;
+  if (HRESULT hr = FlushCaches(); Failed(hr)) return hr;
+  if (behind_) {
+    if (HRESULT hr = behind_->Flush(); Failed(hr)) return Fail(hr);
+  }
+  return S_OK;
+}
+
+HRESULT FileState::FlushCaches() {
   for (Entry& e : entries_) {
     if (e.type == kTypeStream && e.content.place == Placement::kSectors) {
       if (HRESULT hr = FlushCache(e.content); Failed(hr)) return hr;
     }
   }
   return S_OK;
+}
+
+void FileState::StreamReleased(std::uint32_t id) {
+  if (!writable_ || Failed(Usable())) return;
+  StreamContent& c = entries_[id].content;
+  if (entries_[id].open_handles > 0 || c.place != Placement::kSectors) return;
+  try {
+    if (Failed(FlushCache(c))) return;
+  } catch (const std::bad_alloc&) {
+    Fail(STG_E_INSUFFICIENTMEMORY);
+    return;
+  }
+  c.cache_index = kNoCache;
+  c.cache = std::vector<std::uint8_t>();
 }
 
 }  // namespace cfb::detail

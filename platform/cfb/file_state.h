@@ -7,16 +7,17 @@
 // file once, at open, and keeps every reachable element's sector list.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cfb/compound_format.h"
 #include "platform/cfb/element_name.h"
 #include "platform/cfb/file_io.h"
 #include "platform/cfb/guid.h"
+#include "platform/cfb/write_behind.h"
 #include "platform/win/hresult.h"
 
 namespace cfb::detail {
@@ -41,11 +42,9 @@ struct StreamContent {
   bool cache_dirty = false;
 };
 
-// Orders names as siblings are ordered; looks up by view as well.
-struct SiblingOrder {
-  using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const { return CompareNames(a, b) < 0; }
-};
+// A name upper-cased unit by unit: equal folded names match, and folded
+// names compared by length, then unit by unit, are in sibling order.
+std::u16string FoldName(std::u16string_view name);
 
 struct Entry {
   std::uint8_t type = kTypeUnused;
@@ -55,9 +54,9 @@ struct Entry {
   std::uint32_t parent = kNoEntry;
   std::uint32_t depth = 0;  // storages below the root
   std::vector<std::uint32_t> children;
-  // Children by name, for look-ups in logarithmic time; with names that
-  // differ only in case (a damaged file) the first one found is kept.
-  std::map<std::u16string, std::uint32_t, SiblingOrder> by_name;
+  // Children by folded name, each name folded once; with names that differ
+  // only in case (a damaged file) the first one found is kept.
+  std::unordered_map<std::u16string, std::uint32_t> by_name;
   StreamContent content;
   std::uint32_t open_handles = 0;
 };
@@ -94,6 +93,10 @@ class FileState {
 
   // Writes the sectors held in memory (writer).
   HRESULT Flush();
+  // Writer: the last handle of a stream went; its partly written sector
+  // joins the gathered writes. A failure stops the file (reported by the
+  // next call and by Close).
+  void StreamReleased(std::uint32_t id);
   // Writer: lays out and writes the file. Reader: gives the file up. Either
   // way every handle is reverted afterwards.
   HRESULT Close();
@@ -110,8 +113,12 @@ class FileState {
   }
   HRESULT AllocateSector(std::uint32_t* sector);
   HRESULT WriteAt(std::uint64_t offset, const void* buffer, std::size_t count);
+  // Writer: what the file will hold there (zeros where nothing was written).
+  HRESULT ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t count);
   HRESULT LoadCache(StreamContent& c, std::uint64_t index);
   HRESULT FlushCache(StreamContent& c);
+  // Every stream's partly written sector into the gathered writes.
+  HRESULT FlushCaches();
   HRESULT WriteSectors(StreamContent& c, std::uint64_t pos, const std::uint8_t* data, std::size_t count);
   HRESULT ReadPlaced(const StreamContent& c, std::uint64_t pos, std::uint8_t* out, std::size_t count);
 
@@ -132,6 +139,7 @@ class FileState {
   std::uint32_t next_sector_ = 0;
   std::vector<std::uint32_t> freed_sectors_;
   std::uint64_t written_end_ = 0;
+  std::unique_ptr<WriteBehind> behind_;
 };
 
 }  // namespace cfb::detail

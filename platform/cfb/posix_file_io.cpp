@@ -64,16 +64,44 @@ class PosixFileIo final : public FileIo {
     return S_OK;
   }
 
+  // Space past the end is taken without growing the file; refused space
+  // (a full disk) is the one failure, a file system that cannot promise
+  // space promises nothing and lets the writer go on.
+  HRESULT Reserve(std::uint64_t offset, std::uint64_t count) override {
+    if (fd_ < 0) return STG_E_REVERTED;
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > limit || count > limit - offset) return STG_E_MEDIUMFULL;
+    for (;;) {
+      if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count)) == 0) {
+        reserved_ = true;
+        return S_OK;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EOPNOTSUPP || errno == ENOSYS) return S_OK;
+      return HResultFromErrno(errno, true);
+    }
+  }
+
   HRESULT Close() override {
     if (fd_ < 0) return S_OK;
     const int fd = fd_;
     fd_ = -1;
+    if (reserved_) {
+      // Give back what was reserved past the end (the size stays).
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || ::ftruncate(fd, st.st_size) != 0) {
+        const HRESULT hr = HResultFromErrno(errno, true);
+        ::close(fd);
+        return hr;
+      }
+    }
     // close() is where a delayed write error of some file systems shows up.
     return ::close(fd) == 0 ? S_OK : HResultFromErrno(errno, true);
   }
 
  private:
   int fd_;
+  bool reserved_ = false;
 };
 
 }  // namespace

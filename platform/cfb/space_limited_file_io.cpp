@@ -26,6 +26,11 @@ HRESULT SpaceLimitedFileIo::WriteAt(std::uint64_t offset, const void* buffer, st
   return STG_E_MEDIUMFULL;
 }
 
+HRESULT SpaceLimitedFileIo::Reserve(std::uint64_t offset, std::uint64_t count) {
+  if (count > budget_ - written_) return STG_E_MEDIUMFULL;
+  return inner_->Reserve(offset, count);
+}
+
 HRESULT SpaceLimitedFileIo::GetSize(std::uint64_t* size) { return inner_->GetSize(size); }
 
 HRESULT SpaceLimitedFileIo::Close() { return inner_->Close(); }

@@ -16,6 +16,8 @@ class SpaceLimitedFileIo final : public FileIo {
   HRESULT ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t* done) override;
   HRESULT WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) override;
   HRESULT GetSize(std::uint64_t* size) override;
+  // Promises only what still fits in the budget.
+  HRESULT Reserve(std::uint64_t offset, std::uint64_t count) override;
   HRESULT Close() override;
 
   std::uint64_t BytesWritten() const { return written_; }

@@ -23,6 +23,7 @@ void Stream::Release() {
   if (released_) return;
   released_ = true;
   --file_->At(entry_).open_handles;
+  file_->StreamReleased(entry_);
 }
 
 HRESULT Stream::Usable() const { return released_ ? STG_E_REVERTED : file_->Usable(); }

@@ -132,6 +132,46 @@ TEST(IniWriteBack, NothingToWriteIntoIsReported) {
   EXPECT_FALSE(WriteExtendedInterfaceIn(record, folder.Folder(), true));
 }
 
+// The reader takes 14 key lines after [Options]. Adding the flag as a new
+// line must not push a setting out of that window: then nothing is written.
+TEST(IniWriteBack, ASettingThatWouldLeaveTheReadLinesStopsTheWrite) {
+  std::string fourteen = "[Options]\n";
+  for (const char* key : {"SilentMode", "CreateCoordFile", "DeleteXMLTags", "HideNonCriticalMessages",
+                          "CreateColorName", "DeactivateKeepLines", "AcceptAllTrackChanges", "a", "b", "c", "d",
+                          "e", "f"}) {
+    fourteen += std::string(key) + "=1\n";
+  }
+  fourteen += "SkipHiddenConditionalText=1\n";
+  for (const bool framed : {false, true}) {
+    SCOPED_TRACE(framed ? "framed" : "alone");
+    SettingsFolder folder;
+    const std::string before = framed ? kHead + fourteen + "\n" + kTail : fourteen;
+    folder.Put("id.ini", before);
+    ASSERT_TRUE(General(folder).SkipHiddenConditionalText);
+    const std::string others = OtherSettings(General(folder));
+    IniOptions record(0u);
+    EXPECT_FALSE(WriteExtendedInterfaceIn(record, folder.Folder(), true));
+    EXPECT_FALSE(record.extendedInterface);
+    EXPECT_FALSE(record.m_OptionsRead);
+    EXPECT_EQ(folder.Get("id.ini"), before);
+    EXPECT_EQ(OtherSettings(General(folder)), others);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Folder()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+  // With one line to spare the flag is added and every setting stays.
+  SettingsFolder folder;
+  const std::string thirteen = "[Options]\nSilentMode=1\n" + std::string("x=1\n") + "x=1\nx=1\nx=1\nx=1\nx=1\nx=1\n" +
+                               "x=1\nx=1\nx=1\nx=1\nSkipHiddenConditionalText=1\n";
+  folder.Put("id.ini", thirteen);
+  IniOptions record(0u);
+  ASSERT_TRUE(WriteExtendedInterfaceIn(record, folder.Folder(), true));
+  const IniOptions reread = General(folder);
+  EXPECT_TRUE(reread.extendedInterface);
+  EXPECT_TRUE(reread.SilentMode);
+  EXPECT_TRUE(reread.SkipHiddenConditionalText);
+}
+
 // A write that fails (here: the file-size limit, which holds for root too)
 // is reported and leaves the old file and no temporary file behind.
 TEST(IniWriteBack, FailedWriteKeepsTheOldFile) {

@@ -58,7 +58,6 @@ TEST(MemFile, PositionsOutsideThirtyTwoBitsThrowInsteadOfWrapping) {
   MemFile f;
   f.Write("abc", 3);
   // The 32-bit sums of these would wrap to a small position inside the buffer.
-  EXPECT_EQ(MessageOf([&] { f.Seek(-1, kSeekBegin); }), "Invalid position -1 in a memory file");
   EXPECT_EQ(MessageOf([&] { f.Seek(-4, kSeekEnd); }), "Invalid position -1 in a memory file");
   EXPECT_EQ(f.Seek(0, kSeekCurrent), 3u);  // a refused seek leaves the position
   f.Seek(0x7FFFFFFF, kSeekBegin);
@@ -74,6 +73,28 @@ TEST(MemFile, PositionsOutsideThirtyTwoBitsThrowInsteadOfWrapping) {
   char buf[3];
   EXPECT_EQ(f.Read(buf, 3), 3u);
   EXPECT_EQ(std::string(buf, 3), "abc");
+}
+
+// From the beginning the offset is an unsigned 32-bit position: every
+// position up to 4 GiB - 1 is reached, none beyond.
+TEST(MemFile, ASeekFromTheBeginningTakesTheOffsetUnsigned) {
+  const struct {
+    std::uint32_t position;
+  } cases[] = {{0x7FFFFFFFu}, {0x80000000u}, {0xC0000001u}, {0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    MemFile f;
+    f.Write("abc", 3);
+    EXPECT_EQ(f.Seek(static_cast<std::int32_t>(c.position), kSeekBegin), c.position);
+    EXPECT_EQ(f.Seek(0, kSeekCurrent), c.position);
+    char buf[3];
+    EXPECT_EQ(f.Read(buf, 3), 0u);  // past the data
+    EXPECT_EQ(f.GetSize(), 3u);
+  }
+  MemFile f;
+  f.Write("abc", 3);
+  f.Seek(static_cast<std::int32_t>(0xFFFFFFFFu), kSeekBegin);
+  EXPECT_EQ(MessageOf([&] { f.Seek(1, kSeekCurrent); }), "Invalid position 4294967296 in a memory file");
+  EXPECT_EQ(f.Seek(-0x7FFFFFFF, kSeekCurrent), 0x80000000u);
 }
 
 TEST(MemFile, TruncateCutsToThePosition) {

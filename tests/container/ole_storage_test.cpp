@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "container/ole_stream.h"
 #include "container/ole_test_support.h"
@@ -91,6 +93,32 @@ TEST(OleStorage, NoCompoundFileOrADamagedOneIsAnUnsupportedFormat) {
   EXPECT_EQ(ThrownMessage([&] { OLEStorage f(damaged.c_str(), kOleReadMode, nullptr); }),
             "The storage format of '" + damaged + "' is not supported");
   EXPECT_TRUE(sleeps.Waits().empty());
+}
+
+// The same file held in memory opens as the file does, with the same
+// refusals; nothing is written anywhere.
+TEST(OleStorage, ACompoundFileInMemoryReadsAsTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("c.qdx");
+  WriteContainer(path);
+  const cfbtest::Bytes written = cfbtest::ReadFileBytes(path);
+  {
+    OLEStorage file(std::make_shared<std::vector<std::uint8_t>>(written.begin(), written.end()), u"held");
+    EXPECT_EQ(std::u16string(file.GetName()), u"held");
+    OLEStorage sub = file.OpenStorage(u"QuillonTextAndCode", kOleReadMode);
+    OLEStream code = sub.OpenStream(u"QuillonCodeFile", kOleReadMode);
+    char buf[8] = {};
+    EXPECT_EQ(code.Read(buf, sizeof buf), 4u);
+    EXPECT_EQ(std::string(buf, 4), "code");
+    EXPECT_EQ(ThrownMessage([&] { sub.OpenStream(u"New", kOleCreateMode); }),
+              "Insufficient permissions to work with file or storage object 'New'");
+  }
+  for (auto bytes : {cfbtest::Bytes(2000, 'x'), cfbtest::Bytes(written.begin(), written.begin() + 700)}) {
+    EXPECT_EQ(ThrownMessage([&] {
+                OLEStorage f(std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), u"held");
+              }),
+              "The storage format of 'held' is not supported");
+  }
 }
 
 TEST(OleStorage, AFileHeldElsewhereIsRetriedOnceAfter1200ms) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
+#include "container/allocation_meter.h"
+#include "container/filter_exception.h"
 #include "container/little_endian.h"
 #include "container/mem_file.h"
+#include "container/shared_value_sets.h"
 #include "container/test_streams.h"
 
 namespace {
@@ -230,6 +234,53 @@ TEST(PropertySet, ShortOrOversizedStreamsThrow) {
   // An odd VT_LPWSTR length: the last byte is dropped.
   Load(set, Stream({{2, {31, 0, 0, 0, 3, 0, 0, 0, 'a', 0, 'x', 0}}}));
   EXPECT_EQ(set.Get(2)->value.GetByteSize(), 2u);
+}
+
+// Every entry of the table may name one value; the copies are held to the
+// stream's size, so such a set is refused cheaply and a sound one still loads.
+TEST(PropertySet, EntriesSharingOneValueAreRefusedWithinABudget) {
+  constexpr std::size_t kLimit = 64u << 20;
+  struct Case {
+    const char* what;
+    Bytes stream;
+  };
+  const Case cases[] = {{"4096 ids at one 64 KB VT_LPSTR", qdx_test::SharedTextSet()},
+                        {"16384 ids at one 64 KB VT_CF", qdx_test::SharedClipboardSet()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemFile in;
+    in.Write(c.stream.data(), static_cast<std::uint32_t>(c.stream.size()));
+    in.Seek(0, kSeekBegin);
+    PropertySet set(kName);
+    std::string message;
+    std::size_t taken = 0;
+    bool refused = false;
+    {
+      qdx_test::AllocationMeter meter(kLimit);
+      try {
+        set.LoadFrom(in, static_cast<std::uint32_t>(c.stream.size()));
+      } catch (const FilterException& e) {
+        message = e.Message();
+      } catch (const std::bad_alloc&) {
+      }
+      taken = meter.Bytes();
+      refused = meter.Refused();
+    }
+    EXPECT_FALSE(refused) << "the loader asked for more than " << kLimit << " bytes";
+    EXPECT_EQ(message, "The code file is corrupt");
+    EXPECT_LT(taken, 8 * c.stream.size()) << taken << " bytes for a stream of " << c.stream.size();
+  }
+  // Values that fill the stream, each stored once, all load.
+  const Bytes text(60000, 'x');
+  Bytes lpstr = {30, 0, 0, 0, 0x60, 0xEA, 0, 0};
+  lpstr.insert(lpstr.end(), text.begin(), text.end());
+  Bytes clip = {71, 0, 0, 0, 0x60, 0xEA, 0, 0};
+  clip.insert(clip.end(), text.begin(), text.end());
+  PropertySet set(kName);
+  Load(set, Stream({{2, lpstr}, {3, clip}, {4, lpstr}}));
+  EXPECT_EQ(set.Get(2)->value.GetByteSize(), 60000u);
+  EXPECT_EQ(set.Get(4)->value.GetByteSize(), 60000u);
+  EXPECT_NE(set.Get(static_cast<std::int32_t>(PropertySet::kRawPropertiesId)), nullptr);
 }
 
 }  // namespace

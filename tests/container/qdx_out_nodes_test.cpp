@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -147,13 +148,100 @@ TEST(QDX_OutNodes, ANodeClosesWhenItsLastReferenceGoes) {
   EXPECT_EQ(StoredStream(file, "late", 0), (Bytes{6, 0, 5, 0, 0, 0}));
 }
 
+// A processor may keep a reference of its own to a node; letting it go on
+// the success path, however the holder does it, finishes the node.
+TEST(QDX_OutNodes, AKeptReferenceLetGoNormallyFinishesTheNode) {
+  using Let = std::function<void(ReferredPtr<QDX_OutFolder2>&, QDX_OutFolder2& root)>;
+  const struct {
+    const char* what;
+    Let let;
+  } ways[] = {
+      {"destroyed", [](ReferredPtr<QDX_OutFolder2>& kept, QDX_OutFolder2&) {
+         const ReferredPtr<QDX_OutFolder2> last(std::move(kept));
+       }},
+      {"copy-assigned",
+       [](ReferredPtr<QDX_OutFolder2>& kept, QDX_OutFolder2&) {
+         const ReferredPtr<QDX_OutFolder2> empty;
+         kept = empty;
+       }},
+      {"move-assigned", [](ReferredPtr<QDX_OutFolder2>& kept, QDX_OutFolder2&) { kept = ReferredPtr<QDX_OutFolder2>(); }},
+      {"assigned another", [](ReferredPtr<QDX_OutFolder2>& kept, QDX_OutFolder2& root) {
+         ReferredPtr<QDX_OutFolder2> other;
+         root.CreateSubFolder(other, "Other/", 0);
+         kept = other;
+         kept.Reset();
+         other.Reset();
+       }},
+      {"adopting another", [](ReferredPtr<QDX_OutFolder2>& kept, QDX_OutFolder2& root) {
+         ReferredPtr<QDX_OutFolder2> other;
+         root.CreateSubFolder(other, "Other/", 0);
+         other->AddRef();
+         kept.Adopt(other.get());
+         kept.Reset();
+         other.Reset();
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    ContainerFile file;
+    EXPECT_EQ(MessageOf([&] {
+                WriteTree(file, [&](QDX_OutFolder2& root) {
+                  ReferredPtr<QDX_OutFolder2> kept;
+                  FolderFn keep([&](QDX_OutFolder& f) {
+                    auto& counted = dynamic_cast<QDX_OutFolder2&>(f);
+                    counted.AddRef();
+                    kept.Adopt(&counted);
+                  });
+                  root.ProcessSubFolder(keep, "Kept/", 0);
+                  WriteValues<std::int32_t>(*kept, "late", {5});
+                  way.let(kept, root);
+                });
+              }),
+              "<no FilterException>");
+    EXPECT_EQ(StoredStream(file, "late", 0), (Bytes{6, 0, 5, 0, 0, 0}));
+  }
+}
+
+// Finishing a node that a holder lets go can fail: an assignment reports it,
+// a destructor cannot and leaves the code file failed instead.
+TEST(QDX_OutNodes, AFailedFinishOnReleaseIsNeverLost) {
+  struct Failing final : QDX_OutFolder2 {
+    bool* finished;
+    explicit Failing(bool* f) : finished(f) {}
+    void ProcessSubFolder(QDX_OutFolderProcessor&, const char*, std::uint32_t) override {}
+    void ProcessStream(QDX_OutStreamProcessor&, const std::type_info&, const char*, std::uint32_t) override {}
+    void ProcessBundle(QDX_OutBundleProcessor&, const QDX_FieldsEnumerator&, const char*, std::uint32_t) override {}
+    void Renumber(const std::uint32_t*, std::uint32_t) override {}
+    void CreateSubFolder(ReferredPtr<QDX_OutFolder2>&, const char*, std::uint32_t) override {}
+    void CreateValueStream(ReferredPtr<QDX_OutStream2>&, const std::type_info&, const char*, std::uint32_t) override {}
+    void CreateBundle(ReferredPtr<QDX_OutBundle2>&, const QDX_FieldsEnumerator&, const char*, std::uint32_t) override {}
+
+   protected:
+    void Finish() override {
+      *finished = true;
+      ThrowFilterException("Disk full");
+    }
+  };
+  bool finished = false;
+  ReferredPtr<QDX_OutFolder2> held(new Failing(&finished));
+  EXPECT_EQ(MessageOf([&] { held = ReferredPtr<QDX_OutFolder2>(); }), "Disk full");
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(held);
+  finished = false;
+  { ReferredPtr<QDX_OutFolder2> scoped(new Failing(&finished)); }  // no exception leaves the destructor
+  EXPECT_TRUE(finished);
+}
+
 TEST(QDX_OutNodes, ANodeGivenUpUnfinishedLeavesTheCodeFileIncomplete) {
   ContainerFile file;
   EXPECT_EQ(MessageOf([&] {
               WriteTree(file, [](QDX_OutFolder2& root) {
-                ReferredPtr<QDX_OutStream2> stream;
-                root.CreateValueStream(stream, typeid(std::int32_t), "dropped", 0);
-                // no Reset: the holder's destructor gives the stream up
+                try {
+                  ReferredPtr<QDX_OutStream2> stream;
+                  root.CreateValueStream(stream, typeid(std::int32_t), "dropped", 0);
+                  ThrowFilterException("Stopped");  // the holder lets go while this unwinds
+                } catch (const FilterException&) {
+                }
               });
             }),
             "The code file is incomplete");

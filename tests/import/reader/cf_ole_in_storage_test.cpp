@@ -9,7 +9,9 @@
 #include "container/lz_out_stream.h"
 #include "container/mem_file.h"
 #include "container/test_streams.h"
+#include "container/shared_value_sets.h"
 #include "import/reader/code_file_bytes.h"
+#include "import/reader/qdx_reader_test_support.h"
 
 namespace {
 
@@ -115,6 +117,19 @@ TEST(CF_OLEInStorage, DamageIsCorrupt) {
   Bytes b = f.Build(true);
   b.resize(b.size() - 10);
   EXPECT_EQ(MessageOf([&] { Open(b, 1, 0); }), kCorrupt);
+}
+
+// Opening reads the version set first: one whose table names one value
+// thousands of times is refused there, as any container could hold it.
+TEST(CF_OLEInStorage, APropertySetRepeatingOneValueIsCorrupt) {
+  for (const auto& set : {qdx_test::SharedTextSet(), qdx_test::SharedClipboardSet()}) {
+    cfbtest::TempDir dir;
+    const std::string path = dir.File("c.qdx");
+    qdxreadtest::WriteWithPropertySet(path, set);
+    OLEStorage file(path.c_str(), kOleReadMode, nullptr);
+    OLEStorage sub(file, kCF_TextAndCodeStorage, kOleReadMode);
+    EXPECT_EQ(MessageOf([&] { CF_OLEInStorage::Create(sub); }), kCorrupt);
+  }
 }
 
 TEST(CF_OLEInStorage, EmptyAndOutOfRangeDirectories) {

@@ -1,5 +1,6 @@
 // Writes the seed corpus of fuzz/container_reader: a few small whole
-// containers made by the writer. Disabled, so the test run never writes
+// containers made by the writer, and two whose version property set names
+// one value from every entry of its table. Disabled, so the test run never writes
 // into the source tree; run it by hand:
 //   import_reader_tests --gtest_also_run_disabled_tests --gtest_filter='*ContainerSeeds*'
 // (QDX_SEED_DIR overrides fuzz/corpus/container_reader).
@@ -14,6 +15,8 @@
 #include "container/ole_stream.h"
 #include "container/qdx_out_storage.h"
 #include "container/qdx_test_support.h"
+#include "container/shared_value_sets.h"
+#include "import/reader/qdx_reader_test_support.h"
 
 namespace {
 
@@ -70,6 +73,8 @@ TEST(ContainerSeeds, DISABLED_WriteContainerSeeds) {
   Book deflated;
   deflated.fn = Content;
   Write((out / "content-deflated").string(), true, deflated);
+  qdxreadtest::WriteWithPropertySet((out / "shared-text-value").string(), qdx_test::SharedTextSet());
+  qdxreadtest::WriteWithPropertySet((out / "shared-clipboard-value").string(), qdx_test::SharedClipboardSet());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "import/reader/qdx_reader_test_support.h"
@@ -65,9 +67,10 @@ TEST(QDX_StringsMap_In, GapsAndDuplicatesKeepBothDirectionsInverse) {
     QDX_StringsMap_In m;
     m.ReadBundle(*in.root, "Twice{}");
     EXPECT_EQ(m.FindString(u"a"), 1u);
-    EXPECT_EQ(m.GetString(0), nullptr);
+    EXPECT_EQ(std::u16string(m.GetString(0)), u"a");
+    EXPECT_EQ(std::u16string(m.GetString(1)), u"a");
     EXPECT_EQ(m.AddString(u"n"), 2u);
-    EXPECT_EQ(m.Size(), 2u);
+    EXPECT_EQ(m.Size(), 3u);
   }
   {
     QDX_StringsMap_In m;
@@ -76,6 +79,63 @@ TEST(QDX_StringsMap_In, GapsAndDuplicatesKeepBothDirectionsInverse) {
     EXPECT_FALSE(m.ReadBundle(*in.root, "Missing{}"));
     EXPECT_EQ(m.Size(), 1u);
   }
+}
+
+// Two source texts with one translation: the outside tool stores the text
+// under both references, and records use either.
+TEST(QDX_StringsMap_In, ATextHeldUnderTwoReferencesResolvesThroughBoth) {
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"StringsMap{}",
+                   {{"m_Ref", Longs({0, 3, 5, 1, 2})},
+                    {"m_String", Texts({u"title", u"Capitulo", u"Capitulo", u"label", u"Other"})}}},
+                  {"Attrs{}", {{"m_NameRef", Longs({0, 1})}, {"m_ValueRef", Longs({3, 5})}}}});
+  Opened in(file.Path());
+  QDX_StringsMap_In strings;
+  ASSERT_TRUE(strings.ReadBundle(*in.root, "StringsMap{}"));
+  ASSERT_NE(strings.GetString(3), nullptr);
+  EXPECT_EQ(std::u16string(strings.GetString(3)), u"Capitulo");
+  EXPECT_EQ(std::u16string(strings.GetString(5)), u"Capitulo");
+  EXPECT_EQ(strings.FindString(u"Capitulo"), 5u);  // the later pairing
+  EXPECT_EQ(strings.AddString(u"Capitulo"), 5u);
+  EXPECT_EQ(strings.AddString(u"new"), 6u);
+  for (const auto& [ref, text] : strings.ByRef()) {
+    EXPECT_EQ(std::u16string(strings.GetString(strings.FindString(text.c_str()))), text);
+  }
+  QDX_AttrsSet_In set;
+  ASSERT_TRUE(set.ReadBundle(*in.root, "Attrs{}", strings));
+  EXPECT_EQ(set.Own(), (std::map<std::uint32_t, std::uint32_t>{{0, 3}, {1, 5}}));
+  ASSERT_NE(set.GetAttribute(u"title", strings), nullptr);
+  EXPECT_EQ(std::u16string(set.GetAttribute(u"title", strings)), u"Capitulo");
+  EXPECT_EQ(std::u16string(set.GetAttribute(u"label", strings)), u"Capitulo");
+}
+
+// A stored reference just below "no text" leaves no room after it; new
+// texts still get a reference of their own, and none goes missing.
+TEST(QDX_StringsMap_In, TheLargestReferenceHeldLeavesRoomForNewTexts) {
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"StringsMap{}",
+                   {{"m_Ref", Longs({0, 0xFFFFFFFEu, 2})}, {"m_String", Texts({u"a", u"top", u"c"})}}}});
+  Opened in(file.Path());
+  QDX_StringsMap_In strings;
+  ASSERT_TRUE(strings.ReadBundle(*in.root, "StringsMap{}"));
+  std::set<std::uint32_t> refs;
+  for (const char16_t* text : {u"n1", u"n2", u"n3"}) {
+    const std::uint32_t ref = strings.AddString(text);
+    ASSERT_NE(ref, kQDX_None) << "a new text vanished";
+    EXPECT_TRUE(refs.insert(ref).second);
+    ASSERT_NE(strings.GetString(ref), nullptr);
+    EXPECT_EQ(std::u16string(strings.GetString(ref)), text);
+  }
+  EXPECT_EQ(std::u16string(strings.GetString(0)), u"a");
+  EXPECT_EQ(std::u16string(strings.GetString(2)), u"c");
+  EXPECT_EQ(std::u16string(strings.GetString(0xFFFFFFFEu)), u"top");
+  QDX_AttrsSet_In set;
+  set.SetDefaults(strings);  // every default gets a text that resolves
+  for (const auto& [name, value] : set.Own()) {
+    EXPECT_NE(strings.GetString(name), nullptr);
+    EXPECT_NE(strings.GetString(value), nullptr);
+  }
+  EXPECT_FALSE(set.Own().empty());
 }
 
 TEST(QDX_AttrsSet_In, RecordsWhoseTextsAreNotHeldAreDropped) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "container/container_names.h"
+#include "container/ole_stream.h"
 #include "container/qdx_test_support.h"
 #include "import/reader/cf_ole_in_storage.h"
 #include "import/reader/qdx_in_nodes.h"
@@ -48,6 +50,19 @@ inline void WriteRaw(cftest::ContainerFile& file, const RawTree& tree) {
     root->Close();
     storage->Finish();
   });
+}
+
+// A container at path whose code file is empty and whose version property
+// set is the given stream, as an outside (damaged or hostile) file may hold it.
+inline void WriteWithPropertySet(const std::string& path, const Bytes& properties) {
+  OLEStorage file(path.c_str(), kOleCreateMode, nullptr);
+  {
+    OLEStorage sub(file, kCF_TextAndCodeStorage, kOleCreateMode);
+    CF_OLEOutStorage::Create(sub, false)->Finish();
+    OLEStream stream(sub, kCF_PropertiesStream, kOleCreateMode);
+    stream.Write(properties.data(), static_cast<std::uint32_t>(properties.size()));
+  }
+  file.Close();
 }
 
 struct InFolderFn final : QDX_InFolderProcessor {

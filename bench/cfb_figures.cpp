@@ -1,0 +1,312 @@
+// Compound-file writing and reading against floors measured in the same run:
+// `dd` with 64 KiB blocks for writing, `7zz x -so` for reading every stream.
+// Every figure is a whole process (this program runs itself in a worker
+// mode), the median of paired runs, printed with its floor, the ratio and
+// how both grow over the sizes. Bench files go to $QDX_BENCH_DIR (default
+// /tmp) and are deleted afterwards.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/cf_ole_out_storage.h"
+#include "container/ole_storage.h"
+#include "platform/cfb/compound_file.h"
+#include "platform/cfb/element_enumerator.h"
+#include "platform/cfb/file_io.h"
+#include "platform/cfb/posix_file_io.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uint32_t kCreate = cfb::STGM_CREATE | cfb::STGM_WRITE | cfb::STGM_SHARE_EXCLUSIVE;
+constexpr std::uint32_t kRead = cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE;
+constexpr std::uint32_t kReadFile = cfb::STGM_READ | cfb::STGM_SHARE_DENY_WRITE;
+constexpr std::size_t kCallerWrite = 4096;
+constexpr std::size_t kManyStreamBytes = (64u << 20) / 10000;  // 64 MiB in 10,000 streams
+constexpr int kRuns = 3;
+
+std::string self_path;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t n) {
+  std::vector<std::uint8_t> data(n);
+  std::uint32_t x = 12345;
+  for (auto& b : data) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(x >> 16);
+  }
+  return data;
+}
+
+[[noreturn]] void Die(const char* what) {
+  std::fprintf(stderr, "cfb_figures: %s\n", what);
+  std::exit(1);
+}
+
+// Runs a command (stdout to /dev/null) and returns its wall time in seconds.
+double RunTimed(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  const double t0 = Now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) Die("cannot start a command");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double t = Now() - t0;
+  posix_spawn_file_actions_destroy(&fa);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die(("command failed: " + args[0]).c_str());
+  return t;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// ---- worker modes -------------------------------------------------------
+
+void WriteStream(cfb::Storage& root, const std::u16string& name, std::size_t bytes,
+                 const std::vector<std::uint8_t>& chunk) {
+  std::shared_ptr<cfb::Stream> s;
+  if (root.CreateStream(name, kCreate, &s) != S_OK) Die("create stream");
+  for (std::size_t done = 0; done < bytes;) {
+    const auto n = static_cast<std::uint32_t>(std::min(chunk.size(), bytes - done));
+    if (s->Write(chunk.data(), n, nullptr) != S_OK) Die("write");
+    done += n;
+  }
+}
+
+// `streams` streams of `bytes` each, written in 4 KiB caller writes.
+int WriteStreams(const char* path, std::size_t streams, std::size_t bytes) {
+  const auto chunk = Pattern(kCallerWrite);
+  std::shared_ptr<cfb::Storage> root;
+  if (cfb::CreateCompoundFile(path, kCreate, &root) != S_OK) Die("create file");
+  for (std::size_t i = 0; i < streams; ++i) {
+    const std::string n = "s" + std::to_string(i);
+    WriteStream(*root, std::u16string(n.begin(), n.end()), bytes, chunk);
+  }
+  return root->Close() == S_OK ? 0 : 1;
+}
+
+// One stored (not deflated) stream of the code file, written in 4 KiB pieces.
+int WriteCodeFile(const char* path, std::size_t bytes) {
+  const auto chunk = Pattern(kCallerWrite);
+  OLEStorage root(path, kOleCreateMode, nullptr);
+  {
+    OLEStorage sub(root, u"QuillonTextAndCode", kOleCreateMode);
+    auto storage = CF_OLEOutStorage::Create(sub, false);
+    auto stream = storage->CreateStream("story", 0, kCF_Store);
+    for (std::size_t done = 0; done < bytes; done += chunk.size()) {
+      stream->Write(chunk.data(), static_cast<std::uint32_t>(chunk.size()));
+    }
+    stream->Close();
+    storage->Finish();
+  }
+  root.Close();
+  return 0;
+}
+
+// Every stream of the file read to its end (the 7zz extraction's work).
+int ReadAll(const char* path) {
+  std::shared_ptr<cfb::Storage> root;
+  if (cfb::OpenCompoundFile(path, kReadFile, &root) != S_OK) Die("open");
+  std::unique_ptr<cfb::ElementEnumerator> it;
+  if (root->EnumElements(&it) != S_OK) Die("enumerate");
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  static char out_buffer[1 << 20];  // stdout in large writes, as the floor does
+  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+  std::uint64_t total = 0;
+  cfb::StatInfo st;
+  while (it->Next(&st) == S_OK) {
+    if (st.type != cfb::STGTY_STREAM) continue;
+    std::shared_ptr<cfb::Stream> s;
+    if (root->OpenStream(st.name, kRead, &s) != S_OK) Die("open stream");
+    for (;;) {
+      std::uint32_t got = 0;
+      if (s->Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &got) != S_OK) Die("read");
+      if (got == 0) break;
+      total += got;
+      std::fwrite(buffer.data(), 1, got, stdout);
+    }
+  }
+  return total > 0 ? 0 : 1;
+}
+
+// Counts the reads of opening a file.
+class CountingIo final : public cfb::FileIo {
+ public:
+  CountingIo(std::unique_ptr<cfb::FileIo> inner, std::uint64_t* reads) : inner_(std::move(inner)), reads_(reads) {}
+  HRESULT ReadAt(std::uint64_t o, void* b, std::size_t c, std::size_t* d) override {
+    ++*reads_;
+    return inner_->ReadAt(o, b, c, d);
+  }
+  HRESULT WriteAt(std::uint64_t o, const void* b, std::size_t c) override { return inner_->WriteAt(o, b, c); }
+  HRESULT GetSize(std::uint64_t* s) override { return inner_->GetSize(s); }
+  HRESULT Close() override { return inner_->Close(); }
+
+ private:
+  std::unique_ptr<cfb::FileIo> inner_;
+  std::uint64_t* reads_;
+};
+
+// ---- figures ------------------------------------------------------------
+
+std::string Dir() {
+  const char* d = std::getenv("QDX_BENCH_DIR");
+  return d && *d ? d : "/tmp";
+}
+
+struct Row {
+  std::string size;
+  double floor;
+  double ours;
+};
+
+void PrintRows(const char* title, const char* floor_name, const std::vector<Row>& rows, double goal) {
+  std::printf("\n%s\n  %-16s %12s %12s %8s %10s %10s\n", title, "size", floor_name, "ours", "ratio", "floor x", "ours x");
+  for (const Row& r : rows) {
+    std::printf("  %-16s %10.1fms %10.1fms %7.2fx %9.2fx %9.2fx\n", r.size.c_str(), r.floor * 1e3, r.ours * 1e3,
+                r.ours / r.floor, r.floor / rows.front().floor, r.ours / rows.front().ours);
+  }
+  std::printf("  goal: at most %.1fx at the largest size; \"x\" columns: growth against the first size\n", goal);
+}
+
+// Paired runs: floor then ours, each time on a fresh file.
+Row Paired(const std::string& label, const std::string& file, const std::function<double()>& floor,
+           const std::function<double()>& ours) {
+  std::vector<double> f, o;
+  // Each run starts with no dirty pages of an earlier one, so throttled
+  // write-back does not fall on whichever run comes next.
+  for (int i = 0; i < kRuns; ++i) {
+    ::sync();
+    f.push_back(floor());
+    std::filesystem::remove(file);
+    ::sync();
+    o.push_back(ours());
+    std::filesystem::remove(file);
+  }
+  return {label, Median(f), Median(o)};
+}
+
+double Dd(const std::string& file, std::size_t mib) {
+  return RunTimed({"dd", "if=/dev/zero", "of=" + file, "bs=64K", "count=" + std::to_string(mib * 16), "status=none"});
+}
+
+void WriteFigures() {
+  const std::string file = Dir() + "/cfb_figures_write.cfb";
+  std::vector<Row> rows;
+  for (std::size_t mib : {64u, 256u, 512u}) {
+    rows.push_back(Paired(std::to_string(mib) + " MiB", file, [&] { return Dd(file, mib); },
+                          [&] {
+                            return RunTimed({self_path, "--write", file, "1", std::to_string(mib << 20)});
+                          }));
+  }
+  PrintRows("Writing one stream in 4 KiB caller writes (floor: dd bs=64K of the same size)", "dd", rows, 1.2);
+
+  rows.clear();
+  for (std::size_t streams : {2500u, 10000u, 20000u}) {
+    const std::size_t mib = (streams * kManyStreamBytes + (1u << 20) - 1) >> 20;
+    rows.push_back(Paired(std::to_string(streams) + " streams", file, [&] { return Dd(file, mib); },
+                          [&] {
+                            return RunTimed({self_path, "--write", file, std::to_string(streams),
+                                             std::to_string(kManyStreamBytes)});
+                          }));
+  }
+  PrintRows("Writing many streams of 6,710 bytes in 4 KiB caller writes (floor: dd bs=64K of their size)", "dd",
+            rows, 1.2);
+
+  rows.clear();
+  for (std::size_t mib : {16u, 64u, 256u}) {
+    rows.push_back(Paired(std::to_string(mib) + " MiB", file, [&] { return Dd(file, mib); },
+                          [&] { return RunTimed({self_path, "--code-file", file, std::to_string(mib << 20)}); }));
+  }
+  PrintRows("Writing one stored code-file stream in 4 KiB writes (floor: dd bs=64K of the same size)", "dd", rows,
+            1.2);
+}
+
+void ReadFigures() {
+  const std::string file = Dir() + "/cfb_figures_read.cfb";
+  std::vector<Row> rows;
+  for (std::size_t streams : {2500u, 10000u, 20000u}) {
+    if (WriteStreams(file.c_str(), streams, kManyStreamBytes) != 0) Die("writing the read file");
+    std::vector<double> f, o;
+    for (int i = 0; i < kRuns + 2; ++i) {
+      f.push_back(RunTimed({"7zz", "x", "-so", "-bd", "-y", file}));
+      o.push_back(RunTimed({self_path, "--read-all", file}));
+    }
+    rows.push_back({std::to_string(streams) + " streams", Median(f), Median(o)});
+    std::filesystem::remove(file);
+  }
+  PrintRows("Reading every stream of many-stream files (floor: 7zz x -so)", "7zz", rows, 1.0);
+
+  std::printf("\nOpening a one-stream file (the FAT read and checked; floor: one read of the FAT's bytes)\n");
+  std::printf("  %-16s %12s %12s %8s %10s\n", "size", "floor", "open", "ratio", "reads");
+  for (std::size_t mib : {64u, 512u}) {
+    if (WriteStreams(file.c_str(), 1, mib << 20) != 0) Die("writing the open file");
+    std::uint64_t reads = 0;
+    const cfb::FileOpener previous =
+        cfb::SetFileOpener([&](const cfb::FileOpenRequest& r, std::unique_ptr<cfb::FileIo>* out) -> HRESULT {
+          std::unique_ptr<cfb::FileIo> io;
+          if (HRESULT hr = cfb::OpenPosixFile(r, &io); Failed(hr)) return hr;
+          *out = std::make_unique<CountingIo>(std::move(io), &reads);
+          return S_OK;
+        });
+    std::vector<double> f, o;
+    std::vector<std::uint8_t> fat((mib << 20) / 128);
+    for (int i = 0; i < 7; ++i) {
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      double t0 = Now();
+      if (::pread(fd, fat.data(), fat.size(), 512 + static_cast<off_t>(mib << 20)) < 0) Die("pread");
+      f.push_back(Now() - t0);
+      ::close(fd);
+      reads = 0;
+      std::shared_ptr<cfb::Storage> root;
+      t0 = Now();
+      if (cfb::OpenCompoundFile(file, kReadFile, &root) != S_OK) Die("open");
+      o.push_back(Now() - t0);
+    }
+    cfb::SetFileOpener(previous);
+    std::printf("  %-16s %10.2fms %10.2fms %7.2fx %10llu\n", (std::to_string(mib) + " MiB").c_str(),
+                Median(f) * 1e3, Median(o) * 1e3, Median(o) / Median(f), static_cast<unsigned long long>(reads));
+    std::filesystem::remove(file);
+  }
+  std::printf("  goal: opening the 512 MiB file in under 5 ms\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  self_path = std::filesystem::canonical("/proc/self/exe").string();
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--write" && argc == 5) {
+    return WriteStreams(argv[2], std::stoull(argv[3]), std::stoull(argv[4]));
+  }
+  if (mode == "--code-file" && argc == 4) return WriteCodeFile(argv[2], std::stoull(argv[3]));
+  if (mode == "--read-all" && argc == 3) return ReadAll(argv[2]);
+  if (argc > 1) Die("usage: cfb_figures [--write FILE STREAMS BYTES | --code-file FILE BYTES | --read-all FILE]");
+  std::printf("Compound files: whole-process medians of %d paired runs, files in %s\n", kRuns, Dir().c_str());
+  WriteFigures();
+  ReadFigures();
+  return 0;
+}
