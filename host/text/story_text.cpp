@@ -1,8 +1,8 @@
 #include "host/text/story_text.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "host/document/document.h"
@@ -18,43 +18,91 @@ TextIndex RunEnd(const std::vector<StyleRunData>& runs, std::size_t i, TextIndex
   return i < runs.size() ? start + runs[i].length : fallback;
 }
 
-// Where the set of applied conditions changes: every run start or end at
-// which some listed condition comes or goes (runs may overlap).
-std::vector<TextIndex> ConditionChanges(const StoryRecord& story, const std::vector<UID>& conditions) {
-  std::vector<TextIndex> changes;
-  if (story.condition_runs.empty() || conditions.empty()) return changes;
-  const std::set<UID> listed(conditions.begin(), conditions.end());
-  std::vector<std::pair<TextIndex, std::pair<UID, int>>> events;
+}  // namespace
+
+// Where the set of applied conditions changes, and the set of each piece
+// between two changes: a sweep over the starts and ends of the condition
+// runs (they may overlap), each listed condition counted by the runs
+// applying it.
+void StoryTextIndex::IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions) {
+  if (story.condition_runs.empty() || conditions.empty()) return;
+  m_Conditions = conditions;
+  std::map<UID, std::uint32_t> position;  // the first in the document's list
+  for (std::size_t i = 0; i < conditions.size(); ++i) position.emplace(conditions[i], static_cast<std::uint32_t>(i));
+  struct Event {
+    TextIndex at;
+    std::uint32_t condition;  // list position
+    int step;
+  };
+  std::vector<Event> events;
   for (const ConditionRunData& run : story.condition_runs) {
     if (run.length <= 0) continue;
-    const std::set<UID> own(run.conditions.begin(), run.conditions.end());
-    for (UID c : own) {
-      if (!listed.count(c)) continue;
-      events.push_back({run.start, {c, +1}});
-      events.push_back({run.start + run.length, {c, -1}});
+    if (run.start < 0 || run.start > m_Size - run.length) {
+      m_ConditionsKnown = false;  // made in code outside the text: utility 0x20703 scans
+      return;
+    }
+    std::set<std::uint32_t> own;
+    for (UID c : run.conditions) {
+      if (const auto it = position.find(c); it != position.end()) own.insert(it->second);
+    }
+    for (std::uint32_t c : own) {
+      events.push_back({run.start, c, +1});
+      events.push_back({run.start + run.length, c, -1});
     }
   }
-  std::sort(events.begin(), events.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::unordered_map<UID, int> count;
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+  // The pieces' sets are kept while they stay within a bound of the runs'
+  // size; heavily nested runs would make them quadratic.
+  const std::size_t budget = 4 * events.size() + 64;
+  std::size_t kept = 0;
+  std::map<std::uint32_t, int> count;  // the applied ones, by list position
+  auto snapshot = [&] {
+    std::vector<std::uint32_t> set;
+    for (const auto& entry : count) set.push_back(entry.first);
+    kept += set.size();
+    m_PieceConditions.push_back(std::move(set));
+  };
   for (std::size_t i = 0; i < events.size();) {
-    const TextIndex at = events[i].first;
-    std::unordered_map<UID, bool> before;  // applied before this position, for the conditions touched here
+    const TextIndex at = events[i].at;
+    if (m_PieceConditions.empty() && at > 0) snapshot();  // the piece at 0: events at 0 applied
+    std::map<std::uint32_t, bool> before;  // applied before `at`, for the conditions touched here
     std::size_t j = i;
-    for (; j < events.size() && events[j].first == at; ++j) {
-      int& n = count[events[j].second.first];
-      before.try_emplace(events[j].second.first, n > 0);
-      n += events[j].second.second;
+    for (; j < events.size() && events[j].at == at; ++j) {
+      int& n = count[events[j].condition];
+      before.try_emplace(events[j].condition, n > 0);
+      n += events[j].step;
+      if (n == 0) count.erase(events[j].condition);
     }
     const bool changed = std::any_of(before.begin(), before.end(),
-                                     [&](const auto& b) { return (count[b.first] > 0) != b.second; });
-    if (changed && at > 0 && at < Size(story)) changes.push_back(at);
+                                     [&](const auto& b) { return (count.count(b.first) > 0) != b.second; });
+    if (changed && at > 0 && at < m_Size) {
+      m_ConditionChanges.push_back(at);
+      snapshot();
+    }
     i = j;
   }
-  return changes;
+  if (kept > budget) {
+    m_ConditionsKnown = false;
+    m_PieceConditions.clear();
+  }
 }
 
-}  // namespace
+bool StoryTextIndex::AppliedConditions(TextIndex start, TextIndex end, std::vector<UID>& out) const {
+  out.clear();
+  if (!m_ConditionsKnown || start < 0 || start >= end || end > m_Size) return false;
+  if (m_PieceConditions.empty()) return true;  // no listed condition applied anywhere
+  // Piece k is [change k - 1, change k), the first from 0, the last to the end.
+  auto k = static_cast<std::size_t>(
+      std::upper_bound(m_ConditionChanges.begin(), m_ConditionChanges.end(), start) - m_ConditionChanges.begin());
+  std::vector<std::uint32_t> applied = m_PieceConditions[k];
+  for (++k; k < m_PieceConditions.size() && m_ConditionChanges[k - 1] < end; ++k) {
+    applied.insert(applied.end(), m_PieceConditions[k].begin(), m_PieceConditions[k].end());
+  }
+  std::sort(applied.begin(), applied.end());
+  applied.erase(std::unique(applied.begin(), applied.end()), applied.end());
+  for (std::uint32_t c : applied) out.push_back(m_Conditions[c]);
+  return true;
+}
 
 StoryTextIndex::Runs StoryTextIndex::IndexRuns(const std::vector<StyleRunData>& runs) {
   Runs out;
@@ -92,8 +140,8 @@ std::size_t StoryTextIndex::RunAt(const Runs& runs, TextIndex at, TextIndex* run
 StoryTextIndex::StoryTextIndex(const StoryRecord& story, const std::vector<UID>& conditions)
     : m_Size(Size(story)),
       m_Paragraph(IndexRuns(story.paragraph_runs)),
-      m_Character(IndexRuns(story.character_runs)),
-      m_ConditionChanges(ConditionChanges(story, conditions)) {
+      m_Character(IndexRuns(story.character_runs)) {
+  IndexConditions(story, conditions);
   for (std::size_t i = 0; i < story.text.size(); ++i) {
     if (story.text[i] == u'\r') m_Returns.push_back(static_cast<TextIndex>(i));
   }

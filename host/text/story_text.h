@@ -39,6 +39,11 @@ class StoryTextIndex {
   // The first index after `at` where the set of applied conditions differs
   // from the set at `at`; the end of the text when it never does.
   TextIndex NextConditionChange(TextIndex at) const;
+  // The listed conditions applied anywhere in [start, end) of the text, each
+  // once, in list order. False (out empty) when the index cannot tell: an
+  // empty or outside range, condition runs outside the text, or runs nested
+  // too deeply to keep every piece's set; the caller then scans the runs.
+  bool AppliedConditions(TextIndex start, TextIndex end, std::vector<UID>& out) const;
 
  private:
   struct Runs {
@@ -47,12 +52,16 @@ class StoryTextIndex {
   };
   static Runs IndexRuns(const std::vector<StyleRunData>& runs);
   static std::size_t RunAt(const Runs& runs, TextIndex at, TextIndex* runStart);
+  void IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions);
 
   TextIndex m_Size = 0;
   Runs m_Paragraph;
   Runs m_Character;
   std::vector<TextIndex> m_Returns;           // ascending
-  std::vector<TextIndex> m_ConditionChanges;  // ascending
+  std::vector<TextIndex> m_ConditionChanges;  // ascending; the pieces lie between them
+  std::vector<UID> m_Conditions;              // the document's list
+  std::vector<std::vector<std::uint32_t>> m_PieceConditions;  // per piece, list positions ascending
+  bool m_ConditionsKnown = true;
 };
 
 class Document;

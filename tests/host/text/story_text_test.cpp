@@ -101,7 +101,7 @@ TEST(StoryTextIndex, AnswersAsTheScansDo) {
       s.character_runs.insert(s.character_runs.begin(), {-2, 5, {}, {}});  // out of order: looked up by a scan
       s.character_runs.insert(s.character_runs.begin() + 2, {2, 6, {}, {}});
     }
-    const std::vector<UID> listed = {1, 2, 3};
+    const std::vector<UID> listed = {3, 1, 2};  // list order is not UID order
     for (int c = 0; size > 0 && c < static_cast<int>(random() % 6); ++c) {
       const auto start = static_cast<TextIndex>(random() % static_cast<unsigned>(size));
       const auto length = 1 + static_cast<TextIndex>(random() % static_cast<unsigned>(size - start));
@@ -125,7 +125,47 @@ TEST(StoryTextIndex, AnswersAsTheScansDo) {
       while (change < size && ConditionsAt(s, listedSet, change) == ConditionsAt(s, listedSet, at)) ++change;
       EXPECT_EQ(index.NextConditionChange(at), change) << where;
     }
+    // Applied conditions of every range: those of the runs overlapping it, in list order.
+    for (TextIndex a = 0; a < size; ++a) {
+      for (TextIndex b = a + 1; b <= size; ++b) {
+        std::set<UID> overlapping;
+        for (const ConditionRunData& run : s.condition_runs) {
+          if (run.start < b && run.start + run.length > a) overlapping.insert(run.conditions.begin(), run.conditions.end());
+        }
+        std::vector<UID> expected;
+        for (UID c : listed) {
+          if (overlapping.count(c)) expected.push_back(c);
+        }
+        std::vector<UID> applied{77};
+        ASSERT_TRUE(index.AppliedConditions(a, b, applied)) << round;
+        EXPECT_EQ(applied, expected) << "round " << round << " [" << a << ", " << b << ")";
+      }
+    }
+    std::vector<UID> none;
+    EXPECT_FALSE(index.AppliedConditions(2, 2, none));  // an empty range is left to the scan
+    EXPECT_FALSE(index.AppliedConditions(0, size + 1, none));
   }
+}
+
+TEST(StoryTextIndex, DeeplyNestedConditionRunsAreLeftToTheScan) {
+  // 40 runs nested one in another, each with its own condition: the pieces'
+  // sets would grow with the square of the runs, so the index keeps none
+  // and says so; the changes are still found.
+  StoryRecord s;
+  s.text = std::u16string(100, u'a');
+  s.own_length = 100;
+  std::vector<UID> listed;
+  for (TextIndex i = 0; i < 40; ++i) {
+    listed.push_back(static_cast<UID>(i + 1));
+    s.condition_runs.push_back({i, 100 - 2 * i, {static_cast<UID>(i + 1)}});
+  }
+  const StoryTextIndex index(s, listed);
+  std::vector<UID> applied;
+  EXPECT_FALSE(index.AppliedConditions(50, 51, applied));
+  EXPECT_TRUE(applied.empty());
+  EXPECT_EQ(index.NextConditionChange(0), 1);
+  EXPECT_EQ(index.NextConditionChange(39), 61);
+  EXPECT_EQ(index.NextConditionChange(99), 100);
 }
 
 }  // namespace
