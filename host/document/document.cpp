@@ -34,10 +34,12 @@ Document::~Document() {
   m_RetiredLists.clear();
   m_Strands.clear();
   m_Bosses.clear();
+  m_Derived.clear();
 }
 
 DocumentData& Document::Edit() {
   ++m_Generation;
+  m_Derived.clear();
   m_Modified = true;
   return m_Data;
 }

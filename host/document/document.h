@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "host/core/boss.h"
@@ -89,6 +92,12 @@ class Document {
   // Null when the run or style has no list (or does not exist).
   const AttributeBossList* AttributeList(UID owner, AttributeListOwner kind, std::size_t runIndex = 0);
 
+  // Data derived from the data of object `uid` (a look-up index), made by
+  // make() on first use and kept until the next Edit(); the pointer keeps
+  // its copy alive past that. One of each type T per object.
+  template <class T, class Make>
+  std::shared_ptr<const T> Derived(UID uid, Make&& make);
+
   // References held on this document's objects.
   std::int64_t LiveReferences() const;
   void SwitchOff(UID uid, PMIID iid);
@@ -108,7 +117,16 @@ class Document {
   std::uint64_t m_ListGeneration = 0;
   std::map<ListKey, std::unique_ptr<AttributeBossList>> m_Lists;
   std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
+  std::map<std::pair<UID, std::type_index>, std::shared_ptr<const void>> m_Derived;
 };
+
+template <class T, class Make>
+std::shared_ptr<const T> Document::Derived(UID uid, Make&& make) {
+  const std::pair<UID, std::type_index> key{uid, std::type_index(typeid(T))};
+  auto it = m_Derived.find(key);
+  if (it == m_Derived.end()) it = m_Derived.emplace(key, std::make_shared<const T>(make())).first;
+  return std::static_pointer_cast<const T>(it->second);
+}
 
 template <class R>
 const R* ObjectBoss::Record() const {

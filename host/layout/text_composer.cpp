@@ -44,13 +44,14 @@ std::optional<double> RealInChain(const DocumentData& data, UID style, ClassID c
 }
 
 // Character run, character style chain, paragraph run, paragraph style chain.
-std::optional<double> RealAt(const DocumentData& data, const StoryRecord& story, TextIndex at, ClassID cls) {
-  const std::size_t c = RunIndexAt(story.character_runs, at);
+std::optional<double> RealAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
+                             TextIndex at, ClassID cls) {
+  const std::size_t c = index.CharacterRunAt(at);
   if (c < story.character_runs.size()) {
     if (auto v = RealIn(story.character_runs[c].overrides, cls)) return v;
     if (auto v = RealInChain(data, story.character_runs[c].style, cls)) return v;
   }
-  const std::size_t p = RunIndexAt(story.paragraph_runs, at);
+  const std::size_t p = index.ParagraphRunAt(at);
   if (p < story.paragraph_runs.size()) {
     if (auto v = RealIn(story.paragraph_runs[p].overrides, cls)) return v;
     if (auto v = RealInChain(data, story.paragraph_runs[p].style, cls)) return v;
@@ -58,11 +59,11 @@ std::optional<double> RealAt(const DocumentData& data, const StoryRecord& story,
   return std::nullopt;
 }
 
-Metrics MetricsAt(const DocumentData& data, const StoryRecord& story, TextIndex at) {
+Metrics MetricsAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
   Metrics m;
-  if (auto size = RealAt(data, story, at, kClass_PointSize); size && *size > 0) m.size = *size;
+  if (auto size = RealAt(data, story, index, at, kClass_PointSize); size && *size > 0) m.size = *size;
   m.leading = m.size * kAutoLeadingFactor;
-  if (auto leading = RealAt(data, story, at, kClass_Leading); leading && *leading > 0) m.leading = *leading;
+  if (auto leading = RealAt(data, story, index, at, kClass_Leading); leading && *leading > 0) m.leading = *leading;
   return m;
 }
 
@@ -91,14 +92,15 @@ TextIndex LineEnd(const std::u16string& text, const std::vector<Metrics>& metric
 }
 
 // Runs of a line: equal drawing style, each object character on its own.
-void AddRuns(const StoryRecord& story, const std::vector<Metrics>& metrics, ComposedLine& line) {
+void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::vector<Metrics>& metrics,
+             ComposedLine& line) {
   const TextIndex end = line.start + line.length;
   double x = 0;
   for (TextIndex j = line.start; j < end;) {
     const bool object = story.text[Index(j)] == kObjectCharacter;
     TextIndex runEnd = j + 1;
     if (!object) {
-      runEnd = std::clamp(StyleRunAt(story, j).end, j + 1, end);
+      runEnd = std::clamp(StyleRunAt(story, index, j).end, j + 1, end);
       for (TextIndex k = j + 1; k < runEnd; ++k) {
         if (story.text[Index(k)] == kObjectCharacter) {
           runEnd = k;
@@ -195,10 +197,11 @@ ComposedStory ComposeStory(const DocumentData& data, UID storyUid) {
   out.units.resize(text.size());
   const TextIndex own = std::clamp<TextIndex>(story->own_length, 0, static_cast<TextIndex>(text.size()));
 
+  const StoryTextIndex index(*story);
   std::vector<Metrics> metrics(Index(own));
   for (TextIndex at = 0; at < own;) {
-    const TextIndex end = std::clamp(StyleRunAt(*story, at).end, at + 1, own);
-    const Metrics m = MetricsAt(data, *story, at);
+    const TextIndex end = std::clamp(StyleRunAt(*story, index, at).end, at + 1, own);
+    const Metrics m = MetricsAt(data, *story, index, at);
     std::fill(metrics.begin() + at, metrics.begin() + end, m);
     at = end;
   }
@@ -234,7 +237,7 @@ ComposedStory ComposeStory(const DocumentData& data, UID storyUid) {
       line.origin_x = bounds.Left();
       line.origin_y = -baseline;
       line.transform = toPasteboard;
-      AddRuns(*story, metrics, line);
+      AddRuns(*story, index, metrics, line);
       out.lines.push_back(std::move(line));
       top = baseline;
       at = end;

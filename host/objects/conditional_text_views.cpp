@@ -10,6 +10,7 @@
 #include "host/document/document.h"
 #include "host/objects/conditional_text.h"
 #include "host/session/session.h"
+#include "host/text/story_text.h"
 
 namespace host {
 
@@ -57,10 +58,12 @@ class ConditionalTextUtilsView final : public View<IConditionalTextUtils> {
                                     std::int32_t* count) const override {
     out.clear();
     if (textModel.IsSet()) {
-      const DocumentData& data = textModel.GetDataBase()->GetDocument().Data();
+      Document& doc = textModel.GetDataBase()->GetDocument();
+      const DocumentData& data = doc.Data();
       const auto* story = data.Get<StoryRecord>(textModel.GetUID());
       const DocumentRecord* root = data.Root();
-      if (story && root) {
+      // The story's index answers a range inside the text; anything else is scanned.
+      if (story && root && !StoryIndexOf(doc, textModel.GetUID())->AppliedConditions(start, end, out)) {
         std::set<UID> applied;
         for (const ConditionRunData& run : story->condition_runs) {
           if (run.length <= 0 || run.start >= end || run.start + run.length <= start) continue;

@@ -1,5 +1,11 @@
 // Hyperlink sources, destinations and destination markers, and the
 // hyperlink utility (0x1351F).
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
+#include <utility>
+#include <vector>
+
 #include "host/core/class_ids.h"
 #include "host/core/object_access.h"
 #include "host/core/view_registration.h"
@@ -10,6 +16,69 @@
 namespace host {
 
 namespace {
+
+// Where the hyperlink sources of one story lie: the boundaries of its
+// sources and, for each piece between two neighbouring boundaries, the first
+// source of the document's list that covers it; built once per document
+// generation so that a look-up per text unit is a binary search.
+class SourcePieces {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  SourcePieces(const DocumentData& data, UID story) {
+    const DocumentRecord* root = data.Root();
+    if (!root) return;
+    struct Range {
+      std::size_t position;
+      TextIndex start, end;
+    };
+    std::vector<Range> ranges;
+    for (std::size_t i = 0; i < root->hyperlink_sources.size(); ++i) {
+      const auto* s = data.Get<HyperlinkSourceRecord>(root->hyperlink_sources[i]);
+      if (s && s->story == story && s->start < s->end) ranges.push_back({i, s->start, s->end});
+    }
+    for (const Range& r : ranges) {
+      m_Bounds.push_back(r.start);
+      m_Bounds.push_back(r.end);
+    }
+    std::sort(m_Bounds.begin(), m_Bounds.end());
+    m_Bounds.erase(std::unique(m_Bounds.begin(), m_Bounds.end()), m_Bounds.end());
+    if (m_Bounds.size() < 2) return;
+    m_First.assign(m_Bounds.size() - 1, kNone);
+    // In list order, each source fills the pieces it covers that no earlier
+    // one did; `next` skips the filled ones, so every piece is filled once.
+    std::vector<std::size_t> next(m_First.size() + 1);
+    std::iota(next.begin(), next.end(), std::size_t{0});
+    auto find = [&](std::size_t k) {
+      std::size_t top = k;
+      while (next[top] != top) top = next[top];
+      while (next[k] != top) k = std::exchange(next[k], top);
+      return top;
+    };
+    auto piece = [&](TextIndex at) {
+      return static_cast<std::size_t>(std::lower_bound(m_Bounds.begin(), m_Bounds.end(), at) - m_Bounds.begin());
+    };
+    for (const Range& r : ranges) {
+      const std::size_t end = piece(r.end);
+      for (std::size_t k = find(piece(r.start)); k < end; k = find(k)) {
+        m_First[k] = r.position;
+        next[k] = k + 1;
+      }
+    }
+  }
+
+  // The list position of the first source covering `index`; kNone when none does.
+  std::size_t FirstAt(TextIndex index) const {
+    const auto it = std::upper_bound(m_Bounds.begin(), m_Bounds.end(), index);
+    if (it == m_Bounds.begin()) return kNone;
+    const auto k = static_cast<std::size_t>(it - m_Bounds.begin() - 1);
+    return k < m_First.size() ? m_First[k] : kNone;
+  }
+
+ private:
+  std::vector<TextIndex> m_Bounds;
+  std::vector<std::size_t> m_First;
+};
 
 class HyperlinkSourceView final : public View<IHyperlinkSource, ObjectBoss> {
  public:
@@ -70,10 +139,18 @@ class HyperlinkUtilsView final : public View<IHyperlinkUtils> {
                                   TextIndex* end) const override {
     const UIDRef story = GetUIDRef(model);
     if (!story.IsSet()) return nullptr;
-    const DocumentData& data = story.GetDataBase()->GetDocument().Data();
+    Document& doc = story.GetDataBase()->GetDocument();
+    const DocumentData& data = doc.Data();
     const DocumentRecord* root = data.Root();
     if (!root) return nullptr;
-    for (UID uid : root->hyperlink_sources) {
+    const auto pieces =
+        doc.Derived<SourcePieces>(story.GetUID(), [&] { return SourcePieces(data, story.GetUID()); });
+    const std::size_t first = pieces->FirstAt(index);
+    if (first == SourcePieces::kNone) return nullptr;
+    // Sources before the first covering one do not cover the index; one that
+    // cannot be instantiated passes the question on down the list.
+    for (std::size_t i = first; i < root->hyperlink_sources.size(); ++i) {
+      const UID uid = root->hyperlink_sources[i];
       const auto* s = data.Get<HyperlinkSourceRecord>(uid);
       if (!s || s->story != story.GetUID() || index < s->start || index >= s->end) continue;
       auto* source = static_cast<IHyperlinkSource*>(story.GetDataBase()->Instantiate(uid, kIID_HyperlinkSource));

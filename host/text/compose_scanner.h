@@ -14,9 +14,10 @@ class IComposeScanner : public IPMUnknown {
   static constexpr PMIID kDefaultIID = kIID_ComposeScanner;
   // Operation 19: from `at`, the text (chunk), the drawing style in force
   // there (with a reference the caller releases) and the number of UTF-16
-  // units that share it: the rest of the run of equal drawing style, which
-  // ends where a paragraph-style run, a character-style run, the story's own
-  // text or a thread ends. The chunk reaches to the end of that run (or, with
+  // units that share it: the rest of the run of what is applied, which ends
+  // where a paragraph-style run, a character-style run, the story's own text
+  // or a thread ends, where the applied conditions change and where a nested
+  // style's range ends. The chunk reaches to the end of that run (or, with
   // the host policy textChunkReadsPastStyleRun, to the end of the text).
   // Outside the text: an empty chunk, no style, 0 and kFalse. Any out
   // argument may be null.

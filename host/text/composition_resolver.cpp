@@ -39,19 +39,30 @@ void MergeComposition(CompositionData& into, const CompositionData& from) {
       json::FieldList<CompositionData>::Get());
 }
 
-CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, TextIndex at) {
+namespace {
+
+CompositionData Resolve(const DocumentData& data, const StoryRecord& story, std::size_t c, std::size_t p) {
   CompositionData out;
-  const std::size_t c = RunIndexAt(story.character_runs, at);
   if (c < story.character_runs.size()) {
     MergeComposition(out, story.character_runs[c].composition);
     MergeChain(out, data, story.character_runs[c].style);
   }
-  const std::size_t p = RunIndexAt(story.paragraph_runs, at);
   if (p < story.paragraph_runs.size()) {
     MergeComposition(out, story.paragraph_runs[p].composition);
     MergeChain(out, data, story.paragraph_runs[p].style);
   }
   return out;
+}
+
+}  // namespace
+
+CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, TextIndex at) {
+  return Resolve(data, story, RunIndexAt(story.character_runs, at), RunIndexAt(story.paragraph_runs, at));
+}
+
+CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
+                                   TextIndex at) {
+  return Resolve(data, story, index.CharacterRunAt(at), index.ParagraphRunAt(at));
 }
 
 }  // namespace host

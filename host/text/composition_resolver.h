@@ -7,7 +7,12 @@
 
 namespace host {
 
+class StoryTextIndex;
+
 CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, TextIndex at);
+// The same, with the runs looked up in the story's index.
+CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
+                                   TextIndex at);
 
 // Fills every unset value of `into` from `from`.
 void MergeComposition(CompositionData& into, const CompositionData& from);

@@ -1,6 +1,12 @@
 #include "host/text/story_text.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "host/document/document.h"
+#include "host/text/composition_resolver.h"
 
 namespace host {
 
@@ -8,13 +14,170 @@ namespace {
 
 TextIndex Size(const StoryRecord& story) { return static_cast<TextIndex>(story.text.size()); }
 
-TextIndex RunEnd(const std::vector<StyleRunData>& runs, TextIndex at, TextIndex fallback) {
-  TextIndex start = 0;
-  const std::size_t i = RunIndexAt(runs, at, &start);
+TextIndex RunEnd(const std::vector<StyleRunData>& runs, std::size_t i, TextIndex start, TextIndex fallback) {
   return i < runs.size() ? start + runs[i].length : fallback;
 }
 
 }  // namespace
+
+// Where the set of applied conditions changes, and the set of each piece
+// between two changes: a sweep over the starts and ends of the condition
+// runs (they may overlap), each listed condition counted by the runs
+// applying it.
+void StoryTextIndex::IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions) {
+  if (story.condition_runs.empty() || conditions.empty()) return;
+  m_Conditions = conditions;
+  std::map<UID, std::uint32_t> position;  // the first in the document's list
+  for (std::size_t i = 0; i < conditions.size(); ++i) position.emplace(conditions[i], static_cast<std::uint32_t>(i));
+  struct Event {
+    TextIndex at;
+    std::uint32_t condition;  // list position
+    int step;
+  };
+  std::vector<Event> events;
+  for (const ConditionRunData& run : story.condition_runs) {
+    if (run.length <= 0) continue;
+    if (run.start < 0 || run.start > m_Size - run.length) {
+      m_ConditionsKnown = false;  // made in code outside the text: utility 0x20703 scans
+      return;
+    }
+    std::set<std::uint32_t> own;
+    for (UID c : run.conditions) {
+      if (const auto it = position.find(c); it != position.end()) own.insert(it->second);
+    }
+    for (std::uint32_t c : own) {
+      events.push_back({run.start, c, +1});
+      events.push_back({run.start + run.length, c, -1});
+    }
+  }
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+  // The pieces' sets are kept while they stay within a bound of the runs'
+  // size; heavily nested runs would make them quadratic.
+  const std::size_t budget = 4 * events.size() + 64;
+  std::size_t kept = 0;
+  std::map<std::uint32_t, int> count;  // the applied ones, by list position
+  auto snapshot = [&] {
+    std::vector<std::uint32_t> set;
+    for (const auto& entry : count) set.push_back(entry.first);
+    kept += set.size();
+    m_PieceConditions.push_back(std::move(set));
+  };
+  for (std::size_t i = 0; i < events.size();) {
+    const TextIndex at = events[i].at;
+    if (m_PieceConditions.empty() && at > 0) snapshot();  // the piece at 0: events at 0 applied
+    std::map<std::uint32_t, bool> before;  // applied before `at`, for the conditions touched here
+    std::size_t j = i;
+    for (; j < events.size() && events[j].at == at; ++j) {
+      int& n = count[events[j].condition];
+      before.try_emplace(events[j].condition, n > 0);
+      n += events[j].step;
+      if (n == 0) count.erase(events[j].condition);
+    }
+    const bool changed = std::any_of(before.begin(), before.end(),
+                                     [&](const auto& b) { return (count.count(b.first) > 0) != b.second; });
+    if (changed && at > 0 && at < m_Size) {
+      m_ConditionChanges.push_back(at);
+      snapshot();
+    }
+    i = j;
+  }
+  if (kept > budget) {
+    m_ConditionsKnown = false;
+    m_PieceConditions.clear();
+  }
+}
+
+bool StoryTextIndex::AppliedConditions(TextIndex start, TextIndex end, std::vector<UID>& out) const {
+  out.clear();
+  if (!m_ConditionsKnown || start < 0 || start >= end || end > m_Size) return false;
+  if (m_PieceConditions.empty()) return true;  // no listed condition applied anywhere
+  // Piece k is [change k - 1, change k), the first from 0, the last to the end.
+  auto k = static_cast<std::size_t>(
+      std::upper_bound(m_ConditionChanges.begin(), m_ConditionChanges.end(), start) - m_ConditionChanges.begin());
+  std::vector<std::uint32_t> applied = m_PieceConditions[k];
+  for (++k; k < m_PieceConditions.size() && m_ConditionChanges[k - 1] < end; ++k) {
+    applied.insert(applied.end(), m_PieceConditions[k].begin(), m_PieceConditions[k].end());
+  }
+  std::sort(applied.begin(), applied.end());
+  applied.erase(std::unique(applied.begin(), applied.end()), applied.end());
+  for (std::uint32_t c : applied) out.push_back(m_Conditions[c]);
+  return true;
+}
+
+StoryTextIndex::Runs StoryTextIndex::IndexRuns(const std::vector<StyleRunData>& runs) {
+  Runs out;
+  out.starts.reserve(runs.size() + 1);
+  TextIndex start = 0;
+  for (const StyleRunData& run : runs) {
+    out.starts.push_back(start);
+    if (run.length < 0) out.ordered = false;
+    start += run.length;
+  }
+  out.starts.push_back(start);
+  return out;
+}
+
+std::size_t StoryTextIndex::RunAt(const Runs& runs, TextIndex at, TextIndex* runStart) {
+  const std::size_t count = runs.starts.size() - 1;
+  // Run i covers [starts[i], starts[i + 1]).
+  auto holds = [&](std::size_t i) { return at >= runs.starts[i] && at < runs.starts[i + 1]; };
+  std::size_t i = count;
+  if (runs.ordered) {
+    // The last run starting at or before `at` holds it, unless `at` is past
+    // the end (runs of length 0 hold nothing and are passed over).
+    const auto last = runs.starts.begin() + static_cast<std::ptrdiff_t>(count);
+    const auto it = std::upper_bound(runs.starts.begin(), last, at);
+    if (it != runs.starts.begin()) i = static_cast<std::size_t>(it - runs.starts.begin() - 1);
+    if (i < count && !holds(i)) i = count;
+  } else {
+    for (i = 0; i < count && !holds(i); ++i) {
+    }
+  }
+  if (i < count && runStart) *runStart = runs.starts[i];
+  return i;
+}
+
+StoryTextIndex::StoryTextIndex(const StoryRecord& story, const std::vector<UID>& conditions)
+    : m_Size(Size(story)),
+      m_Paragraph(IndexRuns(story.paragraph_runs)),
+      m_Character(IndexRuns(story.character_runs)) {
+  IndexConditions(story, conditions);
+  for (std::size_t i = 0; i < story.text.size(); ++i) {
+    if (story.text[i] == u'\r') m_Returns.push_back(static_cast<TextIndex>(i));
+  }
+}
+
+std::size_t StoryTextIndex::ParagraphRunAt(TextIndex at, TextIndex* runStart) const {
+  return RunAt(m_Paragraph, at, runStart);
+}
+
+std::size_t StoryTextIndex::CharacterRunAt(TextIndex at, TextIndex* runStart) const {
+  return RunAt(m_Character, at, runStart);
+}
+
+TextIndex StoryTextIndex::NextReturn(TextIndex at) const {
+  const auto it = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
+  return it == m_Returns.end() ? -1 : *it;
+}
+
+TextIndex StoryTextIndex::PreviousReturn(TextIndex at) const {
+  const auto it = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
+  return it == m_Returns.begin() ? -1 : *(it - 1);
+}
+
+TextIndex StoryTextIndex::NextConditionChange(TextIndex at) const {
+  const auto it = std::upper_bound(m_ConditionChanges.begin(), m_ConditionChanges.end(), at);
+  return it == m_ConditionChanges.end() ? m_Size : *it;
+}
+
+std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story) {
+  const StoryRecord* record = doc.Data().Get<StoryRecord>(story);
+  if (!record) return nullptr;
+  return doc.Derived<StoryTextIndex>(story, [&] {
+    const DocumentRecord* root = doc.Data().Root();
+    return StoryTextIndex(*record, root ? root->conditions : std::vector<UID>{});
+  });
+}
 
 std::size_t RunIndexAt(const std::vector<StyleRunData>& runs, TextIndex at, TextIndex* runStart) {
   TextIndex start = 0;
@@ -51,24 +214,71 @@ TextSpan SegmentAt(const StoryRecord& story, TextIndex at) {
   return {start, end};
 }
 
-TextSpan ParagraphAt(const StoryRecord& story, TextIndex at) {
+TextSpan ParagraphAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
   const TextSpan segment = SegmentAt(story, at);
   if (segment.start == segment.end) return {};
-  TextIndex start = at;
-  while (start > segment.start && story.text[static_cast<std::size_t>(start - 1)] != u'\r') --start;
-  TextIndex end = at;
-  while (end < segment.end && story.text[static_cast<std::size_t>(end)] != u'\r') ++end;
-  if (end < segment.end) ++end;  // the U+000D belongs to its paragraph
+  const TextIndex before = index.PreviousReturn(at);
+  const TextIndex start = std::max(segment.start, before + 1);
+  const TextIndex mark = index.NextReturn(at);
+  // The U+000D belongs to its paragraph.
+  const TextIndex end = mark >= 0 && mark < segment.end ? mark + 1 : segment.end;
   return {start, end};
 }
 
-TextSpan StyleRunAt(const StoryRecord& story, TextIndex at) {
+TextSpan StyleRunAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
   const TextSpan segment = SegmentAt(story, at);
   if (segment.start == segment.end) return {};
   TextIndex end = segment.end;
-  end = std::min(end, RunEnd(story.paragraph_runs, at, end));
-  end = std::min(end, RunEnd(story.character_runs, at, end));
+  TextIndex start = 0;
+  std::size_t i = index.ParagraphRunAt(at, &start);
+  end = std::min(end, RunEnd(story.paragraph_runs, i, start, end));
+  i = index.CharacterRunAt(at, &start);
+  end = std::min(end, RunEnd(story.character_runs, i, start, end));
   return {at, end};
 }
+
+std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentData& data, const StoryRecord& story,
+                                                               const StoryTextIndex& index,
+                                                               TextIndex paragraphStart) {
+  const TextSpan paragraph = ParagraphAt(story, index, paragraphStart);
+  if (paragraph.start != paragraphStart || paragraph.end <= paragraph.start) return std::nullopt;
+  const CompositionData values = ResolveComposition(data, story, index, paragraphStart);
+  const std::vector<UID> none;
+  const std::vector<std::int32_t> noLengths;
+  const std::vector<UID>& styles = values.nested_styles ? *values.nested_styles : none;
+  const std::vector<std::int32_t>& lengths = values.nested_style_lengths ? *values.nested_style_lengths : noLengths;
+  if (std::any_of(lengths.begin(), lengths.end(), [](std::int32_t n) { return n < 0; })) return std::nullopt;
+  std::vector<NestedStyleRange> out;
+  TextIndex at = paragraph.start;
+  for (std::size_t i = 0; i < styles.size() && at < paragraph.end; ++i) {
+    const std::int32_t rest = paragraph.end - at;
+    const std::int32_t n = i < lengths.size() ? std::min(lengths[i], rest) : rest;
+    out.push_back({n, styles[i]});
+    at += n;
+  }
+  return out;
+}
+
+TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
+  TextSpan run = StyleRunAt(story, index, at);
+  if (run.start == run.end) return run;
+  run.end = std::min(run.end, index.NextConditionChange(at));
+  const TextSpan paragraph = ParagraphAt(story, index, at);
+  if (const auto ranges = NestedStyleRanges(data, story, index, paragraph.start)) {
+    TextIndex end = paragraph.start;
+    for (const NestedStyleRange& range : *ranges) {
+      end += range.length;
+      if (end > at) {
+        run.end = std::min(run.end, end);
+        break;
+      }
+    }
+  }
+  return run;
+}
+
+TextSpan ParagraphAt(const StoryRecord& story, TextIndex at) { return ParagraphAt(story, StoryTextIndex(story), at); }
+
+TextSpan StyleRunAt(const StoryRecord& story, TextIndex at) { return StyleRunAt(story, StoryTextIndex(story), at); }
 
 }  // namespace host

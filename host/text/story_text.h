@@ -1,10 +1,12 @@
 #pragma once
 // Positions in a story's text: its segments (the story's own text, each
-// thread, any gap between them), paragraphs, style runs and runs of equal
-// drawing style. Every function takes any index and answers sanely outside
-// the text.
+// thread, any gap between them), paragraphs, style runs, runs of equal
+// drawing style and the runs of the text interface. Every function takes
+// any index and answers sanely outside the text.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/document/document_data.h"
@@ -16,14 +18,89 @@ struct TextSpan {
   TextIndex end = 0;  // half open
 };
 
-// The run holding unit `at` and where it starts; runs.size() when none.
+// Where a story's style runs start, where its paragraph marks stand and
+// where the applied conditions change, taken in one pass over the story so
+// that a look-up is a binary search: a walk over every run stays linear.
+// It describes the record as it was when built (views keep one per document
+// generation, Document::Derived).
+class StoryTextIndex {
+ public:
+  // `conditions`: the document's condition list; conditions outside it are
+  // not applied (as utility 0x20703 reports them).
+  explicit StoryTextIndex(const StoryRecord& story, const std::vector<UID>& conditions = {});
+
+  // The run holding unit `at` and where it starts; the number of runs when none.
+  std::size_t ParagraphRunAt(TextIndex at, TextIndex* runStart = nullptr) const;
+  std::size_t CharacterRunAt(TextIndex at, TextIndex* runStart = nullptr) const;
+  // The first paragraph mark at or after `at`, and the last one before it;
+  // -1 when there is none.
+  TextIndex NextReturn(TextIndex at) const;
+  TextIndex PreviousReturn(TextIndex at) const;
+  // The first index after `at` where the set of applied conditions differs
+  // from the set at `at`; the end of the text when it never does.
+  TextIndex NextConditionChange(TextIndex at) const;
+  // The listed conditions applied anywhere in [start, end) of the text, each
+  // once, in list order. False (out empty) when the index cannot tell: an
+  // empty or outside range, condition runs outside the text, or runs nested
+  // too deeply to keep every piece's set; the caller then scans the runs.
+  bool AppliedConditions(TextIndex start, TextIndex end, std::vector<UID>& out) const;
+
+ private:
+  struct Runs {
+    std::vector<TextIndex> starts;  // one per run, then the end of the last
+    bool ordered = true;            // false: a negative length, looked up by a scan
+  };
+  static Runs IndexRuns(const std::vector<StyleRunData>& runs);
+  static std::size_t RunAt(const Runs& runs, TextIndex at, TextIndex* runStart);
+  void IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions);
+
+  TextIndex m_Size = 0;
+  Runs m_Paragraph;
+  Runs m_Character;
+  std::vector<TextIndex> m_Returns;           // ascending
+  std::vector<TextIndex> m_ConditionChanges;  // ascending; the pieces lie between them
+  std::vector<UID> m_Conditions;              // the document's list
+  std::vector<std::vector<std::uint32_t>> m_PieceConditions;  // per piece, list positions ascending
+  bool m_ConditionsKnown = true;
+};
+
+class Document;
+
+// The index of a story of an open document, kept until the document's next
+// edit; null when `story` names no story.
+std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story);
+
+// The run holding unit `at` and where it starts; runs.size() when none. A
+// scan; StoryTextIndex answers the same in logarithmic time.
 std::size_t RunIndexAt(const std::vector<StyleRunData>& runs, TextIndex at, TextIndex* runStart = nullptr);
 // The segment holding unit `at`: the own text, a thread, or a gap; empty outside the text.
 TextSpan SegmentAt(const StoryRecord& story, TextIndex at);
 // The paragraph holding unit `at`: up to and with the next U+000D, within its segment.
-TextSpan ParagraphAt(const StoryRecord& story, TextIndex at);
+TextSpan ParagraphAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at);
 // The run of equal drawing style from `at`: it ends at the next end of a
 // paragraph-style run, a character-style run or a segment.
+TextSpan StyleRunAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at);
+
+// The ranges of the nested-style rules of the paragraph starting at
+// `paragraphStart` (utility 0x240): the rules in force at its start with
+// their lengths, one range after another from the start, each the units its
+// rule styles, a rule without a length to the paragraph's end, cut at it.
+// Null when no paragraph starts there or a length is negative.
+struct NestedStyleRange {
+  std::int32_t length = 0;
+  UID style = kInvalidUID;
+};
+std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentData& data, const StoryRecord& story,
+                                                               const StoryTextIndex& index,
+                                                               TextIndex paragraphStart);
+
+// The run of the text interface (0x233) from `at`: the run of equal drawing
+// style, also ended where the applied conditions change and where a nested
+// style's range ends, as the host's runs end at any change of what is applied.
+TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at);
+
+// One-off forms that index the story first (linear each; for single look-ups and tests).
+TextSpan ParagraphAt(const StoryRecord& story, TextIndex at);
 TextSpan StyleRunAt(const StoryRecord& story, TextIndex at);
 
 }  // namespace host

@@ -25,9 +25,10 @@ class IAttributeStrand : public IPMUnknown {
 class IStrand : public IPMUnknown {
  public:
   static constexpr PMIID kDefaultIID = kIID_Strand;
-  // Operation 9 (paragraph strand): length of the whole paragraph holding
-  // `at`, its U+000D included; 0 at or past the end. Paragraphs also end
-  // where the story's own text or a thread ends. 0 on other strands.
+  // Operation 9 (paragraph strand): the rest of the paragraph holding `at`,
+  // from `at` to and with its U+000D (at a paragraph's start, the whole
+  // paragraph); 0 at or past the end. Paragraphs also end where the story's
+  // own text or a thread ends. 0 on other strands.
   virtual std::int32_t GetParagraphLength(TextIndex at) const = 0;
   // Operation 11 (owned-item strand): the items anchored in [at, at + count),
   // in text order. Replaces the contents of *items; returns their number.

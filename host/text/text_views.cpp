@@ -62,7 +62,9 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
     if (length) *length = 0;
     const StoryRecord* story = Owner().Record<StoryRecord>();
     if (!story) return kFalse;
-    const TextSpan run = StyleRunAt(*story, at);
+    const DocumentData& data = Owner().Doc().Data();
+    const auto index = StoryIndexOf(Owner().Doc(), Owner().GetUID());
+    const TextSpan run = TextRunAt(data, *story, *index, at);
     if (run.start == run.end) return kFalse;
     Session& session = Owner().GetSession();
     if (chunk) {
@@ -73,7 +75,7 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
       *chunk = TextIterator(std::move(text), at);
     }
     if (style) {
-      auto* boss = new DrawingStyleBoss(session, ResolveComposition(Owner().Doc().Data(), *story, at));
+      auto* boss = new DrawingStyleBoss(session, ResolveComposition(data, *story, *index, at));
       IPMUnknown* p = boss->Query(kIID_DrawingStyle);
       if (p) {
         *style = dynamic_cast<IDrawingStyle*>(p);
@@ -134,9 +136,9 @@ class AttributeStrandView final : public View<IAttributeStrand, StrandBoss> {
     if (runLength) *runLength = 0;
     const StoryRecord* story = StoryOf(Owner());
     if (!story) return kInvalidUID;
-    const auto& runs = Runs(*story);
     TextIndex start = 0;
-    const std::size_t i = RunIndexAt(runs, at, &start);
+    const std::size_t i = RunAt(at, &start);
+    const auto& runs = Runs(*story);
     if (i >= runs.size()) return kInvalidUID;
     if (runLength) *runLength = start + runs[i].length - at;
     return runs[i].style;
@@ -146,9 +148,9 @@ class AttributeStrandView final : public View<IAttributeStrand, StrandBoss> {
     if (runLength) *runLength = 0;
     const StoryRecord* story = StoryOf(Owner());
     if (!story) return nullptr;
-    const auto& runs = Runs(*story);
     TextIndex start = 0;
-    const std::size_t i = RunIndexAt(runs, at, &start);
+    const std::size_t i = RunAt(at, &start);
+    const auto& runs = Runs(*story);
     if (i >= runs.size()) return nullptr;
     if (runLength) *runLength = start + runs[i].length - at;
     return Owner().Doc().AttributeList(Owner().Story(), Kind(), i);
@@ -162,6 +164,10 @@ class AttributeStrandView final : public View<IAttributeStrand, StrandBoss> {
   const std::vector<StyleRunData>& Runs(const StoryRecord& story) const {
     return Paragraph() ? story.paragraph_runs : story.character_runs;
   }
+  std::size_t RunAt(TextIndex at, TextIndex* start) const {
+    const auto index = StoryIndexOf(Owner().Doc(), Owner().Story());
+    return Paragraph() ? index->ParagraphRunAt(at, start) : index->CharacterRunAt(at, start);
+  }
 };
 
 class StrandView final : public View<IStrand, StrandBoss> {
@@ -170,8 +176,10 @@ class StrandView final : public View<IStrand, StrandBoss> {
   std::int32_t GetParagraphLength(TextIndex at) const override {
     const StoryRecord* story = StoryOf(Owner());
     if (!story || Owner().GetClass() != kClass_ParagraphAttrStrand) return 0;
-    const TextSpan p = ParagraphAt(*story, at);
-    return p.end - p.start;
+    const TextSpan p = ParagraphAt(*story, *StoryIndexOf(Owner().Doc(), Owner().Story()), at);
+    // The rest of the paragraph from `at`: a range that starts inside a
+    // paragraph (a footnote's text after its marker) ends at that paragraph's end.
+    return p.start == p.end ? 0 : p.end - at;
   }
 
   std::int32_t CollectOwnedItems(TextIndex at, std::int32_t count, K2Vector<OwnedItemData>* items) const override {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "host/core/interface_ptr.h"
 #include "host/core/utils_boss.h"
@@ -20,6 +21,7 @@
 #include "host/text/fonts.h"
 #include "host/text/run_in_styles.h"
 #include "host/text/swatches.h"
+#include "host/text/text_edit.h"
 #include "host/text/text_model.h"
 #include "host/text/track_changes.h"
 #include "tests/host/objects/links_document.h"
@@ -115,6 +117,66 @@ TEST_F(LinkViews, HyperlinkSourcesAndCrossReferences) {
   // A switched-off name is a missing name.
   doc->SwitchOff(f.link, kIID_HyperlinkSourceName);
   EXPECT_FALSE(InterfacePtr<IHyperlinkSourceName>(db, f.link, kIID_HyperlinkSourceName));
+}
+
+// Overlapping sources: the first of the document's list that covers an
+// index wins, whatever their starts; another story's sources never answer.
+class OverlappingLinks : public hosttest::HostFixture {
+ protected:
+  OverlappingLinks() {
+    wide = f.b.HyperlinkSource(f.story, 2, 12, u"wide");
+    inner = f.b.HyperlinkSource(f.story, 5, 6, u"inner");
+    auto s = f.b.Story();
+    s.Para(u"other text", f.b.BasicParagraph());
+    otherStory = s;
+    elsewhere = f.b.HyperlinkSource(otherStory, 0, 5, u"elsewhere");
+    doc = &f.b.Open(session);
+    db = doc->GetDataBase();
+  }
+
+  // The source's UID and extent at index, or 0.
+  std::tuple<UID, TextIndex, TextIndex> At(UID story, TextIndex index) const {
+    auto utils = UtilsBoss::Query<IHyperlinkUtils>();
+    InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+    TextIndex start = -1, end = -1;
+    InterfacePtr<IHyperlinkSource> source(utils->QuerySourceAt(model.get(), index, &start, &end));
+    return {source ? source->GetUID() : kInvalidUID, start, end};
+  }
+
+  hosttest::LinksDocument f;  // link [4, 9) and the cross-reference [10, 14) come first in the list
+  UID wide = 0, inner = 0, otherStory = 0, elsewhere = 0;
+  Document* doc = nullptr;
+  IDataBase* db = nullptr;
+};
+
+TEST_F(OverlappingLinks, TheFirstCoveringSourceInListOrder) {
+  using R = std::tuple<UID, TextIndex, TextIndex>;
+  struct Case {
+    TextIndex index;
+    R expected;
+  };
+  const std::vector<Case> cases = {{1, R{0, -1, -1}},        {2, R{wide, 2, 12}},       {4, R{f.link, 4, 9}},
+                                   {5, R{f.link, 4, 9}},     {8, R{f.link, 4, 9}},      {9, R{wide, 2, 12}},
+                                   {10, R{f.xref, 10, 14}},  {12, R{f.xref, 10, 14}},   {14, R{0, -1, -1}},
+                                   {-1, R{0, -1, -1}}};
+  for (const Case& c : cases) EXPECT_EQ(At(f.story, c.index), c.expected) << c.index;
+  EXPECT_EQ(At(otherStory, 3), (R{elsewhere, 0, 5}));
+  EXPECT_EQ(At(otherStory, 6), (R{0, -1, -1}));
+
+  // A source that cannot be instantiated hands the index to the next one in the list.
+  doc->SwitchOff(f.link, kIID_HyperlinkSource);
+  EXPECT_EQ(At(f.story, 5), (R{wide, 2, 12}));
+  doc->SwitchOn(f.link, kIID_HyperlinkSource);
+  EXPECT_EQ(At(f.story, 5), (R{f.link, 4, 9}));
+}
+
+TEST_F(OverlappingLinks, AnEditMovesTheSourcesForTheNextLookUp) {
+  using R = std::tuple<UID, TextIndex, TextIndex>;
+  ASSERT_EQ(At(f.story, 4), (R{f.link, 4, 9}));
+  ASSERT_TRUE(InsertText(doc->Edit(), f.story, 0, u"xx"));
+  EXPECT_EQ(At(f.story, 4), (R{wide, 4, 14}));
+  EXPECT_EQ(At(f.story, 6), (R{f.link, 6, 11}));
+  EXPECT_EQ(At(f.story, 15), (R{f.xref, 12, 16}));
 }
 
 TEST_F(LinkViews, BookmarkTreeFromTheRoot) {

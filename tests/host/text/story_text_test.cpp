@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 namespace {
 
 using namespace host;
@@ -44,6 +47,125 @@ TEST(StoryText, SegmentsParagraphsAndStyleRuns) {
   EXPECT_EQ(RunIndexAt(s.character_runs, 5, &start), 1u);
   EXPECT_EQ(start, 2);
   EXPECT_EQ(RunIndexAt(s.character_runs, 9), 2u);
+}
+
+// The look-ups by scan, as the index must answer them.
+TextSpan ScannedParagraph(const StoryRecord& story, TextIndex at) {
+  const TextSpan segment = SegmentAt(story, at);
+  if (segment.start == segment.end) return {};
+  TextIndex start = at;
+  while (start > segment.start && story.text[static_cast<std::size_t>(start - 1)] != u'\r') --start;
+  TextIndex end = at;
+  while (end < segment.end && story.text[static_cast<std::size_t>(end)] != u'\r') ++end;
+  if (end < segment.end) ++end;
+  return {start, end};
+}
+
+std::set<UID> ConditionsAt(const StoryRecord& story, const std::set<UID>& listed, TextIndex at) {
+  std::set<UID> out;
+  for (const ConditionRunData& run : story.condition_runs) {
+    if (at < run.start || at >= run.start + run.length) continue;
+    for (UID c : run.conditions) {
+      if (listed.count(c)) out.insert(c);
+    }
+  }
+  return out;
+}
+
+std::vector<StyleRunData> RandomRuns(std::mt19937& random, TextIndex size, bool withEmpty) {
+  std::vector<StyleRunData> runs;
+  for (TextIndex covered = 0; covered < size;) {
+    if (withEmpty && random() % 5 == 0) runs.push_back({0, 9, {}, {}});  // made in code: holds nothing
+    const auto n = std::min<TextIndex>(size - covered, 1 + static_cast<TextIndex>(random() % 6));
+    runs.push_back({n, static_cast<UID>(runs.size() + 1), {}, {}});
+    covered += n;
+  }
+  return runs;
+}
+
+TEST(StoryTextIndex, AnswersAsTheScansDo) {
+  std::mt19937 random(1234);
+  for (int round = 0; round < 200; ++round) {
+    StoryRecord s;
+    const auto size = static_cast<TextIndex>(random() % 40);
+    for (TextIndex i = 0; i < size; ++i) s.text.push_back(random() % 4 == 0 ? u'\r' : u'a');
+    s.own_length = size == 0 ? 0 : static_cast<TextIndex>(random() % static_cast<unsigned>(size + 1));
+    for (TextIndex at = s.own_length + static_cast<TextIndex>(random() % 3); at < size;) {  // threads, with gaps
+      const auto length = std::min<TextIndex>(size - at, static_cast<TextIndex>(random() % 8));
+      s.threads.push_back({static_cast<UID>(100 + s.threads.size()), 0, at, length});
+      at += std::max<TextIndex>(length, 1) + static_cast<TextIndex>(random() % 3);
+    }
+    s.paragraph_runs = RandomRuns(random, size, round % 2 == 0);
+    s.character_runs = RandomRuns(random, size, round % 3 == 0);
+    if (round % 7 == 0 && !s.character_runs.empty()) {
+      s.character_runs.insert(s.character_runs.begin(), {-2, 5, {}, {}});  // out of order: looked up by a scan
+      s.character_runs.insert(s.character_runs.begin() + 2, {2, 6, {}, {}});
+    }
+    const std::vector<UID> listed = {3, 1, 2};  // list order is not UID order
+    for (int c = 0; size > 0 && c < static_cast<int>(random() % 6); ++c) {
+      const auto start = static_cast<TextIndex>(random() % static_cast<unsigned>(size));
+      const auto length = 1 + static_cast<TextIndex>(random() % static_cast<unsigned>(size - start));
+      s.condition_runs.push_back({start, length, {static_cast<UID>(1 + random() % 4)}});  // 4: not listed
+    }
+    const StoryTextIndex index(s, listed);
+    const std::set<UID> listedSet(listed.begin(), listed.end());
+    for (TextIndex at = -2; at < size + 2; ++at) {
+      const std::string where = "round " + std::to_string(round) + " at " + std::to_string(at);
+      TextIndex scanStart = -7, indexStart = -7;
+      ASSERT_EQ(index.ParagraphRunAt(at, &indexStart), RunIndexAt(s.paragraph_runs, at, &scanStart)) << where;
+      EXPECT_EQ(indexStart, scanStart) << where;
+      scanStart = indexStart = -7;
+      ASSERT_EQ(index.CharacterRunAt(at, &indexStart), RunIndexAt(s.character_runs, at, &scanStart)) << where;
+      EXPECT_EQ(indexStart, scanStart) << where;
+      const TextSpan scanned = ScannedParagraph(s, at);
+      const TextSpan indexed = ParagraphAt(s, index, at);
+      EXPECT_EQ(std::make_pair(indexed.start, indexed.end), std::make_pair(scanned.start, scanned.end)) << where;
+      if (at < 0 || at >= size) continue;
+      TextIndex change = at + 1;
+      while (change < size && ConditionsAt(s, listedSet, change) == ConditionsAt(s, listedSet, at)) ++change;
+      EXPECT_EQ(index.NextConditionChange(at), change) << where;
+    }
+    // Applied conditions of every range: those of the runs overlapping it, in list order.
+    for (TextIndex a = 0; a < size; ++a) {
+      for (TextIndex b = a + 1; b <= size; ++b) {
+        std::set<UID> overlapping;
+        for (const ConditionRunData& run : s.condition_runs) {
+          if (run.start < b && run.start + run.length > a) overlapping.insert(run.conditions.begin(), run.conditions.end());
+        }
+        std::vector<UID> expected;
+        for (UID c : listed) {
+          if (overlapping.count(c)) expected.push_back(c);
+        }
+        std::vector<UID> applied{77};
+        ASSERT_TRUE(index.AppliedConditions(a, b, applied)) << round;
+        EXPECT_EQ(applied, expected) << "round " << round << " [" << a << ", " << b << ")";
+      }
+    }
+    std::vector<UID> none;
+    EXPECT_FALSE(index.AppliedConditions(2, 2, none));  // an empty range is left to the scan
+    EXPECT_FALSE(index.AppliedConditions(0, size + 1, none));
+  }
+}
+
+TEST(StoryTextIndex, DeeplyNestedConditionRunsAreLeftToTheScan) {
+  // 40 runs nested one in another, each with its own condition: the pieces'
+  // sets would grow with the square of the runs, so the index keeps none
+  // and says so; the changes are still found.
+  StoryRecord s;
+  s.text = std::u16string(100, u'a');
+  s.own_length = 100;
+  std::vector<UID> listed;
+  for (TextIndex i = 0; i < 40; ++i) {
+    listed.push_back(static_cast<UID>(i + 1));
+    s.condition_runs.push_back({i, 100 - 2 * i, {static_cast<UID>(i + 1)}});
+  }
+  const StoryTextIndex index(s, listed);
+  std::vector<UID> applied;
+  EXPECT_FALSE(index.AppliedConditions(50, 51, applied));
+  EXPECT_TRUE(applied.empty());
+  EXPECT_EQ(index.NextConditionChange(0), 1);
+  EXPECT_EQ(index.NextConditionChange(39), 61);
+  EXPECT_EQ(index.NextConditionChange(99), 100);
 }
 
 }  // namespace

@@ -2,17 +2,22 @@
 // export walk calls them.
 #include <gtest/gtest.h>
 
+#include "host/core/command.h"
 #include "host/core/interface_ptr.h"
+#include "host/core/utils_boss.h"
 #include "host/core/object_access.h"
 #include "host/document/attribute_boss_list.h"
 #include "host/document/document.h"
 #include "host/document/document_interfaces.h"
+#include "host/objects/conditional_text.h"
 #include "host/text/attribute_interfaces.h"
 #include "host/text/compose_scanner.h"
 #include "host/text/drawing_style.h"
+#include "host/text/run_in_styles.h"
 #include "host/text/strands.h"
 #include "host/text/style_interfaces.h"
 #include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/host_fixture.h"
 
@@ -137,13 +142,48 @@ TEST_F(TextViews, AttributeStrandsGiveStyleAndTheRestOfTheRun) {
   EXPECT_EQ(para->GetStyleUID(4), body);  // the length is optional
 }
 
-TEST_F(TextViews, ParagraphStrandGivesWholeParagraphs) {
+TEST_F(TextViews, ParagraphStrandGivesTheRestOfTheParagraph) {
   auto strand = Strand<IStrand>(kClass_ParagraphAttrStrand, kIID_Strand);
+  // From `at` to and with the paragraph's U+000D; at a paragraph's start the whole paragraph.
   const std::vector<std::pair<TextIndex, std::int32_t>> cases = {
-      {0, 12}, {5, 12}, {11, 12}, {12, 4}, {15, 4}, {16, 2}, {17, 2}, {18, 7}, {24, 7}, {25, 0}, {99, 0}, {-1, 0}};
+      {0, 12}, {5, 7},  {11, 1}, {12, 4}, {15, 1}, {16, 2}, {17, 1},
+      {18, 7}, {20, 5}, {24, 1}, {25, 0}, {99, 0}, {-1, 0}};
   for (const auto& [at, length] : cases) EXPECT_EQ(strand->GetParagraphLength(at), length) << at;
   auto owned = Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand);
   EXPECT_EQ(owned->GetParagraphLength(0), 0);
+
+  // A footnote's paragraphs are cut from after its marker and separator
+  // (18 + 2): they end with the thread, not two units past it.
+  TextIndex at = 20;
+  std::vector<std::int32_t> lengths;
+  while (at < 25) {
+    const std::int32_t n = strand->GetParagraphLength(at);
+    ASSERT_GT(n, 0);
+    lengths.push_back(n);
+    at += n;
+  }
+  EXPECT_EQ(at, 25);
+  EXPECT_EQ(lengths, (std::vector<std::int32_t>{5}));
+}
+
+TEST_F(TextViews, AnEditIsSeenByTheNextLookUp) {
+  auto strand = Strand<IStrand>(kClass_ParagraphAttrStrand, kIID_Strand);
+  auto chars = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  std::int32_t rest = 0;
+  ASSERT_EQ(strand->GetParagraphLength(0), 12);
+  ASSERT_EQ(chars->GetStyleUID(6, &rest), bold);
+  InterfacePtr<ITextModelCmds> cmds(db, story, kIID_TextModelCmds);
+  InterfacePtr<ICommand> insert(cmds->InsertCmd(3, std::make_shared<WideString>(u"\r")));
+  ASSERT_EQ(CmdUtils::ProcessCommand(insert), kSuccess);
+  // "Hel\r" "lo " "world\r": every look-up answers for the new text.
+  EXPECT_EQ(strand->GetParagraphLength(0), 4);
+  EXPECT_EQ(strand->GetParagraphLength(4), 9);
+  EXPECT_EQ(chars->GetStyleUID(7, &rest), bold);
+  EXPECT_EQ(rest, 6);
+  std::int32_t length = 0;
+  ASSERT_EQ(scanner->QueryDataAt(nullptr, 0, nullptr, &length), kTrue);
+  EXPECT_EQ(length, 7);
 }
 
 TEST_F(TextViews, OwnedItemsOfARange) {
@@ -388,6 +428,91 @@ TEST_F(TextViews, AFullWalkReleasesEverythingItObtained) {
   }
   list.reset();
   EXPECT_EQ(session.LiveReferences(), before);
+}
+
+// Runs of the text interface where the conditions or the nested styles
+// change inside one style run:
+//   0..16  "plain cond plain\r"  one style run; Shown over [6, 8) and [7, 10)
+//                                (one range of equal conditions), Other over
+//                                [12, 14), an unlisted condition over [2, 4)
+//   17..27 "abcdefghij\r"        nested styles of 3 and 4 units, then the rest
+class TextInterfaceRuns : public hosttest::HostFixture {
+ protected:
+  TextInterfaceRuns() {
+    bold = b.CharacterStyle(u"Bold");
+    italic = b.CharacterStyle(u"Italic");
+    caps = b.CharacterStyle(u"Caps");
+    auto lead = b.ParagraphStyle(u"Lead");
+    lead.Composition().nested_styles_on = true;
+    lead.Composition().nested_styles = std::vector<UID>{bold, italic, caps};
+    lead.Composition().nested_style_lengths = std::vector<std::int32_t>{3, 4};
+    shown = b.Condition(u"Shown");
+    other = b.Condition(u"Other");
+    const UID unlisted = b.Object(kClass_Condition, ConditionRecord{u"Unlisted", 1});
+    auto s = b.Story();
+    s.Para(u"plain cond plain", b.BasicParagraph());
+    s.Para(u"abcdefghij", lead);
+    s.Conditions(6, 2, {shown}).Conditions(7, 3, {shown}).Conditions(12, 2, {other}).Conditions(2, 2, {unlisted});
+    story = s;
+    doc = &b.Open(session);
+    db = doc->GetDataBase();
+  }
+
+  std::int32_t RunLength(TextIndex at) const {
+    InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+    std::int32_t length = 0;
+    return scanner->QueryDataAt(nullptr, at, nullptr, &length) == kTrue ? length : -1;
+  }
+
+  hosttest::DocumentBuilder b;
+  UID bold = 0, italic = 0, caps = 0, shown = 0, other = 0, story = 0;
+  Document* doc = nullptr;
+  IDataBase* db = nullptr;
+};
+
+TEST_F(TextInterfaceRuns, EndWhereTheAppliedConditionsOrANestedStyleChange) {
+  // From each run start, the runs a walk meets; then two starts inside a run.
+  const std::vector<std::pair<TextIndex, TextIndex>> runs = {
+      {0, 6}, {6, 10}, {10, 12}, {12, 14}, {14, 17}, {17, 20}, {20, 24}, {24, 28}};
+  TextIndex at = 0;
+  for (const auto& [start, end] : runs) {
+    EXPECT_EQ(at, start);
+    EXPECT_EQ(RunLength(start), end - start) << start;
+    at += RunLength(at);
+  }
+  EXPECT_EQ(at, 28);
+  EXPECT_EQ(RunLength(8), 2);
+  EXPECT_EQ(RunLength(21), 3);
+
+  // Every unit of a run has the conditions of the run's first unit.
+  auto utils = UtilsBoss::Query<IConditionalTextUtils>();
+  for (const auto& [start, end] : runs) {
+    K2Vector<UID> first, all;
+    utils->GetAppliedConditions(first, UIDRef(db, story), start, start + 1);
+    utils->GetAppliedConditions(all, UIDRef(db, story), start, end);
+    EXPECT_EQ(all, first) << start;
+  }
+}
+
+TEST_F(TextInterfaceRuns, NestedStyleLengthsAreExactUnitCounts) {
+  auto utils = UtilsBoss::Query<IRunInStyleUtils>();
+  InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+  K2Vector<RunInStyleResult> results;
+  ASSERT_EQ(utils->GetRunInStyleResults(model.get(), 17, 0, results, 0, 0), 1);
+  EXPECT_EQ(results, (K2Vector<RunInStyleResult>{{3, {bold}}, {4, {italic}}, {4, {caps}}}));
+  // Counted exactly, each unit of the paragraph falls in one result: units
+  // 0..2 the first rule, 3..6 the second, 7 on the third; the lengths add
+  // up to the paragraph.
+  const std::vector<UID> expected = {bold, bold, bold, italic, italic, italic, italic, caps, caps, caps, caps};
+  std::vector<UID> byUnit;
+  for (const RunInStyleResult& r : results) byUnit.insert(byUnit.end(), static_cast<std::size_t>(r.fLength), r.fStyles[0]);
+  EXPECT_EQ(byUnit, expected);
+  // The text interface's runs end exactly where the results do.
+  TextIndex at = 17;
+  for (const RunInStyleResult& r : results) {
+    EXPECT_EQ(RunLength(at), r.fLength) << at;
+    at += r.fLength;
+  }
 }
 
 }  // namespace

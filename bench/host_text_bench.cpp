@@ -1,0 +1,237 @@
+// A walk over the runs of one story through the host's text views, as the
+// export asks for them: per paragraph its length and style, per run of the
+// text interface its style, overrides, nested styles, conditions and the
+// hyperlink source of each unit, per unit its owned items. The floor is the
+// same text copied run by run straight from the document data. Stories of
+// 10k, 100k and 1M units; the time per unit must not grow with the size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/class_ids.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/utils_boss.h"
+#include "host/document/document.h"
+#include "host/objects/conditional_text.h"
+#include "host/objects/hyperlinks.h"
+#include "host/session/session.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/drawing_style.h"
+#include "host/text/run_in_styles.h"
+#include "host/text/strands.h"
+#include "host/text/text_model.h"
+
+namespace {
+
+using namespace host;
+
+constexpr std::int32_t kParagraphUnits = 100;  // 99 letters and U+000D
+constexpr std::int32_t kRunUnits = 25;
+
+// One story of `units` units: paragraphs of 100 units with four character
+// runs each, a nested style over the first 5 units of every paragraph, a
+// hyperlink source in each paragraph and a condition on every other one.
+DocumentData MakeDocument(std::int32_t units) {
+  DocumentData data;
+  data.root = data.Add(kClass_Document, DocumentRecord{});
+  const UID condition = data.Add(kClass_Condition, ConditionRecord{u"Shown", 1});
+  CharacterStyleRecord plain;
+  plain.name = u"[None]";
+  const UID none = data.Add(kClass_CharacterStyle, plain);
+  CharacterStyleRecord boldRecord;
+  boldRecord.name = u"Bold";
+  const UID bold = data.Add(kClass_CharacterStyle, boldRecord);
+  ParagraphStyleRecord body;
+  body.name = u"Body";
+  body.composition.nested_styles_on = true;
+  body.composition.nested_styles = std::vector<UID>{bold};
+  body.composition.nested_style_lengths = std::vector<std::int32_t>{5};
+  const UID bodyUid = data.Add(kClass_ParagraphStyle, body);
+
+  StoryRecord story;
+  std::vector<UID> sources;
+  const std::int32_t paragraphs = units / kParagraphUnits;
+  for (std::int32_t p = 0; p < paragraphs; ++p) {
+    const TextIndex start = p * kParagraphUnits;
+    for (std::int32_t i = 0; i < kParagraphUnits - 1; ++i) story.text.push_back(static_cast<char16_t>(u'a' + i % 26));
+    story.text.push_back(u'\r');
+    story.paragraph_runs.push_back(StyleRunData{kParagraphUnits, bodyUid, AttributeList{}, {}});
+    for (std::int32_t r = 0; r < kParagraphUnits / kRunUnits; ++r) {
+      story.character_runs.push_back(StyleRunData{kRunUnits, r % 2 ? bold : none, AttributeList{}, {}});
+    }
+    if (p % 2) story.condition_runs.push_back(ConditionRunData{start + 30, 20, {condition}});
+    sources.push_back(start + 60);
+  }
+  story.own_length = static_cast<std::int32_t>(story.text.size());
+  const UID storyUid = data.Add(kClass_TextStory, story);
+  DocumentRecord& root = *data.Root();
+  root.stories = {storyUid};
+  root.conditions = {condition};
+  for (TextIndex at : sources) {
+    HyperlinkSourceRecord link;
+    link.story = storyUid;
+    link.start = at;
+    link.end = at + 10;
+    root.hyperlink_sources.push_back(data.Add(kClass_HyperlinkSource, link));
+  }
+  return data;
+}
+
+struct Opened {
+  Session session;
+  Document* doc = nullptr;
+  UID story = kInvalidUID;
+  std::int64_t units = 0;
+};
+
+std::unique_ptr<Opened> Open(std::int32_t units) {
+  auto o = std::make_unique<Opened>();
+  o->doc = &o->session.NewDocument(MakeDocument(units), u"bench");
+  o->story = o->doc->Data().Root()->stories[0];
+  o->units = static_cast<std::int64_t>(o->doc->Data().Get<StoryRecord>(o->story)->text.size());
+  return o;
+}
+
+// Returns the number of text-interface runs seen.
+std::int64_t Walk(Opened& o) {
+  IDataBase* db = o.doc->GetDataBase();
+  InterfacePtr<ITextModel> model(db, o.story, kIID_TextModel);
+  auto paraStyles =
+      InterfacePtr<IAttributeStrand>::Adopt(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand));
+  auto paragraphs = InterfacePtr<IStrand>::Adopt(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_Strand));
+  auto charStyles =
+      InterfacePtr<IAttributeStrand>::Adopt(model->QueryStrand(kClass_CharacterAttrStrand, kIID_AttributeStrand));
+  auto owned = InterfacePtr<IStrand>::Adopt(model->QueryStrand(kClass_OwnedItemStrand, kIID_Strand));
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  auto links = UtilsBoss::Query<IHyperlinkUtils>();
+  auto conditions = UtilsBoss::Query<IConditionalTextUtils>();
+  auto nested = UtilsBoss::Query<IRunInStyleUtils>();
+  const UIDRef modelRef(db, o.story);
+  std::int64_t runs = 0;
+  K2Vector<OwnedItemData> items;
+  K2Vector<UID> applied;
+  K2Vector<RunInStyleResult> results;
+  const TextIndex total = model->GetTotalLength();
+  for (TextIndex at = 0; at < total;) {
+    const std::int32_t length = paragraphs->GetParagraphLength(at);
+    if (length <= 0) break;
+    std::int32_t styleRun = 0;
+    benchmark::DoNotOptimize(paraStyles->GetStyleUID(at, &styleRun));
+    benchmark::DoNotOptimize(paraStyles->GetLocalOverrides(at));
+    const TextIndex end = at + length;
+    for (TextIndex pos = at; pos < end;) {
+      TextIterator chunk;
+      IDrawingStyle* style = nullptr;
+      std::int32_t len = 0;
+      scanner->QueryDataAt(&chunk, pos, &style, &len);
+      InterfacePtr<IDrawingStyle> held(style);
+      if (len <= 0) break;
+      if (pos + len > end) len = end - pos;
+      for (TextIndex idx = pos; idx <= pos + len; ++idx) {
+        TextIndex a = 0, b = 0;
+        InterfacePtr<IHyperlinkSource> source(links->QuerySourceAt(model.get(), idx, &a, &b));
+        if (source) break;
+      }
+      conditions->GetAppliedConditions(applied, modelRef, pos, pos + len);
+      nested->GetRunInStyleResults(model.get(), at, 0, results, 0, 0);
+      benchmark::DoNotOptimize(charStyles->GetStyleUID(pos));
+      benchmark::DoNotOptimize(charStyles->GetLocalOverrides(pos));
+      WideString text;
+      chunk.AppendToStringAndIncrement(&text, len);
+      for (std::int32_t i = 0; i < len; ++i) owned->CollectOwnedItems(pos + i, 1, &items);
+      benchmark::DoNotOptimize(text.Length());
+      pos += len;
+      ++runs;
+    }
+    at = end;
+  }
+  return runs;
+}
+
+// The floor: every character run's text copied out of the record.
+void Floor(const Opened& o) {
+  const StoryRecord& story = *o.doc->Data().Get<StoryRecord>(o.story);
+  TextIndex at = 0;
+  for (const StyleRunData& run : story.character_runs) {
+    WideString text;
+    text.Append(std::u16string_view(story.text).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(run.length)));
+    benchmark::DoNotOptimize(text.Length());
+    at += run.length;
+  }
+}
+
+// Runs `body` in the benchmark loop and reports nanoseconds per unit.
+template <class Body>
+void TimePerUnit(benchmark::State& state, std::int64_t units, Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  state.counters["ns_per_unit"] = spent.count() / static_cast<double>(state.iterations()) / static_cast<double>(units);
+}
+
+void BM_HostTextWalk(benchmark::State& state) {
+  auto o = Open(static_cast<std::int32_t>(state.range(0)));
+  std::int64_t runs = 0;
+  TimePerUnit(state, o->units, [&] { runs = Walk(*o); });
+  state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_HostTextWalk)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_HostTextFloor(benchmark::State& state) {
+  auto o = Open(static_cast<std::int32_t>(state.range(0)));
+  TimePerUnit(state, o->units, [&] { Floor(*o); });
+}
+BENCHMARK(BM_HostTextFloor)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Collects ns per unit of every run to judge the growth at the end.
+class GrowthReporter : public benchmark::ConsoleReporter {
+ public:
+  GrowthReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const auto it = run.counters.find("ns_per_unit");
+      if (it == run.counters.end()) continue;
+      const std::string name = run.benchmark_name();
+      const std::size_t slash = name.find('/');
+      m_Rows[name.substr(0, slash)][std::stoll(name.substr(slash + 1))] = it->second.value;
+    }
+  }
+  void Summary() const {
+    const auto walk = m_Rows.find("BM_HostTextWalk");
+    const auto floor = m_Rows.find("BM_HostTextFloor");
+    if (walk == m_Rows.end() || floor == m_Rows.end()) return;
+    std::printf("\nunits      walk ns/unit  floor ns/unit  ratio\n");
+    for (const auto& [units, ns] : walk->second) {
+      const auto f = floor->second.find(units);
+      const double fl = f == floor->second.end() ? 0 : f->second;
+      std::printf("%-10lld %12.1f %14.2f %6.0f\n", static_cast<long long>(units), ns, fl, fl > 0 ? ns / fl : 0);
+    }
+    const double first = walk->second.begin()->second;
+    const double last = walk->second.rbegin()->second;
+    const double growth = last / first;
+    std::printf("walk time per unit, largest over smallest story: %.2f -> %s\n", growth,
+                growth < 2.0 ? "flat (linear walk)" : "GROWS (the walk is not linear)");
+  }
+
+ private:
+  std::map<std::string, std::map<long long, double>> m_Rows;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  GrowthReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Summary();
+  benchmark::Shutdown();
+  return 0;
+}
