@@ -1,3 +1,5 @@
 #include "export/walk/qdx_paragraph_coords.h"
 
-void GetCoord(const QDX_ParagraphProcessor&, PageRecord&) {}
+bool GetCoord(QDX_ParagraphProcessor&, bool, double, const std::map<std::int32_t, std::int32_t>&, PageRecord&) {
+  return false;
+}

@@ -1,9 +1,15 @@
 #pragma once
 // A paragraph's frame position: the page, position, size and angle its
 // "Attrs{}" carries.
+#include <cstdint>
+#include <map>
+
 #include "export/walk/page_record.h"
 
 class QDX_ParagraphProcessor;
 
-// Leaves position unset until the coordinates are computed.
-void GetCoord(const QDX_ParagraphProcessor& paragraph, PageRecord& position);
+// Fills position from the paragraph's composed lines; the inline objects met
+// (their extent, and their offsets within their style runs) widen the first
+// line. Leaves position unset until the coordinates are computed.
+bool GetCoord(QDX_ParagraphProcessor& paragraph, bool inlineObjectMet, double inlineExtent,
+              const std::map<std::int32_t, std::int32_t>& objectOffsets, PageRecord& position);

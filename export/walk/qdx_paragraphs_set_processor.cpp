@@ -449,6 +449,8 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
 
   if (m_LargestLine > 0 && m_DocInfo->m_DropCapLines < 2) m_Width = m_LargestLine;
   m_DocInfo->NextItemNumber();
-  GetCoord(*this, attrs.m_Position);
+  GetCoord(*this, m_InlineObjectMet, m_InlineExtent, m_ObjectOffsets, attrs.m_Position);
+  // A table's height is not the paragraph's.
+  if (m_TableMet) attrs.m_Position.m_Values[1] -= attrs.m_Position.m_Values[3];
   folder.ProcessBundle(attrs, QDX_Attr_Out(), qdx_nodes::kAttrs, 0);
 }

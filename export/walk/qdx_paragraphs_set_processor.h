@@ -81,6 +81,11 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   float m_LineWidth = 0;
   float m_LastX = 0;
   float m_LastY = 0;
+  // What the character classification met, for the coordinates.
+  bool m_InlineObjectMet = false;
+  double m_InlineExtent = 0;
+  bool m_TableMet = false;
+  std::map<std::int32_t, std::int32_t> m_ObjectOffsets;
 
  private:
   // The style run being cut and what its characters share.

@@ -75,7 +75,7 @@ const Case kCases[] = {
     {"AParagraphEndAloneInItsStyleRunIsNoRun",
      [](auto& b) {
        const UID bold = b.CharacterStyle(u"Bold");
-       b.Story().Paragraph(b.BasicParagraph()).Text(u"ab").Text(u"", bold).End();
+       b.Story().Paragraph(b.BasicParagraph()).Text(u"ab").Text(u"\r", bold);
      },
      {{0, {u"ab"}}}},
     {"SpecialCharactersAreRunsOfTheirOwn",
