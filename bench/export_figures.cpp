@@ -253,20 +253,27 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   }
   std::printf("export of generated documents (median of %d runs; composition once, apart)\n", kRuns);
-  std::printf("%12s %12s %12s %12s %8s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms", "ratio",
-              "export us/para");
+  std::printf("%12s %12s %12s %12s %8s %16s %16s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms",
+              "ratio", "export us/para", "floor us/para", "walk us/para");
   std::vector<Figure> figures;
   for (int n : sizes) {
     const Figure f = Measure(n);
     figures.push_back(f);
-    std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f\n", f.paragraphs, f.compose * 1e3, f.exportTime * 1e3,
-                f.floor * 1e3, f.exportTime / f.floor, f.exportTime / f.paragraphs * 1e6);
+    std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f %16.2f %16.2f\n", f.paragraphs, f.compose * 1e3,
+                f.exportTime * 1e3, f.floor * 1e3, f.exportTime / f.floor, f.exportTime / f.paragraphs * 1e6,
+                f.floor / f.paragraphs * 1e6, (f.exportTime - f.floor) / f.paragraphs * 1e6);
     std::fflush(stdout);
   }
   const double first = figures.front().exportTime / figures.front().paragraphs;
   const double last = figures.back().exportTime / figures.back().paragraphs;
-  std::printf("time per paragraph from 1,000 to 100,000 paragraphs: x%.2f (%s)\n", last / first,
+  std::printf("time per paragraph from the smallest to the largest document: x%.2f (%s)\n", last / first,
               last / first < 1.5 ? "flat: linear" : "growing: not linear");
+  const double floorGrowth = (figures.back().floor / figures.back().paragraphs) /
+                             (figures.front().floor / figures.front().paragraphs);
+  const double walkGrowth = ((figures.back().exportTime - figures.back().floor) / figures.back().paragraphs) /
+                            ((figures.front().exportTime - figures.front().floor) / figures.front().paragraphs);
+  std::printf("of which the floor (storage) x%.2f and the walk itself (export minus floor) x%.2f (%s)\n", floorGrowth,
+              walkGrowth, walkGrowth < 1.5 ? "flat: linear" : "growing: not linear");
   for (const Figure& f : figures)
     if (f.paragraphs == 10000)
       std::printf("ratio at 10,000 paragraphs: %.2fx (goal: under 2)\n", f.exportTime / f.floor);
