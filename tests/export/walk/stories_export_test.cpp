@@ -8,6 +8,7 @@
 #include "host/core/class_ids.h"
 #include "host/text/story_kind.h"
 #include "export/walk/qdx_stories_set_impl.h"
+#include "platform/cfb/cfb_test_support.h"
 #include "tests/export/walk/container_tree.h"
 #include "tests/export/walk/export_test_support.h"
 #include "tests/support/document_builder.h"
@@ -159,6 +160,27 @@ TEST_F(StoriesExportTest, TheExampleDocumentsTextComesBackWhole) {
             (Runs{u"Ferries leave every hour from the north pier.\u2028Tickets:", u"[tabulator|1]", u"4 \u20ac",
                   u"[tabulator|1]", u"adults\r"}));
   session.CloseDocument(*doc);
+
+  // Outside readers open it and read every stream.
+  if (cfbtest::HaveProgram("/usr/bin/python3")) {
+    const auto py = cfbtest::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, olefile\n"
+         "ole = olefile.OleFileIO(sys.argv[1])\n"
+         "print(sum(len(ole.openstream(e).read()) > 0 for e in ole.listdir()))\n",
+         target});
+    EXPECT_EQ(py.status, 0) << py.err;
+    EXPECT_EQ(py.out, "5\n");
+  }
+  if (cfbtest::HaveProgram("/usr/bin/gsf")) {
+    const auto gsf = cfbtest::RunProgram({"/usr/bin/gsf", "cat", target, "QuillonTextAndCode/QuillonCodeFile"});
+    EXPECT_EQ(gsf.status, 0) << gsf.err;
+    EXPECT_GT(gsf.out.size(), 1000u);
+  }
+  if (cfbtest::HaveProgram("/usr/bin/7zz")) {
+    const auto sz = cfbtest::RunProgram({"/usr/bin/7zz", "t", target});
+    EXPECT_EQ(sz.status, 0) << sz.out << sz.err;
+  }
 }
 
 }  // namespace
