@@ -176,6 +176,7 @@ std::vector<unsigned char> FileBytes(const std::string& path) {
 struct Figure {
   int paragraphs;
   double compose, exportTime, floor;
+  double open = 0, save = 0;  // the host's document file: opening it, saving a copy
 };
 
 Figure Measure(int paragraphs) {
@@ -188,6 +189,17 @@ Figure Measure(int paragraphs) {
 
   Figure f{paragraphs, 0, 0, 0};
   host::Session session;
+  {
+    std::vector<double> opens;
+    for (int run = 0; run < kRuns; ++run) {
+      host::Session other;
+      const double t = Now();
+      host::Document* opened = other.OpenDocument(IDFile(docPath));
+      opens.push_back(Now() - t);
+      if (opened) other.CloseDocument(*opened);
+    }
+    f.open = Median(opens);
+  }
   host::Document* doc = session.OpenDocument(IDFile(docPath));
   if (!doc) {
     std::fprintf(stderr, "export_figures: the generated document does not open\n");
@@ -224,7 +236,15 @@ Figure Measure(int paragraphs) {
   }
 
   const std::vector<Stream> streams = CodeFileStreams(target);
-  document->SaveACopy(IDFile(copyPath));
+  {
+    std::vector<double> saves;
+    for (int run = 0; run < kRuns; ++run) {
+      const double t = Now();
+      document->SaveACopy(IDFile(copyPath));
+      saves.push_back(Now() - t);
+    }
+    f.save = Median(saves);
+  }
   const std::vector<unsigned char> copy = FileBytes(copyPath);
   std::vector<unsigned char> privateData;
   {
@@ -255,6 +275,7 @@ int main(int argc, char** argv) {
   std::printf("export of generated documents (median of %d runs; composition once, apart)\n", kRuns);
   std::printf("%12s %12s %12s %12s %8s %16s %16s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms",
               "ratio", "export us/para", "floor us/para", "walk us/para");
+  std::printf("%12s %12s %12s\n", "", "open ms", "save ms");
   std::vector<Figure> figures;
   for (int n : sizes) {
     const Figure f = Measure(n);
@@ -262,6 +283,7 @@ int main(int argc, char** argv) {
     std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f %16.2f %16.2f\n", f.paragraphs, f.compose * 1e3,
                 f.exportTime * 1e3, f.floor * 1e3, f.exportTime / f.floor, f.exportTime / f.paragraphs * 1e6,
                 f.floor / f.paragraphs * 1e6, (f.exportTime - f.floor) / f.paragraphs * 1e6);
+    std::printf("%12s %12.1f %12.1f\n", "", f.open * 1e3, f.save * 1e3);
     std::fflush(stdout);
   }
   const double first = figures.front().exportTime / figures.front().paragraphs;

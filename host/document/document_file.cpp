@@ -17,60 +17,57 @@ using json::Json;
 
 constexpr std::string_view kFormat = "qdxhost-document";
 
-// Before building the tree: bounds the nesting and refuses a member named
-// twice in one object (which would otherwise be read as the last one).
-class GuardSax : public nlohmann::json_sax<Json> {
+// Checks the tree while it is parsed, in one pass: bounds the nesting and
+// refuses a member named twice in one object (which would otherwise be read
+// as the last one). A problem stops the parse at once.
+struct GuardStop {
+  std::string message;
+};
+
+class Guard {
  public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return Enter(true); }
-  bool key(string_t& name) override {
-    if (!m_Keys.back().insert(name).second) {
-      m_Error = "the member \"" + name + "\" appears twice in one object";
-      return false;
+  bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        if (depth >= static_cast<int>(kMaxDocumentJsonDepth)) {
+          throw GuardStop{"nested more than " + std::to_string(kMaxDocumentJsonDepth) + " levels deep"};
+        }
+        m_Keys.emplace_back();
+        break;
+      case Json::parse_event_t::key: {
+        const std::string& name = parsed.get_ref<const std::string&>();
+        if (!m_Keys.empty() && !m_Keys.back().insert(name).second) {
+          throw GuardStop{"the member \"" + name + "\" appears twice in one object"};
+        }
+        break;
+      }
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        if (!m_Keys.empty()) m_Keys.pop_back();
+        break;
+      case Json::parse_event_t::value:
+        break;
     }
     return true;
   }
-  bool end_object() override { return Leave(); }
-  bool start_array(std::size_t) override { return Enter(false); }
-  bool end_array() override { return Leave(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
-    std::string what = ex.what();
-    const std::size_t colon = what.find(": ");
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-    for (char& c : what) {  // the parser quotes input, which may be any bytes
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u >= 0x7F) c = '?';
-    }
-    m_Error = "invalid JSON near byte " + std::to_string(position) + " (" + what + ")";
-    return false;
-  }
-
-  const std::string& Error() const { return m_Error; }
 
  private:
-  bool Enter(bool object) {
-    if (m_Keys.size() >= kMaxDocumentJsonDepth) {
-      m_Error = "nested more than " + std::to_string(kMaxDocumentJsonDepth) + " levels deep";
-      return false;
-    }
-    m_Keys.emplace_back();
-    (void)object;
-    return true;
-  }
-  bool Leave() {
-    if (!m_Keys.empty()) m_Keys.pop_back();
-    return true;
-  }
-
   std::vector<std::set<std::string>> m_Keys;
-  std::string m_Error;
 };
+
+// The parser's message without its prefix, with the bytes it quotes (which
+// may be anything) made printable.
+std::string ParseErrorText(const nlohmann::json::parse_error& e) {
+  std::string what = e.what();
+  const std::size_t colon = what.find(": ");
+  if (colon != std::string::npos) what = what.substr(colon + 2);
+  for (char& c : what) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) c = '?';
+  }
+  return "invalid JSON near byte " + std::to_string(e.byte) + " (" + what + ")";
+}
 
 std::size_t FirstNonBlank(std::string_view bytes) {
   std::size_t i = 0;
@@ -163,13 +160,13 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
   if (first >= bytes.size() || bytes[first] != '{') ctx.Fail("not a document file");
   const std::string_view body = bytes.substr(first);
 
-  GuardSax guard;
-  if (!Json::sax_parse(body.begin(), body.end(), &guard, nlohmann::detail::input_format_t::json, true)) {
-    ctx.Fail("damaged document file: " + (guard.Error().empty() ? std::string("invalid JSON") : guard.Error()));
-  }
   Json root;
   try {
-    root = Json::parse(body.begin(), body.end());
+    root = Json::parse(body.begin(), body.end(), Guard(), true);
+  } catch (const GuardStop& stop) {
+    ctx.Fail("damaged document file: " + stop.message);
+  } catch (const nlohmann::json::parse_error& e) {
+    ctx.Fail("damaged document file: " + ParseErrorText(e));
   } catch (const nlohmann::json::exception& e) {
     ctx.Fail(std::string("damaged document file: ") + e.what());
   }
@@ -221,17 +218,32 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
   return data;
 }
 
+// The same text as the whole tree dumped with an indent of 2, written an
+// object at a time so no tree of the whole document is built.
 std::string WriteDocument(const DocumentData& data) {
   ValidateDocument(data, "document");
-  Json root = Json::object();
-  root["format"] = std::string(kFormat);
-  root["version"] = kDocumentFormatVersion;
-  root["root"] = data.root;
-  root["next_uid"] = data.next_uid;
-  Json objects = Json::array();
-  for (const auto& [uid, object] : data.objects) objects.push_back(WriteObject(uid, object));
-  root["objects"] = std::move(objects);
-  return root.dump(2, ' ', false, nlohmann::json::error_handler_t::strict) + "\n";
+  auto dump = [](const Json& j) { return j.dump(2, ' ', false, nlohmann::json::error_handler_t::strict); };
+  std::string out = "{\n  \"format\": " + dump(Json(std::string(kFormat))) + ",\n  \"version\": " +
+                    dump(Json(kDocumentFormatVersion)) + ",\n  \"root\": " + dump(Json(data.root)) +
+                    ",\n  \"next_uid\": " + dump(Json(data.next_uid)) + ",\n  \"objects\": ";
+  if (data.objects.empty()) {
+    out += "[]";
+  } else {
+    out += "[";
+    bool first = true;
+    for (const auto& [uid, object] : data.objects) {
+      out += first ? "\n    " : ",\n    ";
+      first = false;
+      // Texts are escaped, so every line break is the layout's own.
+      for (char c : dump(WriteObject(uid, object))) {
+        out += c;
+        if (c == '\n') out += "    ";
+      }
+    }
+    out += "\n  ]";
+  }
+  out += "\n}\n";
+  return out;
 }
 
 DocumentData ReadDocumentFile(const std::string& path) {

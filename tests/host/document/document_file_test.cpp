@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "host/core/interface_ids.h"
 #include "host/document/document.h"
 #include "host/session/session.h"
@@ -61,6 +63,16 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytesAndData) {
   EXPECT_EQ(WriteDocument(back), bytes);
   EXPECT_TRUE(LooksLikeDocument(bytes));
   EXPECT_EQ(bytes.rfind("{\n  \"format\": \"qdxhost-document\",\n  \"version\": 1,", 0), 0u);
+}
+
+// The writer goes an object at a time; its text is the whole tree's indented
+// dump, so files written before read and write back the same.
+TEST(DocumentFile, TheWrittenTextIsTheIndentedDumpOfItsTree) {
+  for (const DocumentData& data : {RichDocument(), DocumentBuilder(false).Build()}) {
+    const std::string bytes = WriteDocument(data);
+    const auto tree = nlohmann::ordered_json::parse(bytes);
+    EXPECT_EQ(tree.dump(2, ' ', false, nlohmann::json::error_handler_t::strict) + "\n", bytes);
+  }
 }
 
 TEST(DocumentFile, TextsKeepMarkersAndLoneSurrogatesUseUnitArrays) {
