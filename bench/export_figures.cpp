@@ -188,7 +188,6 @@ Figure Measure(int paragraphs) {
   std::ofstream(docPath, std::ios::binary | std::ios::trunc) << Generate(paragraphs);
 
   Figure f{paragraphs, 0, 0, 0};
-  host::Session session;
   {
     std::vector<double> opens;
     for (int run = 0; run < kRuns; ++run) {
@@ -200,6 +199,7 @@ Figure Measure(int paragraphs) {
     }
     f.open = Median(opens);
   }
+  host::Session session;
   host::Document* doc = session.OpenDocument(IDFile(docPath));
   if (!doc) {
     std::fprintf(stderr, "export_figures: the generated document does not open\n");
