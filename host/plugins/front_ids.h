@@ -36,3 +36,12 @@ constexpr PMIID kIID_ServiceProvider{0x7F000312};      // a class's services (a 
 constexpr ServiceID kService_StartupShutdown{0x7F000001};
 constexpr ServiceID kService_ExportProvider{0x7F000002};
 constexpr ServiceID kService_ImportProvider{0x7F000003};
+constexpr PMIID kIID_Application{0x7F000313};          // session: the application (menus, dialogs)
+constexpr PMIID kIID_ExportProvider{0x7F000314};
+constexpr PMIID kIID_ImportProvider{0x7F000315};
+constexpr PMIID kIID_Responder{0x7F000316};
+constexpr PMIID kIID_SignalMgr{0x7F000317};
+
+// Signals
+constexpr ServiceID kService_DocumentOpenSignal{0xE0E};
+constexpr ServiceID kService_RelinkSignal{0x8C0B};

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/core/interface_ptr.h"
 #include "host/plugins/implementation_registry.h"
+#include "host/plugins/service_registry.h"
+#include "host/plugins/startup_shutdown.h"
 #include "platform/win/module_file.h"
 
 namespace host {
@@ -105,7 +108,32 @@ bool PluginHost::Add(PlugIn& plugin, const std::string& module, const std::strin
   m_Plugins.push_back(std::move(loaded));
   m_Session.Events().Add("plugin", "loaded " + DescribePlugin(m_Plugins.back()));
   plugin.Register(id);
+  RegisterServices(m_Plugins.back().resources);
   return true;
+}
+
+void PluginHost::RegisterServices(const PluginResources& resources) {
+  auto& services = m_Session.Part<ServiceRegistry>();
+  const auto& impls = m_Session.Part<ImplementationRegistry>();
+  for (const ResourceBoss& boss : resources.bosses) {
+    std::vector<ServiceID> ids = boss.services;
+    const ImplementationID provider = impls.BoundTo(boss.cls, kIID_ServiceProvider);
+    if (provider.IsValid()) {  // the plug-in's own provider says which services
+      Boss* object = services.ObjectOf(boss.cls);
+      InterfacePtr<IK2ServiceProvider> p(object ? object->Self() : nullptr, kIID_ServiceProvider);
+      if (p) {
+        if (p->HasMultipleIDs()) {
+          p->GetServiceIDs(ids);
+        } else if (p->GetServiceID().IsValid()) {
+          ids.push_back(p->GetServiceID());
+        }
+      }
+    }
+    for (ServiceID service : ids) {
+      const ImplementationID impl = impls.BoundTo(boss.cls, InterfaceOfService(service));
+      services.Add(service, boss.cls, impl.IsValid() ? impl : provider);
+    }
+  }
 }
 
 const LoadedPlugin* PluginHost::Find(PluginID id) const {

@@ -44,6 +44,7 @@ class PluginHost : public SessionPart {
   bool Translate(const std::u16string& key, std::u16string* text) const;
 
  private:
+  void RegisterServices(const PluginResources& resources);
   bool Add(PlugIn& plugin, const std::string& module, const std::string& resourcePath, std::string* problem);
 
   Session& m_Session;

@@ -305,6 +305,8 @@ void DialogManager::Release(DialogBoss& dialog) {
                   m_Dialogs.end());
 }
 
+void RegisterMenuViews(ClassRegistry& classes);
+
 void NotifyWidget(WidgetBoss& widget, PMIID protocol, ClassID change) {
   std::vector<IObserver*> targets;
   for (const auto& [observer, p] : widget.observers) {
@@ -328,6 +330,7 @@ void RegisterUIViews(ClassRegistry& classes) {
   classes.Define<PanelView>(kClass_DialogTemplate, kIID_PanelControlData);
   classes.Define<DialogView>(kClass_DialogTemplate, kIID_Dialog);
   classes.Define<DialogMgrView>(kClass_Session, kIID_DialogMgr);
+  RegisterMenuViews(classes);
 }
 
 }  // namespace host
