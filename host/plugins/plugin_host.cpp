@@ -10,6 +10,7 @@
 #include "host/plugins/service_registry.h"
 #include "host/plugins/startup_shutdown.h"
 #include "platform/win/module_file.h"
+#include "platform/win/registry.h"
 
 namespace host {
 
@@ -21,13 +22,20 @@ bool TranslateInCurrentSession(const std::u16string& key, std::u16string* text) 
   return plugins && plugins->Translate(key, text);
 }
 
+void LogRegistry(const std::string& line) {
+  if (Session* session = Session::Current()) session->Events().Add("registry", line);
+}
+
 void SetProblem(std::string* out, std::string text) {
   if (out) *out = std::move(text);
 }
 
 }  // namespace
 
-PluginHost::PluginHost(Session& session) : m_Session(session) { SetStringTranslator(&TranslateInCurrentSession); }
+PluginHost::PluginHost(Session& session) : m_Session(session) {
+  SetStringTranslator(&TranslateInCurrentSession);
+  win::SetRegistryObserver(&LogRegistry);
+}
 
 PluginHost::~PluginHost() = default;
 
