@@ -45,3 +45,27 @@ constexpr PMIID kIID_SignalMgr{0x7F000317};
 // Signals
 constexpr ServiceID kService_DocumentOpenSignal{0xE0E};
 constexpr ServiceID kService_RelinkSignal{0x8C0B};
+
+// Books
+constexpr PMIID kIID_BookManager{0x10001};
+constexpr PMIID kIID_BookContentMgr{0x10004};
+constexpr PMIID kIID_BookContent{0x10005};
+constexpr PMIID kIID_BookUtils{0x10016};            // utility: a content's document file
+constexpr PMIID kIID_Book{0x7F000320};
+constexpr ClassID kClass_Book{0x7F000320};
+constexpr ClassID kClass_BookContent{0x7F000321};
+constexpr ClassID kClass_BookDocument{0x7F000322};  // the root of a book's database
+
+// Opening files and closing documents
+constexpr PMIID kIID_OpenFileCmdData{0x730B};
+constexpr ClassID kClass_OpenFileCmd{0x730B};       // a document, a book, or a file an import provider takes
+constexpr ClassID kClass_OpenDocumentCmd{0xE05};    // a document only
+constexpr PMIID kIID_DocFileHandlerUtils{0x15F};    // utility: the file handler of a document
+constexpr PMIID kIID_DocFileHandler{0x7F000323};
+constexpr ClassID kClass_DocFileHandler{0x7F000323};
+constexpr ServiceID kService_OpenFile{0x7304};     // the open-file service object of 3.103
+constexpr PMIID kIID_OpenFileService{0x7303};
+constexpr PMIID kIID_OpenMode{0x15E};
+constexpr ClassID kClass_OpenFileService{0x7304};
+constexpr PMIID kIID_LinkManager{0x8C41};
+constexpr PMIID kIID_Link{0x8C3C};

@@ -1,6 +1,7 @@
 #include "host/plugins/implementation_registry.h"
 
 #include "host/plugins/service_registry.h"
+#include "host/plugins/signals.h"
 
 #include <memory>
 
@@ -91,6 +92,7 @@ ImplementationID ImplementationRegistry::BoundTo(ClassID cls, PMIID iid) const {
 void RegisterPluginViews(ClassRegistry& classes) {
   classes.Define<RegistrationView>(kClass_Session, kIID_ImplementationRegistration);
   RegisterServiceViews(classes);
+  RegisterSignalViews(classes);
 }
 
 }  // namespace host

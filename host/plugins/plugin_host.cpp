@@ -9,6 +9,7 @@
 #include "host/plugins/implementation_registry.h"
 #include "host/plugins/service_registry.h"
 #include "host/plugins/startup_shutdown.h"
+#include "host/values/path_rules.h"
 #include "platform/win/module_file.h"
 #include "platform/win/registry.h"
 
@@ -26,6 +27,10 @@ void LogRegistry(const std::string& line) {
   if (Session* session = Session::Current()) session->Events().Add("registry", line);
 }
 
+void LogPath(const std::string& line) {
+  if (Session* session = Session::Current()) session->Events().Add("file", line);
+}
+
 void SetProblem(std::string* out, std::string text) {
   if (out) *out = std::move(text);
 }
@@ -35,6 +40,7 @@ void SetProblem(std::string* out, std::string text) {
 PluginHost::PluginHost(Session& session) : m_Session(session) {
   SetStringTranslator(&TranslateInCurrentSession);
   win::SetRegistryObserver(&LogRegistry);
+  SetPathObserver(&LogPath);
 }
 
 PluginHost::~PluginHost() = default;

@@ -3,6 +3,7 @@
 #include "host/core/class_ids.h"
 #include "host/core/class_registry.h"
 #include "host/core/view_registration.h"
+#include "host/plugins/signals.h"
 
 namespace host {
 
@@ -35,7 +36,20 @@ class ServiceRegistryView final : public View<IK2ServiceRegistry> {
 
 }  // namespace
 
+ServiceRegistry::ServiceRegistry(Session& session) : m_Session(session) {
+  Add(kService_OpenFile, ClassID(0x7304), ImplementationID());  // the open-file service object (books/)
+}
+
 ServiceRegistry::~ServiceRegistry() = default;
+
+void ServiceRegistry::AddOtherResponders() {
+  if (m_OthersAdded) return;
+  m_OthersAdded = true;
+  Add(kService_DocumentOpenSignal, kClass_OtherResponderA, kOtherResponderPassedOver);
+  Add(kService_RelinkSignal, kClass_OtherResponderA, kOtherRelinkResponderPassedOver);
+  Add(kService_DocumentOpenSignal, kClass_OtherResponderB, kOtherResponderKept);
+  Add(kService_RelinkSignal, kClass_OtherResponderB, kOtherResponderKept);
+}
 
 void ServiceRegistry::Add(ServiceID service, ClassID cls, ImplementationID impl) {
   m_Providers.push_back(Provider{service, cls, impl});

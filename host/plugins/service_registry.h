@@ -56,7 +56,10 @@ namespace host {
 
 class ServiceRegistry : public SessionPart {
  public:
-  explicit ServiceRegistry(Session& session) : m_Session(session) {}
+  explicit ServiceRegistry(Session& session);
+  // The host's stand-ins for the responders of other plug-ins, loaded after
+  // the session's own (signals.h); once.
+  void AddOtherResponders();
   ~ServiceRegistry() override;
 
   struct Provider {
@@ -74,6 +77,7 @@ class ServiceRegistry : public SessionPart {
   Session& m_Session;
   std::vector<Provider> m_Providers;
   std::vector<std::unique_ptr<Boss>> m_Objects;
+  bool m_OthersAdded = false;
 };
 
 // Its views (0x120 on the session); called with the plug-ins' own.

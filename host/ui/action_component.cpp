@@ -73,6 +73,7 @@ void StartLoadedPlugins(Session& session) {
     for (const ResourceMenu& m : plugins.Plugins()[started.placed].resources.menus)
       menus.Add(m.action, PMString::FromUtf8(m.path).GetUTF16(), m.position, kFalse, kFalse);
   }
+  session.Part<ServiceRegistry>().AddOtherResponders();
   session.Part<StartupShutdown>().StartAll();
 }
 

@@ -306,6 +306,7 @@ void DialogManager::Release(DialogBoss& dialog) {
 }
 
 void RegisterMenuViews(ClassRegistry& classes);
+void RegisterChooserViews(ClassRegistry& classes);
 
 void NotifyWidget(WidgetBoss& widget, PMIID protocol, ClassID change) {
   std::vector<IObserver*> targets;
@@ -331,6 +332,7 @@ void RegisterUIViews(ClassRegistry& classes) {
   classes.Define<DialogView>(kClass_DialogTemplate, kIID_Dialog);
   classes.Define<DialogMgrView>(kClass_Session, kIID_DialogMgr);
   RegisterMenuViews(classes);
+  RegisterChooserViews(classes);
 }
 
 }  // namespace host
