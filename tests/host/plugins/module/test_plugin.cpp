@@ -1,7 +1,10 @@
-// A plug-in module for the loader's tests: three factory records, one of
-// them the greeter of class kClass_TestGreeter, a module entry that keeps the
+// A plug-in module for the loader's tests: three factory records (the
+// greeter of class kClass_TestGreeter, an action component, one that makes
+// nothing), a module entry that keeps the
 // module's path, and the one export GetPlugIn.
 #include "host/plugins/plugin_sdk.h"
+#include "host/session/alerts.h"
+#include "host/ui/action_component.h"
 #include "platform/win/module_file.h"
 #include "platform/win/unicode.h"
 #include "tests/host/plugins/module/test_plugin_interfaces.h"
@@ -20,6 +23,17 @@ class Greeter final : public CPMUnknown<ITestGreeting> {
     return s;
   }
   std::string ResourceFile() const override { return gPlugIn.WResourceAccess().GetPath(); }
+};
+
+// Its one action shows the greeting.
+class Actions final : public CActionComponent {
+ public:
+  using CActionComponent::CActionComponent;
+  void DoAction(IActiveContext*, ActionID, GSysPoint, IPMUnknown*) override {
+    PMString s("kTestGreetingKey");
+    s.Translate();
+    CAlert::InformationAlert(s);
+  }
 };
 
 template <class T>
@@ -41,7 +55,7 @@ IPMUnknown* DestroyNothing(IPMUnknown*) { return nullptr; }
 std::size_t SizeNothing() { return 0; }
 
 // Built in this order, so the list runs 0x7E003, 0x7E001, 0x7E002.
-FactoryRecord gSecond(gRecords, 0x7E002, &CreateNothing, &DestroyNothing, &SizeNothing);
+FactoryRecord gSecond(gRecords, 0x7E002, &Create<Actions>, &Destroy<Actions>, &Size<Actions>);
 FactoryRecord gFirst(gRecords, 0x7E001, &Create<Greeter>, &Destroy<Greeter>, &Size<Greeter>);
 FactoryRecord gThird(gRecords, 0x7E003, &CreateNothing, &DestroyNothing, &SizeNothing);
 
