@@ -197,6 +197,7 @@ BookBoss* BookManager::OfDataBase(const IDataBase* db) const {
 }
 
 void RegisterOpenViews(ClassRegistry& classes);
+void RegisterBookCommands(ClassRegistry& classes);
 
 void RegisterBookViews(ClassRegistry& classes) {
   classes.Define<BookView>(kClass_Book, kIID_Book);
@@ -205,6 +206,7 @@ void RegisterBookViews(ClassRegistry& classes) {
   classes.Define<BookManagerView>(kClass_Session, kIID_BookManager);
   classes.Define<BookUtilsView>(kClass_Utilities, kIID_BookUtils);
   RegisterOpenViews(classes);
+  RegisterBookCommands(classes);
 }
 
 }  // namespace host

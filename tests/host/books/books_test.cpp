@@ -12,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/books/book_commands.h"
 #include "host/books/book_file.h"
+#include "host/values/afile.h"
 #include "host/books/open_commands.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/utils_boss.h"
@@ -255,6 +257,60 @@ TEST_F(Books, OpeningADocumentSignalsTheRespondersInOrderWithAPassOver) {
   EXPECT_EQ(registry->GetServiceProviderImplementationID(kService_DocumentOpenSignal, 0), ImplementationID(0x7E202));
   EXPECT_EQ(registry->GetServiceProviderImplementationID(kService_DocumentOpenSignal, 1), ImplementationID(0x2D82));
   EXPECT_EQ(registry->GetServiceProviderImplementationID(kService_DocumentOpenSignal, 3), ImplementationID());
+}
+
+TEST_F(Books, TheBookCommandsBuildABookAsTheBatchImportDoes) {
+  const IDFile bookFile(In("Sub.indb"));
+  std::ofstream(bookFile.GetPath()) << "an old book the new-book command replaces";
+  {
+    InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(kClass_NewBookCmd));
+    InterfacePtr<INewBookCmdData> data(cmd, kIID_NewBookCmdData);
+    data->SetBookFile(bookFile);
+    data->SetShowUI(0);
+    data->SetInsertPosition(-1);
+    data->SetOptions(0);
+    ASSERT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+  }
+  InterfacePtr<IBookManager> manager = Manager();
+  IBook* book = manager->OpenBook(bookFile, -1, nullptr, 1, 0);
+  ASSERT_TRUE(book);
+  book->SetModified(kFalse);
+  const K2Vector<IDFile> files = {IDFile(In("docs/b.indd")), IDFile(In("docs/a.indd"))};
+  InterfacePtr<ICommand> second(CmdUtils::CreateCommand(kClass_CommitBookContentsCmd));
+  InterfacePtr<IBookContentCmdData> secondData(second, kIID_BookContentCmdData);
+  secondData->SetBookFile(bookFile);
+  secondData->SetDocumentFiles(files);
+  {
+    InterfacePtr<ICommand> first(CmdUtils::CreateCommand(kClass_AddDocumentsToBookCmd));
+    InterfacePtr<IBookContentCmdData> data(first, kIID_BookContentCmdData);
+    data->SetBookFile(bookFile);
+    data->SetDocumentFiles(files);
+    ASSERT_EQ(CmdUtils::ProcessCommand(first), kSuccess);
+    const UIDList& list = first->GetItemListReference();
+    ASSERT_EQ(list.Length(), 2);
+    secondData->SetContents(list);
+    secondData->SetInsertPosition(secondData->GetInsertPosition());
+  }
+  ASSERT_EQ(CmdUtils::ProcessCommand(second), kSuccess);
+  EXPECT_EQ(book->SaveAs(bookFile), kSuccess);
+  EXPECT_TRUE(adobe::afl::AFile(bookFile).Delete());
+  EXPECT_EQ(book->Save(IDFile(bookFile.GetPath())), kSuccess);
+  EXPECT_TRUE(manager->CloseBook(book));
+  EXPECT_EQ(host::ReadBookFile(bookFile.GetPath()), (std::vector<std::string>{In("docs/b.indd"), In("docs/a.indd")}));
+  // Without the book open the commands fail and change nothing.
+  InterfacePtr<ICommand> late(CmdUtils::CreateCommand(kClass_AddDocumentsToBookCmd));
+  InterfacePtr<IBookContentCmdData> lateData(late, kIID_BookContentCmdData);
+  lateData->SetBookFile(bookFile);
+  EXPECT_NE(CmdUtils::ProcessCommand(late), kSuccess);
+}
+
+TEST_F(Books, RelinkingRaisesTheRelinkSignal) {
+  InterfacePtr<ILinkUtils> links(UtilsBoss::Query<ILinkUtils>());
+  ASSERT_TRUE(links);
+  EXPECT_NE(links->RelinkResource(UIDRef(), "file:///x.png"), kSuccess);
+  EXPECT_EQ(session.Events().Texts("signal"),
+            (std::vector<std::string>{"raise 0x8C0B", "responder of class 0x7F000330 responds to 0x8C0B",
+                                      "responder of class 0x7F000331 responds to 0x8C0B"}));
 }
 
 }  // namespace
