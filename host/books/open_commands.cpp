@@ -2,6 +2,7 @@
 
 #include "host/books/book_file.h"
 #include "host/books/books.h"
+#include "host/books/export_provider.h"
 #include "host/core/class_ids.h"
 #include "host/core/class_registry.h"
 #include "host/core/interface_ptr.h"
@@ -157,6 +158,8 @@ class LinkManagerView final : public View<ILinkManager> {
 
 }  // namespace
 
+void RegisterFileNamingViews(ClassRegistry& classes);
+
 void RegisterOpenViews(ClassRegistry& classes) {
   for (const ClassID cls : {kClass_OpenFileCmd, kClass_OpenDocumentCmd}) {
     classes.Inherit(cls, kClass_GenericCommand);
@@ -169,6 +172,7 @@ void RegisterOpenViews(ClassRegistry& classes) {
   classes.Define<OpenModeView>(kClass_OpenFileService, kIID_OpenMode);
   classes.Define<OpenFileServiceView>(kClass_OpenFileService, kIID_OpenFileService);
   classes.Define<LinkManagerView>(kClass_Document, kIID_LinkManager);
+  RegisterFileNamingViews(classes);
 }
 
 }  // namespace host
@@ -186,3 +190,29 @@ ErrorCode SDKLayoutHelper::CloseDocument(const UIDRef& document, bool16, std::in
   host::Session* session = host::Session::Current();
   return session ? host::CloseWithoutSaving(*session, document) : kFailure;
 }
+
+namespace host {
+
+namespace {
+
+class FileNamingView final : public View<IFileNaming> {
+ public:
+  using View::View;
+  ErrorCode SetFile(const IDFile& file) override {
+    if (file.GetFileName().IsEmpty()) return kFailure;
+    m_Name = file.GetFileName();
+    return kSuccess;
+  }
+  PMString GetName() const override { return m_Name; }
+
+ private:
+  PMString m_Name;
+};
+
+}  // namespace
+
+void RegisterFileNamingViews(ClassRegistry& classes) {
+  classes.Define<FileNamingView>(kClass_FileNaming, kIID_FileNaming);
+}
+
+}  // namespace host

@@ -14,6 +14,8 @@
 
 #include "host/books/book_commands.h"
 #include "host/books/book_file.h"
+#include "host/books/export_provider.h"
+#include "host/core/create_object.h"
 #include "host/values/afile.h"
 #include "host/books/open_commands.h"
 #include "host/core/interface_ptr.h"
@@ -62,6 +64,28 @@ class TestResponder final : public CResponder {
   }
 };
 
+class TestExport final : public CExportProvider {
+ public:
+  using CExportProvider::CExportProvider;
+  void ExportToFile(const IDFile&, IDocument*, IPMUnknown*, const PMString&, UIFlags) override {}
+  void ExportToStream(IPMStream*, IDocument*, IPMUnknown*, const PMString&, UIFlags) override {}
+  bool16 CanExportToFile() const override { return kTrue; }
+  bool16 CanExportThisFormat(IDocument*, IPMUnknown*, const PMString& f) override { return f == PMString("Test"); }
+  bool16 CanExportToStream() const override { return kTrue; }
+  std::uint32_t GetFlavor() const override { return kTEXTFlavor; }
+  std::int32_t GetFormatCount() const override { return 0; }
+  bool16 CanExportSelection(std::int32_t) const override { return kFalse; }
+  std::int32_t GetExportOptions(IDocument*, IPMUnknown*) const override { return 0; }
+  std::int32_t PrepareExport(IPMUnknown*, std::int16_t, IPMUnknown*) override { return 1; }
+  bool16 ShowsOptionsDialog() const override { return kTrue; }
+  PMString GetFormatName(std::int32_t) const override { return PMString("Test"); }
+  PMString GetExtension(std::int32_t) const override { return PMString("tst"); }
+  std::int32_t& GetExportResult(std::int32_t& result, std::int32_t, std::int32_t) override {
+    result = 0;
+    return result;
+  }
+};
+
 template <class T>
 IPMUnknown* Create(IPMUnknown* boss) {
   return new T(boss);
@@ -76,6 +100,7 @@ std::size_t Size() { return 1; }
 FactoryRecord* gRecords = nullptr;
 FactoryRecord gImport(gRecords, 0x7E201, &Create<TestImport>, &Destroy<TestImport>, &Size);
 FactoryRecord gResponder(gRecords, 0x7E202, &Create<TestResponder>, &Destroy<TestResponder>, &Size);
+FactoryRecord gExport(gRecords, 0x7E203, &Create<TestExport>, &Destroy<TestExport>, &Size);
 PlugIn gPlugIn(&gRecords);
 
 class Books : public hosttest::HostFixture {
@@ -302,6 +327,23 @@ TEST_F(Books, TheBookCommandsBuildABookAsTheBatchImportDoes) {
   InterfacePtr<IBookContentCmdData> lateData(late, kIID_BookContentCmdData);
   lateData->SetBookFile(bookFile);
   EXPECT_NE(CmdUtils::ProcessCommand(late), kSuccess);
+}
+
+TEST_F(Books, ExportProvidersAreFoundByTheirServiceAndFilesAreNamed) {
+  InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), kIID_ServiceRegistry);
+  ASSERT_EQ(registry->GetServiceProviderCount(kService_ExportProvider), 1);
+  EXPECT_EQ(registry->GetServiceProviderImplementationID(kService_ExportProvider, 0), ImplementationID(0x7E203));
+  InterfacePtr<IPMUnknown> object(registry->QueryNthServiceProvider(kService_ExportProvider, 0));
+  InterfacePtr<IExportProvider> provider(object, kIID_ExportProvider);
+  ASSERT_TRUE(provider);
+  EXPECT_EQ(provider->GetFormatName(0), PMString("Test"));
+  EXPECT_FALSE(provider->AsynchronousExportToFile());
+
+  auto naming = InterfacePtr<IFileNaming>::Adopt(CreateObject(kClass_FileNaming, kIID_FileNaming));
+  ASSERT_TRUE(naming);
+  EXPECT_EQ(naming->SetFile(IDFile("/t/a.qdx")), kSuccess);
+  EXPECT_EQ(naming->GetName(), PMString("a.qdx"));
+  EXPECT_NE(naming->SetFile(IDFile()), kSuccess);
 }
 
 TEST_F(Books, RelinkingRaisesTheRelinkSignal) {
