@@ -346,6 +346,28 @@ TEST_F(Books, ExportProvidersAreFoundByTheirServiceAndFilesAreNamed) {
   EXPECT_NE(naming->SetFile(IDFile()), kSuccess);
 }
 
+TEST_F(Books, TheOpenFileServiceAndTheSignalObjectAreReachable) {
+  InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), kIID_ServiceRegistry);
+  InterfacePtr<IPMUnknown> service(registry->QueryServiceProviderByService(kService_OpenFile));
+  InterfacePtr<IOpenFileService> open(service, kIID_OpenFileService);
+  InterfacePtr<IOpenMode> mode(service, kIID_OpenMode);
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(mode);
+  EXPECT_FALSE(mode->OpenOriginal());
+  EXPECT_FALSE(mode->OpenCopy());
+
+  // As the book export signals before each document: the object, then op(service), then op(service, 0).
+  auto object = InterfacePtr<IPMUnknown>::Adopt(CreateObject(kClass_SignalObject, kIID_Unknown));
+  InterfacePtr<ISignalObject> signal(object, kIID_SignalObject);
+  ASSERT_TRUE(signal);
+  signal->SetService(kService_DocumentOpenSignal);
+  EXPECT_EQ(signal->Signal(kService_DocumentOpenSignal, 0), kSuccess);
+  const auto signals = session.Events().Texts("signal");
+  ASSERT_FALSE(signals.empty());
+  EXPECT_EQ(signals.front(), "raise 0xE0E");
+  EXPECT_EQ(signals.back(), "responder of class 0x7F000331 responds to 0xE0E");
+}
+
 TEST_F(Books, RelinkingRaisesTheRelinkSignal) {
   InterfacePtr<ILinkUtils> links(UtilsBoss::Query<ILinkUtils>());
   ASSERT_TRUE(links);
