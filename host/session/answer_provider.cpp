@@ -22,8 +22,17 @@ const char* AlertKindName(AlertKind kind) {
   return "alert";
 }
 
+std::int16_t CancelButtonOf(const AlertRequest& request) {
+  const auto count = static_cast<std::int16_t>(request.buttons.size());
+  if (request.cancelButton > 0 && (count == 0 || request.cancelButton <= count)) return request.cancelButton;
+  for (std::int16_t i = 0; i < count; ++i) {
+    if (request.buttons[static_cast<std::size_t>(i)] == PMString("Cancel")) return static_cast<std::int16_t>(i + 1);
+  }
+  return 0;
+}
+
 std::int16_t SafeAlertAnswer(const AlertRequest& request) {
-  if (request.cancelButton > 0) return request.cancelButton;
+  if (const std::int16_t cancel = CancelButtonOf(request)) return cancel;
   return request.defaultButton > 0 ? request.defaultButton : std::int16_t{1};
 }
 

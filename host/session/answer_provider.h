@@ -24,6 +24,8 @@ struct AlertRequest {
   PMString message;
   std::vector<PMString> buttons;     // button 1 first
   std::int16_t defaultButton = 1;
+  // The modal alert's sixth value: the cancel button when it names one of the
+  // buttons (the plug-ins also pass an icon number there, recorded as given).
   std::int16_t cancelButton = 0;     // 0: none
 };
 
@@ -95,9 +97,12 @@ class AnswerProvider {
   virtual bool ProgressCancelled(const ProgressState&) { return false; }
 };
 
-// The cancel button when there is one, else the default button: never a
-// destructive choice nobody made.
+// The cancel button when there is one (the sixth value when it names a
+// button, else the button labelled "Cancel"), else the default button: never
+// a destructive choice nobody made.
 std::int16_t SafeAlertAnswer(const AlertRequest& request);
+// That cancel button; 0 when the alert has none.
+std::int16_t CancelButtonOf(const AlertRequest& request);
 
 class SafeAnswerProvider : public AnswerProvider {
  public:

@@ -153,7 +153,7 @@ std::int16_t AnswerScript::AnswerAlert(const host::AlertRequest& request) {
   if (!m_Entries.empty() && m_Entries.front().kind == "alert" && m_Entries.front().alert == request.kind &&
       text.find(m_Entries.front().text) != std::u16string::npos) {
     const std::int16_t answer = Take("alert")->button;
-    if (request.cancelButton > 0 && answer == request.cancelButton) m_Cancelled = true;
+    if (answer == host::CancelButtonOf(request) && answer != 0) m_Cancelled = true;
     return answer;
   }
   if (IsOverwriteQuestion(request)) {
