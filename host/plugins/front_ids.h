@@ -63,7 +63,7 @@ constexpr ClassID kClass_OpenDocumentCmd{0xE05};    // a document only
 constexpr PMIID kIID_DocFileHandlerUtils{0x15F};    // utility: the file handler of a document
 constexpr PMIID kIID_DocFileHandler{0x7F000323};
 constexpr ClassID kClass_DocFileHandler{0x7F000323};
-constexpr ServiceID kService_OpenFile{0x7304};     // the open-file service object of 3.103
+constexpr ServiceID kService_OpenFile{0x7304};     // the object the book-opening action reaches through 0x120
 constexpr PMIID kIID_OpenFileService{0x7303};
 constexpr PMIID kIID_OpenMode{0x15E};
 constexpr ClassID kClass_OpenFileService{0x7304};
