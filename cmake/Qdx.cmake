@@ -25,12 +25,18 @@ function(qdx_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# qdx_library(<target> [FOLDERS <sub-folders...>] DEPS <libs...>)
-# One static library from every .cpp of the calling folder (or of its FOLDERS).
+# qdx_library(<target> [SHARED] [FOLDERS <sub-folders...>] DEPS <libs...>)
+# One library from every .cpp of the calling folder (or of its FOLDERS);
+# static unless SHARED (the host runtime and the OS stand-ins, which the
+# command-line host and every loaded plug-in module must share).
 function(qdx_library name)
-  cmake_parse_arguments(A "" "" "DEPS;FOLDERS" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "DEPS;FOLDERS" ${ARGN})
   qdx_sources(srcs ${A_FOLDERS})
-  add_library(${name} STATIC ${srcs})
+  if(A_SHARED)
+    add_library(${name} SHARED ${srcs})
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QDX_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -51,6 +57,26 @@ function(qdx_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QDX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# The folder the build puts the plug-in modules and their resource files in;
+# qdxhost loads from it unless told otherwise.
+set(QDX_PLUGINS_DIR ${PROJECT_BINARY_DIR}/plugins)
+
+# qdx_plugin_module(<target> DIR <folder> RESOURCES <file> SOURCES <.cpp...> DEPS <libs...>)
+# A plug-in: a shared module "<target>.pln" that exports GetPlugIn, with its
+# resource file copied beside it as "<target>.pln.rsrc".
+function(qdx_plugin_module name)
+  cmake_parse_arguments(A "" "DIR;RESOURCES" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".pln" LIBRARY_OUTPUT_DIRECTORY ${A_DIR})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QDX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  if(A_RESOURCES)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${A_RESOURCES} ${A_DIR}/${name}.pln.rsrc)
+  endif()
 endfunction()
 
 if(QDX_FUZZ)

@@ -45,7 +45,7 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
     if (entry) {
       if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
       if (entry->present && !entry->present(*this)) return nullptr;
-      view = entry->make(*this);
+      view = entry->make ? entry->make(*this) : entry->build ? entry->build(*this) : nullptr;
     } else if (iid == kIID_Unknown) {
       view = std::make_unique<UnknownView>(*this);
     }

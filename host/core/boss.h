@@ -29,7 +29,8 @@ class ViewBase {
 // What a boss is underneath; a view built for one kind is never handed an
 // object of another (a hostile document can give an attribute or an object
 // any class number).
-enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream, kFont };
+// kFront: the dialogs, widgets, books and other objects of the fronts' rooms.
+enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream, kFont, kFront };
 
 enum class BossLifetime {
   kOwned,           // kept by its owner; a count of zero does not delete it
@@ -58,6 +59,9 @@ class Boss {
   // answer it (undeclared, switched off, or not backed by its data).
   IPMUnknown* Query(PMIID iid);
   bool Answers(PMIID iid);
+  // The object's own IPMUnknown (0x101) without a reference: what a plug-in's
+  // implementation is given as its owning boss.
+  IPMUnknown* Self() { return Resolve(PMIID{0x101}); }
   void AddRef();
   void Release();
   std::int32_t RefCount() const { return m_Refs; }

@@ -3,7 +3,14 @@
 namespace host {
 
 void ClassRegistry::Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present) {
-  m_Entries[{cls, iid}] = Entry{make, present, kind};
+  m_Entries[{cls, iid}] = Entry{make, present, kind, {}};
+  m_Classes.insert(cls);
+}
+
+void ClassRegistry::DefineBuilt(ClassID cls, PMIID iid, ViewBuilder build) {
+  Entry entry;
+  entry.build = std::move(build);
+  m_Entries[{cls, iid}] = std::move(entry);
   m_Classes.insert(cls);
 }
 

@@ -2,6 +2,7 @@
 // Which interfaces each class answers, and how to build them. Every session
 // holds its own copy, so a test can switch an interface off for a whole
 // class without touching other sessions.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,9 @@
 namespace host {
 
 using ViewFactory = std::unique_ptr<ViewBase> (*)(Boss&);
+// A factory with state: a loaded plug-in's implementation (null: the
+// implementation could not be made, so the object does not answer).
+using ViewBuilder = std::function<std::unique_ptr<ViewBase>(Boss&)>;
 // Whether the object's data backs the interface (an attribute without a
 // real value answers no real-value interface). Null: always.
 using ViewPresence = bool (*)(Boss&);
@@ -28,6 +32,7 @@ class ClassRegistry {
     ViewFactory make = nullptr;
     ViewPresence present = nullptr;
     BossKind kind = BossKind::kPlain;  // the boss the view needs; kPlain: any
+    ViewBuilder build;                 // used when make is null
   };
 
   void Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present = nullptr);
@@ -35,6 +40,7 @@ class ClassRegistry {
   void Define(ClassID cls, PMIID iid, ViewPresence present = nullptr) {
     Define(cls, iid, &MakeView<V>, V::BossType::kKind, present);
   }
+  void DefineBuilt(ClassID cls, PMIID iid, ViewBuilder build);
   // Gives class `to` every interface of class `from` (later Defines may override).
   void Inherit(ClassID to, ClassID from);
 

@@ -1,5 +1,7 @@
 #include "host/core/command.h"
 
+#include <map>
+
 #include "host/core/class_ids.h"
 #include "host/core/class_registry.h"
 #include "host/core/interface_ptr.h"
@@ -13,7 +15,17 @@ class CommandView final : public View<ICommand, CommandBoss> {
  public:
   using View::View;
   PMString GetName() const override { return PMString::FromUtf8(Owner().Name()); }
+  const UIDList& GetItemListReference() const override { return Owner().Items(); }
 };
+
+struct CommandClass {
+  std::string name;
+  CommandRun run;
+};
+std::map<ClassID, CommandClass>& CommandClasses() {
+  static std::map<ClassID, CommandClass> classes;
+  return classes;
+}
 
 }  // namespace
 
@@ -40,6 +52,10 @@ ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::stri
   return dynamic_cast<ICommand*>(unknown);
 }
 
+void RegisterCommandClass(ClassID cls, std::string name, CommandRun run) {
+  CommandClasses()[cls] = CommandClass{std::move(name), std::move(run)};
+}
+
 void RegisterCommandViews(ClassRegistry& classes) {
   classes.Define<CommandView>(kClass_GenericCommand, kIID_Command);
 }
@@ -47,6 +63,18 @@ void RegisterCommandViews(ClassRegistry& classes) {
 }  // namespace host
 
 namespace CmdUtils {
+
+ICommand* CreateCommand(ClassID cls) {
+  host::Session* session = host::Session::Current();
+  const auto it = host::CommandClasses().find(cls);
+  if (!session || it == host::CommandClasses().end()) return nullptr;
+  ICommand* cmd = host::MakeCommand(*session, cls, it->second.name, it->second.name, nullptr);
+  if (!cmd) return nullptr;
+  auto* boss = dynamic_cast<host::CommandBoss*>(&cmd->GetBoss());
+  host::CommandRun run = it->second.run;
+  boss->SetAction([boss, run] { return run(*boss); });
+  return cmd;
+}
 
 ErrorCode ProcessCommand(ICommand* command) {
   host::Session* session = host::Session::Current();

@@ -8,6 +8,7 @@
 #include "host/core/boss.h"
 #include "host/core/interface_ids.h"
 #include "host/core/ipm_unknown.h"
+#include "host/core/uid_list.h"
 #include "host/values/base_types.h"
 #include "host/values/pm_string.h"
 
@@ -15,9 +16,14 @@ class ICommand : public IPMUnknown {
  public:
   static constexpr PMIID kDefaultIID = kIID_Command;
   virtual PMString GetName() const = 0;
+  // Operation 6: the objects the command made or worked on (an opened document).
+  virtual const UIDList& GetItemListReference() const = 0;
 };
 
 namespace CmdUtils {
+// A new command of a registered class (host::RegisterCommandClass), with one
+// reference; null for a class without one.
+ICommand* CreateCommand(ClassID cls);
 // Runs the command once; kSuccess, or the error, which also becomes the global error code.
 ErrorCode ProcessCommand(ICommand* command);
 }  // namespace CmdUtils
@@ -40,13 +46,21 @@ class CommandBoss : public Boss {
   const std::string& Description() const { return m_Description; }
   // The action, the first time; kFailure after that.
   ErrorCode Run();
+  void SetAction(Action action) { m_Action = std::move(action); }
+  UIDList& Items() { return m_Items; }
 
  private:
   std::string m_Name;
   std::string m_Description;
   Action m_Action;
   bool m_Done = false;
+  UIDList m_Items;
 };
+
+// What CreateCommand makes for a class: the command's run, given its object
+// (whose data interfaces the class's registration defines).
+using CommandRun = std::function<ErrorCode(CommandBoss&)>;
+void RegisterCommandClass(ClassID cls, std::string name, CommandRun run);
 
 // A new command object with one reference, which the caller releases.
 ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::string description,

@@ -24,11 +24,17 @@ struct InterfaceIdKind {};
 struct ClassIdKind {};
 struct ServiceIdKind {};
 struct PluginIdKind {};
+struct ImplementationIdKind {};
+struct ActionIdKind {};
+struct WidgetIdKind {};
 
 using PMIID = HostId<InterfaceIdKind>;     // interface IDs; utilities are interfaces too
 using ClassID = HostId<ClassIdKind>;       // boss classes, command classes, attribute classes
 using ServiceID = HostId<ServiceIdKind>;   // service providers and signals
 using PluginID = HostId<PluginIdKind>;     // loaded plug-ins
+using ImplementationID = HostId<ImplementationIdKind>;  // a plug-in's implementation of an interface
+using ActionID = HostId<ActionIdKind>;     // menu actions
+using WidgetID = HostId<WidgetIdKind>;     // widgets of a dialog
 
 constexpr ClassID kInvalidClass{0};
 constexpr PMIID kInvalidInterfaceID{0};

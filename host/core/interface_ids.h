@@ -9,6 +9,8 @@
 constexpr PMIID kIID_Unknown{0x101};             // any object's IPMUnknown; attribute lists query it
 constexpr PMIID kIID_PluginList{0x10E};          // session: file of a loaded plug-in
 constexpr PMIID kIID_StreamFile{0x13D};          // stream: the file it reads or writes
+constexpr PMIID kIID_ImplementationRegistration{0x104};  // session: plug-ins hand their factory records here
+constexpr PMIID kIID_ServiceRegistry{0x120};     // session: providers and responders by service
 
 // Document
 constexpr PMIID kIID_Document{0xE02};

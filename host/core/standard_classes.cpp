@@ -33,6 +33,10 @@ const ClassRegistry& StandardClasses() {
     RegisterFootnoteViews(c);
     RegisterIndexViews(c);
     RegisterCompositionViews(c);
+    RegisterPluginViews(c);
+    RegisterUIViews(c);
+    RegisterBookViews(c);
+    RegisterPdfViews(c);
     return c;
   }();
   return classes;

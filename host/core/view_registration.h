@@ -33,5 +33,10 @@ void RegisterTableViews(ClassRegistry& classes);
 void RegisterFootnoteViews(ClassRegistry& classes);
 void RegisterIndexViews(ClassRegistry& classes);
 void RegisterCompositionViews(ClassRegistry& classes);
+// The rooms of the plug-in fronts.
+void RegisterPluginViews(ClassRegistry& classes);
+void RegisterUIViews(ClassRegistry& classes);
+void RegisterBookViews(ClassRegistry& classes);
+void RegisterPdfViews(ClassRegistry& classes);
 
 }  // namespace host

@@ -20,6 +20,12 @@ class IDocument : public IPMUnknown {
   // Writes the document as it is now into file, through a command (which the
   // fault injector can fail); its own file, name and modified flag stay.
   virtual ErrorCode SaveACopy(const IDFile& file) const = 0;
+  // Operation 4: saves into file, which becomes the document's file and name.
+  virtual ErrorCode SaveAs(const IDFile& file) = 0;
+  // Operation 16.
+  virtual void SetName(const PMString& name) = 0;
+  // Operation 17: the document object's own ref.
+  virtual UIDRef GetDocumentRef() const = 0;
 };
 
 // 0x2201: the document-level object, the same object as the document.

@@ -30,6 +30,12 @@ class DocumentView final : public View<IDocument, ObjectBoss> {
         }));
     return cmd ? session.ProcessCommand(cmd) : kFailure;
   }
+  ErrorCode SaveAs(const IDFile& file) override {
+    Document& doc = Owner().Doc();
+    return doc.GetSession().IsOpen(&doc) ? doc.GetSession().SaveDocumentAs(doc, file) : kFailure;
+  }
+  void SetName(const PMString& name) override { Owner().Doc().SetName(name.GetUTF16()); }
+  UIDRef GetDocumentRef() const override { return UIDRef(Owner().GetDataBase(), Owner().GetUID()); }
 };
 
 class DocumentObjectView final : public View<IDocumentObject, ObjectBoss> {

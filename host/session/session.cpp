@@ -31,8 +31,18 @@ Session::Session() : m_Classes(StandardClasses()) {
 Session::~Session() {
   m_Documents.clear();
   m_Parked.clear();
+  while (!m_Parts.empty()) {
+    std::unique_ptr<SessionPart> part = std::move(m_Parts.back().second);
+    m_Parts.pop_back();
+    part.reset();
+  }
   m_UtilitiesBoss.reset();
   m_SessionBoss.reset();
+  while (!m_AtEnd.empty()) {
+    std::function<void()> action = std::move(m_AtEnd.back());
+    m_AtEnd.pop_back();
+    action();
+  }
   g_Current = nullptr;
 }
 

@@ -4,10 +4,13 @@
 // provider, the clock, the host policies, the fault injector, the loaded
 // plug-ins and the count of live references.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "host/core/class_registry.h"
@@ -29,6 +32,14 @@ namespace host {
 
 class Document;
 class CommandBoss;
+class Session;
+
+// State a room above the session keeps per session (loaded plug-ins, string
+// tables, menus, books): one of each kind, made on first use.
+class SessionPart {
+ public:
+  virtual ~SessionPart() = default;
+};
 
 constexpr std::int32_t kRomanFeatureSet = 0x100;
 constexpr std::int32_t kJapaneseFeatureSet = 0x101;
@@ -89,6 +100,31 @@ class Session {
   ISession* SessionInterface();  // no reference added
   IPMUnknown* QueryUtility(PMIID iid);
 
+  // The part of kind T (constructed from the session on first use). Parts go
+  // after the documents, in the reverse order of making, before the session's
+  // own objects.
+  template <class T>
+  T& Part() {
+    const std::type_index key(typeid(T));
+    for (auto& [k, part] : m_Parts) {
+      if (k == key) return static_cast<T&>(*part);
+    }
+    auto made = std::make_unique<T>(*this);
+    T& out = *made;
+    m_Parts.emplace_back(key, std::move(made));
+    return out;
+  }
+  template <class T>
+  T* FindPart() const {
+    for (const auto& [k, part] : m_Parts) {
+      if (k == std::type_index(typeid(T))) return static_cast<T*>(part.get());
+    }
+    return nullptr;
+  }
+  // Runs once every object of the session is gone, last registered first (a
+  // loaded module is unloaded there, after the objects its code made).
+  void AtEnd(std::function<void()> action) { m_AtEnd.push_back(std::move(action)); }
+
   // Bookkeeping of Boss.
   void CountReference(std::int32_t delta) { m_Live += delta; }
   void Register(Boss* boss) { m_Bosses.insert(boss); }
@@ -117,6 +153,8 @@ class Session {
   std::unique_ptr<Boss> m_UtilitiesBoss;
   std::vector<std::unique_ptr<Document>> m_Documents;
   std::vector<std::unique_ptr<Document>> m_Parked;  // closed, references still held
+  std::vector<std::pair<std::type_index, std::unique_ptr<SessionPart>>> m_Parts;
+  std::vector<std::function<void()>> m_AtEnd;
 };
 
 }  // namespace host

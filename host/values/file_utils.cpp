@@ -1,10 +1,13 @@
 #include "host/values/file_utils.h"
 
+#include "host/values/path_rules.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,9 +76,22 @@ bool16 CopyFileW(const IDFile& source, const IDFile& destination) {
 void AppendPath(IDFile* folder, const PMString& name) {
   if (!folder) return;
   std::string path = folder->GetPath();
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path += name.GetPlatformString();
-  folder->SetPath(std::move(path));
+  if (path.empty()) return;  // a refused folder stays refused
+  std::string part = name.GetPlatformString();
+  for (char& c : part) {
+    if (c == '\\') c = '/';
+  }
+  while (!part.empty() && part.front() == '/') part.erase(0, 1);
+  if (part.empty()) return;
+  if (path.back() != '/') path.push_back('/');
+  // A name that climbs out of its folder ("..\\x") is refused.
+  const std::string joined = std::filesystem::path(path + part).lexically_normal().string();
+  const std::string base = std::filesystem::path(path).lexically_normal().string();
+  if (joined.compare(0, base.size(), base) != 0 || !host::InsideJail(joined)) {
+    folder->SetPath({});
+    return;
+  }
+  folder->SetPath(joined);
 }
 
 bool16 DoesFileExist(const IDFile& file) {

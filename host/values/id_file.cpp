@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "host/values/path_rules.h"
+
+IDFile::IDFile(const PMString& path) : m_Path(host::NativePath(path.GetUTF16())) {}
+
 void IDFile::SetXString(const char* bytes, std::int32_t length) {
   m_Path.clear();
   if (!bytes || length <= 0) return;

@@ -9,7 +9,8 @@
 class IDFile {
  public:
   IDFile() = default;
-  explicit IDFile(const PMString& path) : m_Path(path.GetPlatformString()) {}
+  // A path as the plug-ins build it, made native (path_rules.h); empty when refused.
+  explicit IDFile(const PMString& path);
   explicit IDFile(const char* utf8Path) : m_Path(utf8Path ? utf8Path : "") {}
   explicit IDFile(std::string utf8Path) : m_Path(std::move(utf8Path)) {}
 

@@ -119,3 +119,15 @@ char16_t WideString::operator[](std::int32_t index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= m_Text.size()) return 0;
   return m_Text[static_cast<std::size_t>(index)];
 }
+
+namespace {
+host::StringTranslator g_Translator = nullptr;
+}
+
+void host::SetStringTranslator(StringTranslator translator) { g_Translator = translator; }
+
+void PMString::Translate() {
+  if (!m_Translatable || !g_Translator) return;
+  std::u16string text;
+  if (g_Translator(m_Text, &text)) m_Text = std::move(text);
+}

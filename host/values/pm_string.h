@@ -56,12 +56,28 @@ class PMString {
 
   std::string GetPlatformString() const;  // UTF-8 (a lone surrogate becomes U+FFFD)
 
+  // A key becomes its text in the loaded string tables; an unknown key, and a
+  // string marked not translatable, stay as they are.
+  void Translate();
+  void SetTranslatable(bool16 translatable) { m_Translatable = translatable != kFalse; }
+  bool16 IsTranslatable() const { return m_Translatable ? kTrue : kFalse; }
+  // The text becomes key, to be translated when shown.
+  void SetKey(const PMString& key) { m_Text = key.m_Text; m_Translatable = true; }
+
   friend bool operator==(const PMString& a, const PMString& b) { return a.m_Text == b.m_Text; }
   friend auto operator<=>(const PMString& a, const PMString& b) { return a.m_Text <=> b.m_Text; }
 
  private:
   std::u16string m_Text;
+  bool m_Translatable = true;
 };
+
+namespace host {
+// Where PMString::Translate looks keys up (the string tables of the loaded
+// plug-ins): the text of key, or false when no table has it.
+using StringTranslator = bool (*)(const std::u16string& key, std::u16string* text);
+void SetStringTranslator(StringTranslator translator);
+}  // namespace host
 
 // UTF-16 text of the text model and of names; the same rules as PMString.
 class WideString {

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lowest first; host/README.md has the same table.
-constexpr std::array<const char*, 7> kRooms = {"values", "core",   "document", "session",
-                                               "text",   "layout", "objects"};
+constexpr std::array<const char*, 11> kRooms = {"values", "core",    "document", "session", "text", "layout",
+                                                "objects", "plugins", "ui",       "books",   "pdf"};
 
 int RoomLevel(const std::string& room) {
   auto it = std::find(kRooms.begin(), kRooms.end(), room);

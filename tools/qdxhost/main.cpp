@@ -1,57 +1,217 @@
-// qdxhost: the command-line host. Commands:
-//   qdxhost export DOC.indd [-o OUT.qdx] [--events FILE]
-// The session's events (commands, alerts) go to stderr as readable lines,
-// and with --events also to FILE as JSON lines.
+// qdxhost: the command-line host. `qdxhost --help` lists the commands and the
+// session options they share; exit statuses: 0 clean, 1 failure, 2 usage,
+// 3 cancelled. The session's events go to stderr as readable lines, and with
+// --events also to FILE as JSON lines.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/plugins/plugin_host.h"
 #include "host/session/session.h"
+#include "host/ui/action_component.h"
+#include "host/ui/menu_manager.h"
+#include "host/ui/progress_bar.h"
+#include "platform/win/registry.h"
+#include "tools/qdxhost/answer_script.h"
 #include "tools/qdxhost/export_command.h"
+
+#ifndef QDXHOST_PLUGINS_DIR
+#define QDXHOST_PLUGINS_DIR "plugins"
+#endif
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: qdxhost export DOC.indd [-o OUT.qdx] [--events FILE]\n";
-  return 2;
+constexpr int kExitClean = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 3;
+
+const char* const kHelp =
+    "usage: qdxhost [OPTIONS] COMMAND [ARGS]\n"
+    "\n"
+    "Commands:\n"
+    "  export DOC.indd [-o OUT.qdx]  export a document to a QDX container (default: beside it)\n"
+    "  plugins                       list the plug-ins loaded from the plug-ins folder\n"
+    "  menu                          start the plug-ins and show the File menu\n"
+    "\n"
+    "Options (every command):\n"
+    "  --plugins DIR                 the plug-ins folder (default: " QDXHOST_PLUGINS_DIR ")\n"
+    "  --registry FILE               the registry file (default: $XDG_CONFIG_HOME/qdxhost/registry)\n"
+    "  --temp DIR                    the folder for temporary files (default: $TMPDIR, else /tmp)\n"
+    "  --events FILE                 also write the session's events to FILE, one JSON object a line\n"
+    "  --answers FILE                answers for dialogs, alerts and choosers (see tools/qdxhost/README.md)\n"
+    "  --overwrite ask|yes|no|cancel the answer to \"replace the files?\" questions; without a\n"
+    "                                terminal and without an answer they are cancelled\n"
+    "  --help                        this text\n"
+    "\n"
+    "Exit status: 0 clean, 1 failure, 2 usage, 3 cancelled.\n";
+
+int Usage(const std::string& why, const char* usage = "usage: qdxhost [OPTIONS] COMMAND [ARGS] (qdxhost --help)") {
+  if (!why.empty()) std::cerr << "qdxhost: " << why << "\n";
+  std::cerr << usage << "\n";
+  return kExitUsage;
+}
+
+struct Options {
+  std::string plugins = QDXHOST_PLUGINS_DIR;
+  std::string registry;
+  std::string temp;
+  std::string events;
+  std::string answers;
+  qdxhost::Overwrite overwrite = qdxhost::Overwrite::kAsk;
+  bool help = false;
+  std::vector<std::string> rest;  // the command and its arguments
+};
+
+// Takes the session options wherever they stand; false with the reason.
+bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* why) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* into) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *why = a + " needs a value";
+        return false;
+      }
+      *into = args[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      o->help = true;
+    } else if (a == "--plugins") {
+      if (!value(&o->plugins)) return false;
+    } else if (a == "--registry") {
+      if (!value(&o->registry)) return false;
+    } else if (a == "--temp") {
+      if (!value(&o->temp)) return false;
+    } else if (a == "--events") {
+      if (!value(&o->events)) return false;
+    } else if (a == "--answers") {
+      if (!value(&o->answers)) return false;
+    } else if (a == "--overwrite") {
+      std::string v;
+      if (!value(&v)) return false;
+      if (v == "ask") o->overwrite = qdxhost::Overwrite::kAsk;
+      else if (v == "yes") o->overwrite = qdxhost::Overwrite::kYes;
+      else if (v == "no") o->overwrite = qdxhost::Overwrite::kNo;
+      else if (v == "cancel") o->overwrite = qdxhost::Overwrite::kCancel;
+      else {
+        *why = "--overwrite takes ask, yes, no or cancel";
+        return false;
+      }
+    } else {
+      o->rest.push_back(a);
+    }
+  }
+  return true;
+}
+
+int Plugins(host::Session& session, const Options& o) {
+  const std::vector<std::string> problems = session.Part<host::PluginHost>().LoadFolder(o.plugins);
+  const auto& loaded = session.Part<host::PluginHost>().Plugins();
+  if (loaded.empty()) std::cout << "no plug-ins in " << o.plugins << "\n";
+  for (const host::LoadedPlugin& p : loaded) std::cout << host::DescribePlugin(p) << "\n";
+  for (const std::string& p : problems) std::cerr << "qdxhost: " << p << "\n";
+  return problems.empty() ? kExitClean : kExitFailure;
+}
+
+int Menu(host::Session& session, const Options& o) {
+  const std::vector<std::string> problems = host::StartPlugins(session, o.plugins);
+  for (const std::string& line : session.Part<host::MenuTree>().Describe(u"Main:&File")) std::cout << line << "\n";
+  for (const std::string& p : problems) std::cerr << "qdxhost: " << p << "\n";
+  return problems.empty() ? kExitClean : kExitFailure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] != "export") return Usage();
+  Options o;
+  std::string why;
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &o, &why)) return Usage(why);
+  if (o.help) {
+    std::cout << kHelp;
+    return kExitClean;
+  }
+  if (o.rest.empty()) return Usage("no command");
+  const std::string command = o.rest[0];
+  const std::vector<std::string> args(o.rest.begin() + 1, o.rest.end());
 
+  // The command's own arguments, before anything is started.
   std::string document;
   std::string output;
-  std::string events;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o" || args[i] == "--events") {
-      if (i + 1 >= args.size()) return Usage();
-      (args[i] == "-o" ? output : events) = args[i + 1];
-      ++i;
-    } else if (document.empty() && !args[i].empty() && args[i][0] != '-') {
-      document = args[i];
-    } else {
-      return Usage();
+  if (command == "export") {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == "-o" && i + 1 < args.size()) {
+        output = args[++i];
+      } else if (document.empty() && !args[i].empty() && args[i][0] != '-') {
+        document = args[i];
+      } else {
+        return Usage("", "usage: qdxhost export DOC.indd [-o OUT.qdx] [OPTIONS]");
+      }
     }
+    if (document.empty()) return Usage("", "usage: qdxhost export DOC.indd [-o OUT.qdx] [OPTIONS]");
+  } else if (command == "plugins" || command == "menu") {
+    if (!args.empty()) return Usage("", ("usage: qdxhost " + command + " [OPTIONS]").c_str());
+  } else {
+    return Usage("unknown command \"" + command + "\"");
   }
-  if (document.empty()) return Usage();
 
-  host::Session session;
-  session.Events().EchoTo(&std::cerr);
-  std::ofstream json;
-  if (!events.empty()) {
-    json.open(events, std::ios::trunc);
-    if (!json) {
-      std::cerr << "qdxhost: cannot write " << events << "\n";
-      return 1;
+  if (!o.temp.empty()) {
+    std::error_code ec;
+    if (o.temp[0] != '/' || !std::filesystem::is_directory(o.temp, ec)) {
+      std::cerr << "qdxhost: --temp " << o.temp << " is not an absolute path to a folder\n";
+      return kExitFailure;
     }
-    session.Events().JsonLinesTo(&json);
+    ::setenv("TMPDIR", o.temp.c_str(), 1);
   }
-  const int status = RunExportCommand(session, document, output, std::cout, std::cerr);
-  session.Events().EchoTo(nullptr);
-  session.Events().JsonLinesTo(nullptr);
+  if (!o.registry.empty()) win::SetRegistryFile(o.registry);
+
+  const bool terminal = ::isatty(0) != 0;
+  qdxhost::AnswerScript answers(o.overwrite, terminal ? &std::cin : nullptr, std::cerr);
+  if (!o.answers.empty()) {
+    std::ifstream script(o.answers);
+    if (!script) {
+      std::cerr << "qdxhost: cannot read the answers " << o.answers << "\n";
+      return kExitFailure;
+    }
+    if (!answers.Load(script, &why)) {
+      std::cerr << "qdxhost: " << o.answers << ": " << why << "\n";
+      return kExitUsage;
+    }
+  }
+
+  int status = kExitClean;
+  {
+    host::Session session;
+    session.SetAnswerProvider(&answers);
+    session.Events().EchoTo(&std::cerr);
+    if (::isatty(2)) session.Part<host::ProgressDisplay>().terminal = &std::cerr;
+    std::ofstream json;
+    if (!o.events.empty()) {
+      json.open(o.events, std::ios::trunc);
+      if (!json) {
+        std::cerr << "qdxhost: cannot write " << o.events << "\n";
+        return kExitFailure;
+      }
+      session.Events().JsonLinesTo(&json);
+    }
+    if (command == "export") {
+      status = RunExportCommand(session, document, output, std::cout, std::cerr);
+    } else if (command == "plugins") {
+      status = Plugins(session, o);
+    } else {
+      status = Menu(session, o);
+    }
+    host::EndPlugins(session);
+    session.Events().EchoTo(nullptr);
+    session.Events().JsonLinesTo(nullptr);
+  }
+  for (const std::string& unused : answers.Unused()) std::cerr << "qdxhost: the answer for " << unused << " was not asked for\n";
+  if (status == kExitClean && answers.Cancelled()) status = kExitCancelled;
   return status;
 }

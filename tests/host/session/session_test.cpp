@@ -80,6 +80,11 @@ TEST(ScriptedAnswers, UnexpectedAndLeftOverAnswersAreProblemsAndTheSafeAnswerIsG
   // Without a script: the safe answers.
   session.SetAnswerProvider(nullptr);
   EXPECT_EQ(CAlert::ModalAlert("Overwrite?", "Overwrite", "Cancel", "", 1, 2), 2);
+  // The plug-ins' overwrite question passes an icon number (4) there: the
+  // safe answer is still its Cancel, never a button that does not exist.
+  EXPECT_EQ(CAlert::ModalAlert("Replace them?", "Yes", "No", "Cancel", 1, 4), 3);
+  EXPECT_EQ(CAlert::ModalAlert("Finished.", "OK", "", "", 1, 1), 1);
+  EXPECT_EQ(CAlert::ModalAlert("Empty.", "OK", "", "", 1, 2), 1);
 }
 
 TEST_F(SessionTest, CommandsNestAreLoggedAndFailOnRequest) {
