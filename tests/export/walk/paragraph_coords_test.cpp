@@ -131,4 +131,41 @@ TEST_F(ParagraphCoordsTest, DropCap) {
   EXPECT_EQ(coords.at(1), (Coords{u"1", u"100", u"228", u"6", u"46", u"0.000000"}));
 }
 
+// A drop cap of two lines on a paragraph of two lines in a turned frame,
+// the story's last paragraph: after the line walk there is no line left,
+// and the paragraph's first line places it: its origin (0, 14.4) mapped by
+// the frame's matrix, measured from the page's corner, rather than the
+// first unit (320, 300) or the unit after the drop cap (314.4, 294).
+TEST_F(ParagraphCoordsTest, ARotatedDropCapOfSeveralLinesIsPlacedByItsFirstLine) {
+  hosttest::DocumentBuilder b;
+  const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+  auto drop = b.ParagraphStyle(u"Drop");
+  drop.Composition().drop_cap_characters = 1;
+  drop.Composition().drop_cap_lines = 2;
+  const UID story = b.Story().Para(u"abcdef", drop);
+  const PMMatrix turned = PMMatrix::Rotation(3.14159265358979 / 2).Then(PMMatrix::Translation(300, 300));
+  b.Frame(story, page, PMRect(0, 0, 100, 50), turned);
+  host::ComposedTextData composed;
+  composed.units = {{0, 320, 300, 0}, {1, 314.4, 294, 0}};
+  host::ComposedLineData first;
+  first.start = 0;
+  first.length = 3;
+  first.width = 18;
+  first.text_height = 12;
+  first.line_height = 14.4;
+  first.origin_y = -14.4;
+  first.transform = turned;
+  first.runs = {{3, 14.4, 0, 18}};
+  host::ComposedLineData second = first;
+  second.start = 3;
+  second.length = 4;
+  second.width = 24;
+  second.origin_y = -28.8;
+  second.runs = {{4, 14.4, 0, 24}};
+  composed.lines = {first, second};
+  b.StoryAt(story).Record().composed = composed;
+  // The widest line, two lines' measure B.
+  EXPECT_EQ(Export(b)[0], (Coords{u"1", u"314", u"300", u"24", u"28", u"90.000372"}));
+}
+
 }  // namespace
