@@ -131,6 +131,20 @@ TEST_F(ParagraphCoordsTest, DropCap) {
   EXPECT_EQ(coords.at(1), (Coords{u"1", u"100", u"228", u"6", u"46", u"0.000000"}));
 }
 
+// A drop cap of one unit and two lines on three composed lines (the
+// composer's worked example): the widest line "ab cd ef" (48), the three
+// lines' measure B (43.2, not multiplied), y at "b" on the first line.
+TEST_F(ParagraphCoordsTest, DropCapOfSeveralLines) {
+  hosttest::DocumentBuilder b;
+  const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+  auto drop = b.ParagraphStyle(u"Drop");
+  drop.Composition().drop_cap_characters = 1;
+  drop.Composition().drop_cap_lines = 2;
+  const UID story = b.Story().Para(u"ab cd ef gh ij kl mn", drop);
+  b.Frame(story, page, PMRect(100, 200, 148, 400));
+  EXPECT_EQ(Export(b).at(0), (Coords{u"1", u"100", u"214", u"48", u"43", u"0.000000"}));
+}
+
 // A drop cap of two lines on a paragraph of two lines in a turned frame,
 // the story's last paragraph: after the line walk there is no line left,
 // and the paragraph's first line places it: its origin (0, 14.4) mapped by
