@@ -341,6 +341,14 @@ TEST_F(AttrsBundleTest, ColoursAsSwatchesRgbAndCmyk) {
                                                                     {ref(u"CMYK 0 0.25 1 0"), {0, 25, 100, 0}}}));
 }
 
+// Components outside 0..1 are held to the 32-bit range, not overflowed.
+TEST_F(AttrsBundleTest, ComponentsOutOfRangeAreHeld) {
+  const UID wild = builder.Swatch(u"Wild", 5, {1e12, -1e12, 0.5});
+  Write(Node::kRun, {ObjectAttr(u"cColor", wild)});
+  EXPECT_EQ(Context().m_RGBColors.at(strings.AddString(u"Wild")),
+            (std::array<std::uint32_t, 3>{0x7FFFFFFFu, 0x80000000u, 127u}));
+}
+
 TEST_F(AttrsBundleTest, AColourFromAStyleTakesTheKindItsTableLearned) {
   const UID rgb = builder.Swatch(u"Violet", 5, {0.5, 0, 1});
   Write(Node::kCharacterStyle, {ObjectAttr(u"cColor", rgb)});
