@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/layout/page_items.h"
+#include "host/text/composition_resolver.h"
 #include "host/text/story_text.h"
 
 namespace host {
@@ -206,6 +207,24 @@ ComposedStory ComposeStory(const DocumentData& data, UID storyUid) {
     at = end;
   }
 
+  // The drop cap of the paragraph being composed: the lines after its first
+  // one, up to its line count, start right of the drop cap's units.
+  std::int32_t paragraphLine = 0;
+  std::int32_t dropLines = 0;
+  double dropWidth = 0;
+  auto startParagraph = [&](TextIndex start) {
+    paragraphLine = 0;
+    dropLines = 0;
+    dropWidth = 0;
+    const CompositionData c = ResolveComposition(data, *story, index, start);
+    const std::int32_t chars = c.drop_cap_characters.value_or(0);
+    const std::int32_t lines = c.drop_cap_lines.value_or(0);
+    if (chars < 1 || lines < 2) return;
+    dropLines = lines;
+    for (TextIndex j = start; j < own && j - start < chars && text[Index(j)] != kParagraphMark; ++j)
+      dropWidth += metrics[Index(j)].size / 2;
+  };
+
   TextIndex at = 0;
   for (std::size_t f = 0; f < story->frames.size() && at < own; ++f) {
     const UID frameUid = story->frames[f];
@@ -215,7 +234,10 @@ ComposedStory ComposeStory(const DocumentData& data, UID storyUid) {
     const PMMatrix toPasteboard = InnerToPasteboardOf(data, frameUid).value_or(PMMatrix());
     double top = bounds.Top();
     while (at < own) {
-      const TextIndex end = LineEnd(text, metrics, at, own, bounds.Width());
+      // (Again after a line that went on to the next frame: the same state.)
+      if (at == 0 || text[Index(at - 1)] == kParagraphMark) startParagraph(at);
+      const double indent = paragraphLine > 0 && paragraphLine < dropLines ? dropWidth : 0;
+      const TextIndex end = LineEnd(text, metrics, at, own, bounds.Width() - indent);
       ComposedLine line;
       line.frame = static_cast<std::int32_t>(f);
       line.start = at;
@@ -228,19 +250,20 @@ ComposedStory ComposeStory(const DocumentData& data, UID storyUid) {
       const double baseline = top + line.line_height;
       double x = 0;
       for (TextIndex j = at; j < end; ++j) {
-        out.units[Index(j)] = {toPasteboard.Transformed(PMPoint(bounds.Left() + x, baseline)),
+        out.units[Index(j)] = {toPasteboard.Transformed(PMPoint(bounds.Left() + indent + x, baseline)),
                                static_cast<std::int32_t>(f)};
         x += metrics[Index(j)].size / 2;
         const char16_t c = text[Index(j)];
         if (c != kSpace && c != kParagraphMark) line.width = x;
       }
-      line.origin_x = bounds.Left();
+      line.origin_x = bounds.Left() + indent;
       line.origin_y = -baseline;
       line.transform = toPasteboard;
       AddRuns(*story, index, metrics, line);
       out.lines.push_back(std::move(line));
       top = baseline;
       at = end;
+      ++paragraphLine;
     }
   }
   return out;

@@ -32,6 +32,8 @@ inline constexpr char16_t kNumbered[] = u"Numbered";
 inline constexpr char16_t kBullet[] = u"Bullet";
 }  // namespace value_text
 
+// Numbers have at most 15 significant digits, in the "C" form whatever the
+// process locale and without exponents (5e-05 is "0.00005").
 // A scale as a fraction in the shortest form: 1.02 -> "1.02", 1 -> "1".
 std::u16string ScaleText(double fraction);
 // "RGB 1 0.5 0" (space 5), "CMYK 0 0 0 1" (space 6); the components alone otherwise.

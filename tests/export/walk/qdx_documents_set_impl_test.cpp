@@ -67,6 +67,16 @@ TEST_F(DocumentsSetTest, TwoSpreadsAndAMasterSpread) {
     EXPECT_EQ(entry.m_Applied, 1);
   }
   EXPECT_EQ(log, (std::vector<std::string>{"DocumentsSet/Document[]/#0", "DocumentsSet/Document[]/#0StylesSet/#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#0ThisStyleRef#0 = 1",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#0Attrs{}#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1ThisStyleRef#0 = 9",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1BaseStyleRef#0 = 1",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1Attrs{}#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#2",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#2ThisStyleRef#0 = 10",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#2Attrs{}#0",
                                            "DocumentsSet/Document[]/#0TextVariablesSet/#0",
                                            "DocumentsSet/Document[]/#0StoriesSet/#0", "DocumentsSet/Document[]/#1",
                                            "DocumentsSet/Document[]/#1Attrs{}#0",
@@ -110,6 +120,16 @@ TEST_F(DocumentsSetTest, WithoutAStoryListTheDocumentHasNoStoriesSet) {
   b.SwitchOff(b.Root(), kIID_StoryList);
   Run(b.Open(session));
   EXPECT_EQ(log, (std::vector<std::string>{"DocumentsSet/Document[]/#0", "DocumentsSet/Document[]/#0StylesSet/#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#0ThisStyleRef#0 = 0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#0Attrs{}#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1ThisStyleRef#0 = 8",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1BaseStyleRef#0 = 0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#1Attrs{}#0",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#2",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#2ThisStyleRef#0 = 9",
+                                           "DocumentsSet/Document[]/#0StylesSet/#0StyleInfo[]/#2Attrs{}#0",
                                            "DocumentsSet/Document[]/#0TextVariablesSet/#0",
                                            "DocumentsSet/Document[]/#1", "DocumentsSet/Document[]/#1Attrs{}#0",
                                            "DocumentsSet/Document[]/#1StoriesSet/#0"}));

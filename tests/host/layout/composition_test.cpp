@@ -202,6 +202,41 @@ TEST_F(Composition, ObjectCharactersAreRunsOfTheirOwnAndLeadingIsTaken) {
   EXPECT_EQ(got, (std::vector<std::pair<std::int32_t, PMReal>>{{2, 0}, {1, 10}, {3, 15}}));
 }
 
+// A drop cap of one unit and two lines at 12 points (advance 6, leading
+// 14.4) in a frame 48 wide: the first line is "ab cd ef " (the space
+// hangs); the second starts right of the drop cap's 6 points, 42 wide, and
+// takes "gh ij "; the third is the paragraph's own width again.
+TEST_F(Composition, TheLinesBesideADropCapStartRightOfIt) {
+  DocumentBuilder b;
+  auto drop = b.ParagraphStyle(u"Drop");
+  drop.Composition().drop_cap_characters = 1;
+  drop.Composition().drop_cap_lines = 2;
+  const UID story = b.Story().Para(u"ab cd ef gh ij kl mn", drop).Para(u"op", drop).Uid();
+  b.Frame(story, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 148, 400));
+  Open(b);
+  ExpectPositions(story, {
+                             {0, 100, 214.4, 0},   // the drop cap
+                             {8, 148, 214.4, 0},   // the hanging space
+                             {9, 106, 228.8, 0},   // g: beside the drop cap
+                             {12, 124, 228.8, 0},  // i
+                             {15, 100, 243.2, 0},  // k: below it
+                             {21, 100, 257.6, 0},  // o: a new paragraph, its own drop cap
+                             {22, 106, 257.6, 0},
+                         });
+  auto source = LineSource(story);
+  ASSERT_TRUE(source);
+  std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+  const ILine* beside = cursor->MoveTo(9, 0);
+  ASSERT_TRUE(beside);
+  PMReal x = 0, width = 0;
+  beside->GetOrigin(&x, 0);
+  beside->GetWidth(&width, 0);
+  EXPECT_EQ(beside->GetTextStart(), 9);
+  EXPECT_EQ(beside->GetTextSpan(), 6);
+  EXPECT_DOUBLE_EQ(x, 106);
+  EXPECT_DOUBLE_EQ(width, 30);  // "gh ij", from the line's own start
+}
+
 TEST_F(Composition, ARotatedFramesPositionsAreRotated) {
   // The spread turned a quarter (x' = y + 1000, y' = 500 - x): the inner
   // positions of the small paragraph, mapped.
