@@ -329,3 +329,94 @@ TEST(IndexLevels, TheHostsCountIsBoundedByTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+class TablesWalkTest : public ObjectsWalkTest {};
+
+TEST_F(TablesWalkTest, CellsAreStoriesOfTheTablesPoolItem) {
+  hosttest::DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"x");
+  // Row 0: a cell 100.9 points wide and a cell without text; row 1 one cell
+  // over both columns, with two paragraphs.
+  const UID table = hosttest::Table(
+      b, s, 2, 2, {{0, 0, 1, 1, {PMRect(0, 0, 50, 10), PMRect(10, 0, 110.9, 10)}}, {0, 1}, {1, 0, 1, 2}});
+  s.End();
+  hosttest::CellText(b, s, table, {0, 0}, u"A\r");
+  hosttest::CellText(b, s, table, {1, 0}, u"One\rTwo\r");
+  EXPECT_EQ(Walk(b, 0, true), (Paragraphs{{0, {u"x", u"<table:0>"}}}));
+  const walktest::TreeNode* set = pool.Folder("StoriesSet/", 0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Folder("Attrs{}"), nullptr);
+  ASSERT_EQ(set->Items("Story[]/"), (std::vector<std::uint32_t>{0, 1, 2}));
+  const struct {
+    Attrs attrs;
+    Paragraphs paragraphs;
+  } cells[] = {
+      {{{u"story_type", u"table_cell"}, {u"row_id", u"0"}, {u"cell_id", u"0"}, {u"cell_width", u"100"}},
+       {{0, {u"A\r"}}}},
+      {{{u"story_type", u"table_cell"}, {u"row_id", u"0"}, {u"cell_id", u"1"}, {u"cell_width", u"0"}}, {}},
+      {{{u"story_type", u"table_cell"}, {u"row_id", u"1"}, {u"cell_id", u"0"}, {u"cell_width", u"0"}},
+       {{0, {u"One\r"}}, {1, {u"Two\r"}}}},
+  };
+  for (std::uint32_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    const walktest::TreeNode* cell = set->Folder("Story[]/", n);
+    EXPECT_EQ(View().Attrs(cell), cells[n].attrs);
+    ASSERT_NE(cell->Folder("ParagraphsSet/"), nullptr);
+    EXPECT_EQ(View().Paragraphs(cell->Folder("ParagraphsSet/")), cells[n].paragraphs);
+  }
+  EXPECT_TRUE(context->m_TableIdxs.empty());
+  EXPECT_EQ(context->m_NestingLevel, 0);
+}
+
+// A table whose text container is gone is passed over; the story's next
+// table, whose placeholder names it, is still written.
+TEST_F(TablesWalkTest, ATableWithoutTextContainerDoesNotStopTheNext) {
+  hosttest::DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"x");
+  const UID first = hosttest::Table(b, s, 1, 1, {{0, 0}});
+  s.Text(u"y");
+  const UID second = hosttest::Table(b, s, 1, 1, {{0, 0}});
+  s.End();
+  hosttest::CellText(b, s, first, {0, 0}, u"F\r");
+  hosttest::CellText(b, s, second, {0, 0}, u"S\r");
+  b.SwitchOff(first, kIID_TableTextContainer);
+  EXPECT_EQ(Walk(b, 0, true), (Paragraphs{{0, {u"x", u"<table:0>", u"y", u"<table:1>"}}}));
+  EXPECT_EQ(pool.Items("StoriesSet/"), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(View().Paragraphs(pool.Folder("StoriesSet/", 1)->Folder("Story[]/", 0)->Folder("ParagraphsSet/")),
+            (Paragraphs{{0, {u"S\r"}}}));
+  EXPECT_EQ(context->m_TableIdxs, (std::vector<std::uint32_t>{0}));
+}
+
+TEST_F(TablesWalkTest, AStoryWithoutRegisteredTablesStartsNoTableWalk) {
+  hosttest::DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"x");
+  const UID table = hosttest::Table(b, s, 1, 1, {{0, 0}});
+  s.End();
+  hosttest::CellText(b, s, table, {0, 0}, u"C\r");
+  // The anchor names no table: the paragraph walk registers nothing.
+  b.SwitchOff(b.Get<host::TableRecord>(table).anchor, kIID_TableAnchor);
+  Walk(b, 0, true);
+  EXPECT_TRUE(pool.folders.empty());
+  EXPECT_TRUE(context->m_Tables.empty());
+}
+
+TEST(FindTableId, OnlyPendingTablesAreFound) {
+  QDX_StringsMap_Out strings;
+  QDX_DocumentInfo context(nullptr, nullptr, nullptr, &strings);
+  context.InsertTable({}, 1, 40);
+  context.InsertTable({}, 1, 41);
+  context.m_TableIdxs.clear();
+  EXPECT_EQ(FindTableId(&context, 40), -1);
+  context.m_TableIdxs = {0, 1};
+  EXPECT_EQ(FindTableId(&context, 41), 1);
+  EXPECT_EQ(FindTableId(&context, 41), -1);
+  EXPECT_EQ(FindTableId(&context, 40), 0);
+  EXPECT_TRUE(context.m_TableIdxs.empty());
+}
+
+}  // namespace
