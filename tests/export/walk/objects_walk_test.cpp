@@ -420,3 +420,34 @@ TEST(FindTableId, OnlyPendingTablesAreFound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectsWalkTest, ConditionListsFollowTheConditionsOrder) {
+  hosttest::DocumentBuilder b;
+  const UID first = b.Condition(u"First");
+  const UID second = b.Condition(u"Second");
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"ab").Text(u"cd", b.CharacterStyle(u"Bold")).End();
+  s.Conditions(0, 4, {second, first});
+  EXPECT_EQ(Walk(b), (Paragraphs{{0, {u"?2ab", u"?2cd"}}}));
+  for (std::uint32_t r : {0u, 1u}) {
+    SCOPED_TRACE(r);
+    const walktest::TreeNode* set = Run(0, r)->Folder("ConditionalTextListSet/");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Folder("Attrs{}"), nullptr);
+    ASSERT_EQ(set->Items("ConditionalTextList[]/"), (std::vector<std::uint32_t>{0, 1}));
+    const auto a = Record(set->Folder("ConditionalTextList[]/", 0), "!1:ConditionalText{}");
+    const auto c = Record(set->Folder("ConditionalTextList[]/", 1), "!1:ConditionalText{}");
+    EXPECT_EQ(a, (std::map<std::string, std::u16string>{{"m_UIDRef", Text(first)}, {"m_ValueRef", u"First"}}));
+    EXPECT_EQ(c, (std::map<std::string, std::u16string>{{"m_UIDRef", Text(second)}, {"m_ValueRef", u"Second"}}));
+  }
+  // Both runs name the conditions by the same references.
+  const auto refs = [&](std::uint32_t r) {
+    return Run(0, r)->Folder("ConditionalTextListSet/")->Folder("ConditionalTextList[]/", 0)->Folder(
+        "!1:ConditionalText{}")->Stream("m_UIDRef")->longs;
+  };
+  EXPECT_EQ(refs(0), refs(1));
+}
+
+}  // namespace
