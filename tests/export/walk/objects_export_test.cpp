@@ -170,3 +170,51 @@ TEST_F(ObjectsExportTest, WithoutAnIndexTheSeeSetIsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example document exports every object kind of the walk.
+TEST_F(ObjectsExportTest, TheExample) {
+  host::Document* doc = session.OpenDocument(IDFile(std::string(QDX_SOURCE_DIR) + "/examples/brochure.indd"));
+  ASSERT_NE(doc, nullptr);
+  const host::DocumentData before = doc->Data();
+  auto tree = Export(*doc);
+  const auto view = tree->View();
+  const walktest::TreeNode* stories = Document(tree->Root(), 0)->Folder("StoriesSet/");
+  ASSERT_NE(stories, nullptr);
+  EXPECT_EQ(view.Paragraphs(stories->Folder("Story[]/", 5)->Folder("ParagraphsSet/")),
+            (Paragraphs{
+                {0, {u"Timetable", u"<table:0>"}},
+                {1, {u"Boats run daily", u"<footnote:1>", u" and on holidays", u"<endnote:2>", u".\r"}},
+                {2, {u"See the map", u"<index:3>", u" at the pier", u"(bookmark start:79999)", u"The quay",
+                     u"(bookmark end:79999)", u" or ask the ", u"(hypertext start:1)", u"harbour office",
+                     u"(hypertext end:2)", u", page ", u"(XRefResult start:3)", u"2", u"(XRefResult end:4)",
+                     u"(text_anchor point:54)", u".\r"}},
+                {3, {u"Printed ", u"{55|on 26 December 2026}", u" for ", u"{56|Porthaven}", u".\r"}},
+                {4, {u"?1Crew only: keep clear.", u" ", u"?1Summer fares apply."}},
+            }));
+  EXPECT_EQ(view.Paragraphs(stories->Folder("Story[]/", 6)->Folder("ParagraphsSet/")),
+            (Paragraphs{{0, {u"<endnote_start:5>", u"<endnote:6>", u"[tabulator|1]", u"The pier was built in 1887.",
+                             u"<endnote_end:7>"}}}));
+  const walktest::TreeNode* pool = Pool(tree->Root());
+  EXPECT_EQ(pool->Items("StoriesSet/"), (std::vector<std::uint32_t>{0, 1, 3, 4}));
+  const walktest::TreeNode* table = pool->Folder("StoriesSet/", 0);
+  EXPECT_EQ(table->Items("Story[]/"), (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(view.Paragraphs(table->Folder("Story[]/", 2)->Folder("ParagraphsSet/")),
+            (Paragraphs{{0, {u"North pier\r"}}, {1, {u"South quay\r"}}}));
+  EXPECT_EQ(view.Attrs(table->Folder("Story[]/", 2)),
+            (Attrs{{u"story_type", u"table_cell"}, {u"row_id", u"1"}, {u"cell_id", u"0"}, {u"cell_width", u"240"}}));
+  EXPECT_EQ(view.Paragraphs(pool->Folder("StoriesSet/", 1)->Folder("Story[]/", 0)->Folder("ParagraphsSet/")),
+            (Paragraphs{{0, {u"Except in storms.\r"}}}));
+  EXPECT_EQ(view.Runs(pool->Folder("StoriesSet/", 3)->Folder("Story[]/", 1)->Folder("ParagraphsSet/")->Folder(
+                "Paragraph[]/", 0)),
+            (Runs{u"North", u"<:4>"}));
+  const walktest::TreeNode* see = Document(tree->Root(), 1)->Folder("StoriesSet/");
+  EXPECT_EQ(view.Paragraphs(see->Folder("Story[]/", 0)->Folder("ParagraphsSet/")), (Paragraphs{{0, {u"Quay"}}}));
+  const walktest::TreeNode* variables = Document(tree->Root(), 0)->Folder("TextVariablesSet/");
+  EXPECT_EQ(variables->Items("TextVariablesDec[]/"), (std::vector<std::uint32_t>{0, 1}));
+  // The hidden condition is hidden again, and nothing else changed.
+  EXPECT_EQ(doc->Data(), before);
+}
+
+}  // namespace
