@@ -451,3 +451,27 @@ TEST_F(ObjectsWalkTest, ConditionListsFollowTheConditionsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pool number 1 (the footnote after a table) and link number 1 (the first
+// link) in one paragraph: each record names its own object.
+TEST_F(ObjectsWalkTest, ALinkAndANoteOfTheSameNumber) {
+  hosttest::DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"x");
+  const UID table = hosttest::Table(b, s, 1, 1, {{0, 0}});
+  const UID note = hosttest::FootnoteReference(b, s);
+  s.Text(u" link").End();
+  hosttest::CellText(b, s, table, {0, 0}, u"C\r");
+  hosttest::FootnoteThread(s, note, u"N\r");
+  const UID link = b.HyperlinkSource(s, 4, 7, u"Link");
+  EXPECT_EQ(Walk(b), (Paragraphs{{0, {u"x", u"<table:0>", u"<footnote:1>", u" ", u"(hypertext start:1)", u"lin",
+                                      u"(hypertext end:2)", u"k\r"}}}));
+  EXPECT_EQ(Record(Run(0, 2), "!1:PlaceHolders{}").at("m_ObjectUID"), Text(note));
+  const auto start = Record(Run(0, 4), "!1:RefPoints{}");
+  EXPECT_EQ(start.at("m_ObjectUID"), Text(link));
+  EXPECT_EQ(start.at("m_Name"), u"Link");
+}
+
+}  // namespace
