@@ -1,11 +1,15 @@
 // The export of generated documents (1,000, 10,000 and 100,000 paragraphs of
-// about 100 UTF-16 units, 40 paragraphs a story, a story a page) against a
+// about 100 UTF-16 units, 40 paragraphs a story, a story a page; in every
+// story a footnote, an index mark with a sort text, a text variable and a
+// hyperlink) against a
 // floor measured in the same run: writing the same container bytes without
 // the walk (every logical stream of the exported code file written again
 // through the code-file writer, the document copy deflated at the same level
 // and the private data, into a new compound file). The host's composition,
 // done once per document, is timed apart. Each figure is the median of three
 // runs; files go to $QDX_BENCH_DIR (default /tmp) and are deleted afterwards.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -60,15 +64,20 @@ std::string Generate(int paragraphs) {
     if (!objects.empty()) objects += ",\n";
     objects += o;
   };
-  std::string storyList, spreadList;
+  std::string storyList, spreadList, linkList;
   const int firstStory = 100, firstFrame = firstStory + stories, firstSpread = firstFrame + stories,
-            firstPage = firstSpread + stories;
+            firstPage = firstSpread + stories, firstObject = firstPage + stories;
+  // Per story: a footnote, an index mark, a variable instance, a hyperlink.
+  constexpr int kObjects = 4;
+  auto storyLength = [&](int s) { return std::min(kParagraphsPerStory, paragraphs - s * kParagraphsPerStory); };
   for (int s = 0; s < stories; ++s) {
     storyList += (s ? "," : "") + std::to_string(firstStory + s);
     spreadList += (s ? "," : "") + std::to_string(firstSpread + s);
+    if (storyLength(s) > 3) linkList += (linkList.empty() ? "" : ",") + std::to_string(firstObject + s * kObjects + 3);
   }
   add(R"({"uid": 1, "kind": "document", "stories": [)" + storyList +
-      R"(], "paragraph_styles": 2, "character_styles": 3, "layers": [9], "spreads": [)" + spreadList + "]}");
+      R"(], "paragraph_styles": 2, "character_styles": 3, "text_variables": [10], "hyperlink_sources": [)" + linkList +
+      R"(], "layers": [9], "spreads": [)" + spreadList + "]}");
   add(R"({"uid": 2, "kind": "style_group", "name": "Paragraph Styles", "children": [4, 5]})");
   add(R"({"uid": 3, "kind": "style_group", "name": "Character Styles", "children": [6, 7]})");
   add(R"({"uid": 4, "kind": "paragraph_style", "name": "[No Paragraph Style]"})");
@@ -76,35 +85,84 @@ std::string Generate(int paragraphs) {
   add(R"({"uid": 6, "kind": "character_style", "name": "[None]"})");
   add(R"({"uid": 7, "kind": "character_style", "name": "Emphasis"})");
   add(R"({"uid": 9, "kind": "layer", "name": "Layer 1"})");
-  // 100 units: three style runs, a tab, the paragraph end.
+  add(R"({"uid": 10, "kind": "text_variable", "name": "Town", "type": "0xCAA3", "custom_text": "Porthaven"})");
+  // 100 units: three style runs, a tab, the paragraph end; the first three
+  // paragraphs of a story carry an anchor after `a`.
   const std::string a = "The harbour master opens the gates at dawn and ";
   const std::string b = "every ferry";
   const std::string c = "\\tleaves the quay before the tide turns, on time.";
+  const std::string note = "\\u0004\\tA note on the tides.\\r";
+  constexpr int kNoteUnits = 23;
   const int units = static_cast<int>(a.size() + b.size() + (c.size() - 1) + 1);
+  std::string later;  // the objects in text, after the pages in UID order
+  auto addLater = [&](const std::string& o) { later += ",\n" + o; };
   for (int s = 0; s < stories; ++s) {
-    const int n = std::min(kParagraphsPerStory, paragraphs - s * kParagraphsPerStory);
-    std::string text, charRuns;
+    const int n = storyLength(s);
+    const int base = firstObject + s * kObjects;
+    const int story = firstStory + s;
+    std::string text, charRuns, items;
+    int at = 0;
     for (int p = 0; p < n; ++p) {
-      text += a + b + c + "\\r";
-      charRuns += std::string(p ? "," : "") + R"({"length": )" + std::to_string(a.size()) + R"(, "style": 6},)" +
+      const int extra = p < 3 ? 1 : 0;
+      if (p < 3) {
+        static const char* const kClass[] = {"0x24F", "0x13006", "0xCA64"};
+        static const char* const kChar[] = {"\\u0004", "\\uFEFF", "\\u0018"};
+        items += std::string(items.empty() ? "" : ",") + R"({"at": )" + std::to_string(at + static_cast<int>(a.size())) +
+                 R"(, "uid": )" + std::to_string(base + p) + R"(, "class": ")" + kClass[p] + R"("})";
+        text += a + kChar[p] + b + c + "\\r";
+      } else {
+        text += a + b + c + "\\r";
+      }
+      if (p == 3) {
+        const int start = at + static_cast<int>(a.size());
+        addLater(R"({"uid": )" + std::to_string(base + 3) + R"(, "kind": "hyperlink_source", "story": )" +
+                 std::to_string(story) + R"(, "start": )" + std::to_string(start) + R"(, "end": )" +
+                 std::to_string(start + static_cast<int>(b.size())) + R"(, "name": "Ferries"})");
+      }
+      charRuns += std::string(p ? "," : "") + R"({"length": )" + std::to_string(a.size() + extra) + R"(, "style": 6},)" +
                   R"({"length": )" + std::to_string(b.size()) + R"(, "style": 7},)" + R"({"length": )" +
                   std::to_string(c.size()) + R"(, "style": 6})";
+      at += units + extra;
     }
-    add(R"({"uid": )" + std::to_string(firstStory + s) + R"(, "kind": "story", "text": ")" + text +
-        R"(", "paragraph_runs": [{"length": )" + std::to_string(n * units) + R"(, "style": 5}], "character_runs": [)" +
-        charRuns + R"(], "frames": [)" + std::to_string(firstFrame + s) + "]}");
+    const int own = at;
+    text += note;
+    charRuns += R"(,{"length": )" + std::to_string(kNoteUnits) + R"(, "style": 6})";
+    // The hyperlink (base + 3) was added above when the story has one.
+    const std::string link = n > 3 ? later.substr(later.rfind(",\n")) : std::string();
+    if (n > 3) later.erase(later.rfind(",\n"));
+    addLater(R"({"uid": )" + std::to_string(base) + R"(, "kind": "footnote", "story": )" + std::to_string(story) + "}");
+    addLater(R"({"uid": )" + std::to_string(base + 1) +
+             R"(, "kind": "index_mark", "levels": [{"display": "Tide", "sort": "T"}]})");
+    addLater(R"({"uid": )" + std::to_string(base + 2) +
+             R"(, "kind": "variable_instance", "variable_name": "Town", "current_text": "Porthaven"})");
+    later += link;
+    add(R"({"uid": )" + std::to_string(story) + R"(, "kind": "story", "text": ")" + text + R"(", "own_length": )" +
+        std::to_string(own) + R"(, "paragraph_runs": [{"length": )" + std::to_string(own) +
+        R"(, "style": 5}, {"length": )" + std::to_string(kNoteUnits) + R"(, "style": 5}], "character_runs": [)" +
+        charRuns + R"(], "owned_items": [)" + items + R"(], "threads": [{"owner": )" + std::to_string(base) +
+        R"(, "key": 0, "start": )" + std::to_string(own) + R"(, "length": )" + std::to_string(kNoteUnits) +
+        R"(}], "frames": [)" + std::to_string(firstFrame + s) + "]}");
+  }
+  // Frames, spreads and pages: UIDs in order after the stories.
+  for (int s = 0; s < stories; ++s) {
     const std::string y = std::to_string(s * 1000.0);
-    add(R"({"uid": )" + std::to_string(firstSpread + s) + R"(, "kind": "spread", "pages": [)" +
-        std::to_string(firstPage + s) + R"(], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" + y + "]}");
-    add(R"({"uid": )" + std::to_string(firstPage + s) + R"(, "kind": "page", "spread": )" +
-        std::to_string(firstSpread + s) + R"(, "bounds": [0.0, 0.0, 612.0, 792.0], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" +
-        y + "]}");
     add(R"({"uid": )" + std::to_string(firstFrame + s) + R"(, "kind": "frame", "class": "0x7F000119", "story": )" +
         std::to_string(firstStory + s) + R"(, "bounds": [36.0, 36.0, 576.0, 756.0], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" +
         y + R"(], "layer": 9, "page": )" + std::to_string(firstPage + s) + "}");
   }
+  for (int s = 0; s < stories; ++s) {
+    const std::string y = std::to_string(s * 1000.0);
+    add(R"({"uid": )" + std::to_string(firstSpread + s) + R"(, "kind": "spread", "pages": [)" +
+        std::to_string(firstPage + s) + R"(], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" + y + "]}");
+  }
+  for (int s = 0; s < stories; ++s) {
+    const std::string y = std::to_string(s * 1000.0);
+    add(R"({"uid": )" + std::to_string(firstPage + s) + R"(, "kind": "page", "spread": )" +
+        std::to_string(firstSpread + s) + R"(, "bounds": [0.0, 0.0, 612.0, 792.0], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" +
+        y + "]}");
+  }
   return R"({"format": "qdxhost-document", "version": 1, "root": 1, "next_uid": )" +
-         std::to_string(firstPage + stories) + ",\n\"objects\": [\n" + objects + "\n]}\n";
+         std::to_string(firstObject + stories * kObjects) + ",\n\"objects\": [\n" + objects + later + "\n]}\n";
 }
 
 struct Stream {
@@ -181,10 +239,12 @@ struct Figure {
 
 Figure Measure(int paragraphs) {
   const std::string dir = Dir();
-  const std::string docPath = dir + "/qdx-bench-" + std::to_string(paragraphs) + ".indd";
-  const std::string target = dir + "/qdx-bench-" + std::to_string(paragraphs) + ".qdx";
-  const std::string floorPath = dir + "/qdx-bench-floor-" + std::to_string(paragraphs) + ".qdx";
-  const std::string copyPath = dir + "/qdx-bench-copy-" + std::to_string(paragraphs) + ".indd";
+  // The process ID keeps two benches run at once out of each other's files.
+  const std::string stem = dir + "/qdx-bench-" + std::to_string(::getpid()) + "-" + std::to_string(paragraphs);
+  const std::string docPath = stem + ".indd";
+  const std::string target = stem + ".qdx";
+  const std::string floorPath = stem + "-floor.qdx";
+  const std::string copyPath = stem + "-copy.indd";
   std::ofstream(docPath, std::ios::binary | std::ios::trunc) << Generate(paragraphs);
 
   Figure f{paragraphs, 0, 0, 0};

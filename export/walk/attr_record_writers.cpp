@@ -24,10 +24,11 @@ void WriteOneOf(std::uint32_t index, QDX_OutStream* stream, std::initializer_lis
   QDX_WriteValue(stream, static_cast<std::int32_t>(fields.begin()[index]));
 }
 
-// The UID that s_ObjectUIDs holds under the object number, if any.
-const std::uint32_t* ObjectUID(std::uint32_t objectFolderID) {
-  const auto it = s_ObjectUIDs.find(objectFolderID);
-  return it == s_ObjectUIDs.end() ? nullptr : &it->second;
+// The UID that the number space's map holds under the number, if any.
+const std::uint32_t* ObjectUID(std::uint32_t objectFolderID, QDX_NumberSpace space = QDX_NumberSpace::kObjects) {
+  const auto& uids = space == QDX_NumberSpace::kPool ? s_PoolUIDs : s_ObjectUIDs;
+  const auto it = uids.find(objectFolderID);
+  return it == uids.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -83,10 +84,11 @@ void QDX_Attr_OutConditionalText::WriteField(std::uint32_t index, QDX_OutStream*
   WriteOneOf(index, stream, {m_UIDRef, m_ValueRef});
 }
 
-QDX_Attr_OutObject::QDX_Attr_OutObject(QDX_DocumentInfo& context, std::uint32_t objectFolderID, bool isStoryRef) {
+QDX_Attr_OutObject::QDX_Attr_OutObject(QDX_DocumentInfo& context, std::uint32_t objectFolderID, bool isStoryRef,
+                                       QDX_NumberSpace space) {
   m_ObjectFolderID = objectFolderID;
   m_ObjectTypeRef = Ref(context, isStoryRef ? u"StoriesSet/" : u"point");
-  if (const std::uint32_t* uid = ObjectUID(objectFolderID)) m_ObjectUID = NumberRef(context, *uid);
+  if (const std::uint32_t* uid = ObjectUID(objectFolderID, space)) m_ObjectUID = NumberRef(context, *uid);
 }
 
 void QDX_Attr_OutObject::WriteField(std::uint32_t index, QDX_OutStream* stream) const {
@@ -145,7 +147,7 @@ void QDX_AttrsBundleProcessorTextVariables::Process(QDX_OutBundle& bundle) {
 }
 
 void QDX_AttrsBundleProcessorObject::Process(QDX_OutBundle& bundle) {
-  bundle.WriteRecord(QDX_Attr_OutObject(m_DocInfo, m_ObjectFolderID, m_IsStoryRef));
+  bundle.WriteRecord(QDX_Attr_OutObject(m_DocInfo, m_ObjectFolderID, m_IsStoryRef, m_Space));
 }
 
 void QDX_AttrsBundleProcessorXRef::Process(QDX_OutBundle& bundle) {

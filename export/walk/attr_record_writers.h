@@ -52,12 +52,17 @@ class QDX_Attr_OutConditionalText : public QDX_OutRecord, public QDX_Conditional
   void WriteField(std::uint32_t index, QDX_OutStream* stream) const override;
 };
 
+// Which counter an object number comes from, and so which map holds its UID:
+// the context's object counter (s_ObjectUIDs) or "ObjectsPool/" (s_PoolUIDs).
+enum class QDX_NumberSpace { kObjects, kPool };
+
 // The record of "!1:PlaceHolders{}": (object number, "StoriesSet/" for an
 // object written as stories, else "point", the UID text of the object that
-// s_ObjectUIDs holds under the number, else none).
+// the number space's map holds under the number, else none).
 class QDX_Attr_OutObject : public QDX_OutRecord, public QDX_PlaceHolder_Rec {
  public:
-  QDX_Attr_OutObject(QDX_DocumentInfo& context, std::uint32_t objectFolderID, bool isStoryRef);
+  QDX_Attr_OutObject(QDX_DocumentInfo& context, std::uint32_t objectFolderID, bool isStoryRef,
+                     QDX_NumberSpace space = QDX_NumberSpace::kObjects);
   void WriteField(std::uint32_t index, QDX_OutStream* stream) const override;
 };
 
@@ -101,13 +106,15 @@ class QDX_AttrsBundleProcessorTextVariables final : public QDX_OutBundleProcesso
 
 class QDX_AttrsBundleProcessorObject final : public QDX_OutBundleProcessor {
  public:
-  QDX_AttrsBundleProcessorObject(QDX_DocumentInfo& context, std::uint32_t objectFolderID, bool isStoryRef)
-      : m_DocInfo(context), m_ObjectFolderID(objectFolderID), m_IsStoryRef(isStoryRef) {}
+  QDX_AttrsBundleProcessorObject(QDX_DocumentInfo& context, std::uint32_t objectFolderID, bool isStoryRef,
+                                 QDX_NumberSpace space = QDX_NumberSpace::kObjects)
+      : m_DocInfo(context), m_ObjectFolderID(objectFolderID), m_IsStoryRef(isStoryRef), m_Space(space) {}
   void Process(QDX_OutBundle& bundle) override;
 
   QDX_DocumentInfo& m_DocInfo;
   std::uint32_t m_ObjectFolderID;
   bool m_IsStoryRef;
+  QDX_NumberSpace m_Space;
 };
 
 class QDX_AttrsBundleProcessorXRef final : public QDX_OutBundleProcessor {

@@ -8,6 +8,7 @@
 #include "export/walk/private_data.h"
 #include "export/walk/qdx_documents_set_impl.h"
 #include "host/core/class_ids.h"
+#include "host/core/command.h"
 #include "host/core/data_base.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/object_access.h"
@@ -18,6 +19,7 @@
 #include "host/session/alerts.h"
 #include "host/session/locale_setting.h"
 #include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
 #include "host/text/track_changes.h"
 
 namespace {
@@ -87,6 +89,36 @@ class ListStatesGuard {
   IDataBase* m_DataBase;
   const std::vector<std::int16_t>& m_States;
   bool m_Armed = true;
+};
+
+// Takes out the text the walk put into the document, last first, so every
+// recorded position is still where it was put; also when the walk ends early.
+class InsertedTextsGuard {
+ public:
+  explicit InsertedTextsGuard(QDX_DocumentInfo& context) : m_Context(context) {}
+  InsertedTextsGuard(const InsertedTextsGuard&) = delete;
+  InsertedTextsGuard& operator=(const InsertedTextsGuard&) = delete;
+  ~InsertedTextsGuard() {
+    try {
+      Undo();
+    } catch (...) {
+      // Nothing may leave a destructor; what could not be taken out stays.
+    }
+  }
+  void Undo() {
+    auto& inserted = m_Context.m_InsertedTexts;
+    while (!inserted.empty()) {
+      const QDX_InsertedText text = inserted.back();
+      inserted.pop_back();
+      InterfacePtr<ITextModelCmds> commands(text.m_TextModel, kIID_TextModelCmds);
+      if (!commands) continue;
+      InterfacePtr<ICommand> remove(commands->DeleteCmd(RangeData(text.m_At, text.m_Length)));
+      if (remove) CmdUtils::ProcessCommand(remove.get());
+    }
+  }
+
+ private:
+  QDX_DocumentInfo& m_Context;
 };
 
 }  // namespace
@@ -196,8 +228,10 @@ void QDX_Book_Out_Impl::Process(QDX_OutFolder& folder) {
     }
   }
 
+  InsertedTextsGuard insertedTexts(context);
   QDX_DocumentsSet_Impl documentsSet(&context, m_Document);
   ProcessSubFolder(folder, documentsSet, qdx_nodes::kDocumentsSet);
+  insertedTexts.Undo();
 
   if (changesFound && !acceptChanges) {
     PMString name;

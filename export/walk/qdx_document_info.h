@@ -34,6 +34,14 @@ struct QDX_BookmarkDest {
   std::uint32_t m_Index = 0;
 };
 
+// Text the walk put into the document (the "**" before a table that opens a
+// footnote), taken out again after the walk, last first.
+struct QDX_InsertedText {
+  UIDRef m_TextModel;
+  TextIndex m_At = 0;
+  std::int32_t m_Length = 0;
+};
+
 struct QDX_MasterPageEntry {
   std::uint32_t m_Page = 0;
   std::uint8_t m_Applied = 0;
@@ -131,4 +139,5 @@ class QDX_DocumentInfo {
   std::uint32_t m_ItemNumber = 0;
   std::int32_t m_NestingLevel = 0;
   std::multimap<std::uint32_t, QDX_MasterPageEntry> m_MasterPages;
+  std::vector<QDX_InsertedText> m_InsertedTexts;
 };

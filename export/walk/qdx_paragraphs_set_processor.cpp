@@ -6,6 +6,10 @@
 
 #include "export/walk/container_node_names.h"
 #include "export/walk/object_maps.h"
+#include "export/walk/qdx_footnote_stories.h"
+#include "export/walk/qdx_holder_processor.h"
+#include "export/walk/qdx_index_document_impl.h"
+#include "export/walk/qdx_xref_processor.h"
 #include "export/walk/attr_record_writers.h"
 #include "export/walk/qdx_attrs_bundle_processor.h"
 #include "export/walk/qdx_paragraph_coords.h"
@@ -16,9 +20,17 @@
 #include "host/core/object_access.h"
 #include "host/core/utils_boss.h"
 #include "host/layout/composition_interfaces.h"
+#include "host/core/command.h"
+#include "host/objects/bookmarks.h"
 #include "host/objects/conditional_text.h"
+#include "host/objects/footnote.h"
 #include "host/objects/hyperlinks.h"
+#include "host/objects/indexes.h"
+#include "host/objects/inline_objects.h"
+#include "host/objects/owned_item.h"
+#include "host/objects/table_model.h"
 #include "host/objects/text_variables.h"
+#include "host/text/text_model_cmds.h"
 #include "host/text/compose_scanner.h"
 #include "host/text/drawing_style.h"
 #include "host/text/run_in_styles.h"
@@ -63,12 +75,6 @@ std::u16string Units(TextIterator& chunk, std::int32_t count) {
   WideString text;
   if (count > 0) chunk.AppendToStringAndIncrement(&text, count);
   return text.GetUTF16();
-}
-
-const OwnedItemData* ItemOfClass(const K2Vector<OwnedItemData>& items, ClassID cls) {
-  for (const auto& item : items)
-    if (item.fClassID == cls) return &item;
-  return nullptr;
 }
 
 }  // namespace
@@ -217,41 +223,312 @@ UID QDX_ParagraphProcessor::NestedStyle(const IPMUnknown* drawingStyle, UID char
   return nested;
 }
 
+QDX_WalkPosition QDX_ParagraphProcessor::Position(const StyleRun& run, std::int32_t i) const {
+  QDX_WalkPosition position;
+  position.m_Story = static_cast<std::int32_t>(m_StoryIndex);
+  position.m_Paragraph = static_cast<std::int32_t>(m_ParaIndex);
+  position.m_TextRun = run.number;
+  position.m_Position = i;
+  position.m_Table = m_TableNumber;
+  return position;
+}
+
+void QDX_ParagraphProcessor::AddHolder(QDX_OutFolder& folder, std::uint32_t objectID, std::uint32_t kind,
+                                       QDX_NumberSpace space) {
+  QDX_HolderProcessor holder(m_DocInfo, objectID, kind, space);
+  AddRun(folder, holder);
+}
+
+void QDX_ParagraphProcessor::AddHolder(QDX_OutFolder& folder, std::uint32_t objectID, std::uint32_t kind) {
+  QDX_HolderProcessor holder(m_DocInfo, objectID, kind);
+  AddRun(folder, holder);
+}
+
+void QDX_ParagraphProcessor::AddRefPoint(QDX_OutFolder& folder, std::uint32_t objectID, std::uint32_t refType,
+                                         std::uint32_t markerType, const char16_t* name, std::uint32_t number) {
+  QDX_XRefProcessor point(m_DocInfo, objectID, refType, markerType, name, number);
+  AddRun(folder, point);
+}
+
+void QDX_ParagraphProcessor::AddSpecial(QDX_OutFolder& folder, StyleRun& run, std::int32_t i, const char16_t* name,
+                                        const char16_t* data, std::uint8_t flag) {
+  QDX_TextRunProcessor special(m_DocInfo, m_TextModel, run.charStyle.get(), run.nestedStyle.get(), run.overrides,
+                               &run.text[static_cast<std::size_t>(i)], 1, run.styleRef, name, data, flag != 0, false);
+  AddRun(folder, special);
+}
+
+void QDX_ParagraphProcessor::AddLinkEnd(QDX_OutFolder& folder, const StyleRun& run, std::int32_t i) {
+  const auto n = static_cast<std::uint32_t>(m_DocInfo->InsertHyperLink(Position(run, i)));
+  AddRefPoint(folder, n, kRefEnd, run.hyperlinkIsXRef ? kRefXRef : kRefHyperlink, u"",
+              static_cast<std::uint32_t>(run.hyperlinkDest));
+}
+
+namespace {
+
+// What the paragraph walk keeps in the context for the paragraph it is in.
+// A footnote's paragraphs are walked from inside a paragraph and set all of
+// it for themselves, so it is put back when they are done.
+class ParagraphStateGuard {
+ public:
+  explicit ParagraphStateGuard(QDX_DocumentInfo* context)
+      : m_Context(context),
+        m_Maps(SaveObjectMaps()),
+        m_Conditions(context->m_Conditions),
+        m_UniqueID(context->m_UniqueID),
+        m_RunMax(context->m_RunMax),
+        m_RunAttrMax(context->m_RunAttrMax),
+        m_RunThreadValue(context->m_RunThreadValue),
+        m_RunExtended(context->m_RunExtended),
+        m_ThreadKind(context->m_ThreadKind),
+        m_DropCapChars(context->m_DropCapChars),
+        m_DropCapLines(context->m_DropCapLines),
+        m_ParaValue(context->m_ParaValue),
+        m_ParaKind1(context->m_ParaKind1),
+        m_ParaKind2(context->m_ParaKind2) {}
+  ParagraphStateGuard(const ParagraphStateGuard&) = delete;
+  ParagraphStateGuard& operator=(const ParagraphStateGuard&) = delete;
+  ~ParagraphStateGuard() {
+    RestoreObjectMaps(std::move(m_Maps));
+    m_Context->m_Conditions = std::move(m_Conditions);
+    m_Context->m_UniqueID = m_UniqueID;
+    m_Context->m_RunMax = m_RunMax;
+    m_Context->m_RunAttrMax = m_RunAttrMax;
+    m_Context->m_RunThreadValue = m_RunThreadValue;
+    m_Context->m_RunExtended = m_RunExtended;
+    m_Context->m_ThreadKind = m_ThreadKind;
+    m_Context->m_DropCapChars = m_DropCapChars;
+    m_Context->m_DropCapLines = m_DropCapLines;
+    m_Context->m_ParaValue = m_ParaValue;
+    m_Context->m_ParaKind1 = m_ParaKind1;
+    m_Context->m_ParaKind2 = m_ParaKind2;
+  }
+
+ private:
+  QDX_DocumentInfo* m_Context;
+  QDX_ObjectMapsState m_Maps;
+  K2Vector<UID> m_Conditions;
+  std::int32_t m_UniqueID;
+  double m_RunMax;
+  double m_RunAttrMax;
+  std::int64_t m_RunThreadValue;
+  std::uint8_t m_RunExtended;
+  std::int32_t m_ThreadKind;
+  std::int32_t m_DropCapChars;
+  std::int32_t m_DropCapLines;
+  double m_ParaValue;
+  std::uint8_t m_ParaKind1;
+  std::uint8_t m_ParaKind2;
+};
+
+// A pool item written from inside the paragraph, one nesting level down.
+void WritePoolItem(QDX_DocumentInfo* context, QDX_OutFolderProcessor& set, std::uint32_t number) {
+  QDX_OutFolder* pool = context->GetObjectsPool();
+  if (!pool) return;
+  context->EnterNested();
+  struct Leave {
+    QDX_DocumentInfo* c;
+    ~Leave() { c->LeaveNested(); }
+  } leave{context};
+  pool->ProcessSubFolder(set, qdx_nodes::kStoriesSet, number);
+}
+
+std::uint32_t NextPoolNumber(QDX_DocumentInfo* context) { return static_cast<std::uint32_t>(++context->m_TableIdx); }
+
+}  // namespace
+
 void QDX_ParagraphProcessor::Classify(QDX_OutFolder& folder, StyleRun& run, std::int32_t& i, IStrand* ownedItems) {
   const char16_t c = run.text[static_cast<std::size_t>(i)];
   const TextIndex p = run.pos + i;
+  const auto len = static_cast<std::int32_t>(run.text.size());
   K2Vector<OwnedItemData> items;
   ownedItems->CollectOwnedItems(p, 1, &items);
   const bool claimed = !items.empty() || (run.hyperlinkFound && p == run.hyperlinkStart);
+  const bool endnoteStory = GetClass(m_TextModel) == kClass_EndnoteStory;
+  IDataBase* db = GetDataBase(m_TextModel);
+  auto linkEndsAt = [&](TextIndex at) {
+    return run.hyperlinkFound && at >= run.hyperlinkStart && at == run.hyperlinkEnd - 1;
+  };
 
-  if (c == 0x0017) {  // a table continuation: never text of its own
+  // 1. A table continuation is never text of its own.
+  if (c == 0x0017) {
     run.runStart += 1;
     return;
   }
 
+  // 2. An inline object.
+  if (claimed && c == 0xFFFC) {
+    m_InlineObjectMet = true;
+    m_ObjectOffsets[i] = i;
+    auto inlineUtils = UtilsBoss::Query<IInlineUtils>();
+    for (const auto& item : items) {
+      InterfacePtr<IOwnedItem> owned(db, item.fUID, kIID_OwnedItem);
+      if (!owned || !inlineUtils || inlineUtils->CountsInlineExtent(UIDRef(db, item.fUID), 0, 0, 0) == 0) continue;
+      InterfacePtr<IInlineGeometry> geometry(db, item.fUID, kIID_InlineGeometry);
+      if (!geometry) continue;
+      PMReal a = 0;
+      std::pair<PMReal, PMReal> pair{0, 0};
+      geometry->GetExtentValue(a);
+      geometry->GetExtentPair(pair);
+      const double b = std::fabs(static_cast<double>(pair.second));
+      if (b - kEpsilon > static_cast<double>(a)) m_InlineExtent = b;
+    }
+    WritePending(folder, run, i);
+    AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))), kHolderPicture);
+    run.runStart = i + 1;
+    return;
+  }
+
+  // 3. The opening point of a hyperlink source; the character goes on.
+  bool openingWritten = false;
+  if (claimed && run.hyperlinkFound && p == run.hyperlinkStart) {
+    WritePending(folder, run, i);
+    const auto n = static_cast<std::uint32_t>(m_DocInfo->InsertHyperLink(Position(run, i)));
+    s_ObjectUIDs.emplace(n, static_cast<std::uint32_t>(run.hyperlinkUID));
+    AddRefPoint(folder, n, kRefStart, run.hyperlinkIsXRef ? kRefXRef : kRefHyperlink, u"",
+                static_cast<std::uint32_t>(run.hyperlinkDest));
+    openingWritten = true;
+  }
+
   if (claimed) {
-    if (const OwnedItemData* variable = ItemOfClass(items, kClass_TextVariableInstance)) {
-      IDataBase* db = GetDataBase(m_TextModel);
-      UID id = kInvalidUID;
-      InterfacePtr<IVariableInstanceName> named(db, variable->fUID, kIID_VariableInstanceName);
-      InterfacePtr<ITextVariableTable> table(m_DocInfo->GetDocumentObject(), kIID_VariableTable);
-      if (named && table) {
-        const TextVariableEntry entry = table->FindEntryByName(WideString(named->GetVariableName()));
-        table->GetUIDForKey(id, entry.GetKey());
+    UID uid = kInvalidUID;
+    // 4. A hyperlink text destination marker: a bookmark, a text anchor or
+    // an object.
+    if (HasOwnedItemOfClass(items, kClass_HyperlinkTextDestinationMarker.Get())) {
+      GetOwnedItemUIDOfClass(uid, items, kClass_HyperlinkTextDestinationMarker.Get());
+      std::uint32_t dest = 0;
+      // A marker that cannot be read has no destination.
+      InterfacePtr<IDestinationMarker> marker(db, uid, kIID_DestinationMarker);
+      if (marker) marker->GetDestinationUID(dest);
+      const QDX_BookmarkDest* entry = dest != 0 ? FindBookmark(m_DocInfo->m_BookmarkDests, dest) : nullptr;
+      if (entry) {
+        auto bookmarks = UtilsBoss::Query<IBookmarkUtils>();
+        UIDRef bookmarkRef;
+        if (bookmarks) bookmarks->GetNthChild(bookmarkRef, entry->m_Parent, entry->m_Index);
+        InterfacePtr<IBookmark> bookmark(bookmarkRef, kIID_Bookmark);
+        if (bookmark) {
+          WritePending(folder, run, i);
+          const std::uint32_t key = m_DocInfo->InsertBookmark(Position(run, i), uid);
+          AddRefPoint(folder, key, kRefStart, kRefBookmark, u"", kNoObject);
+          PMString name;
+          bookmark->GetName(name);
+          const std::u16string text = name.GetUTF16();
+          QDX_BookmarkTextRunProcessor nameRun(m_DocInfo, text.c_str(), static_cast<std::uint32_t>(text.size()),
+                                               run.charStyle.get(), run.nestedStyle.get(), run.overrides,
+                                               run.styleRef);
+          AddRun(folder, nameRun);
+          AddRefPoint(folder, key, kRefEnd, kRefBookmark, u"", kNoObject);
+          run.runStart = i + 1;
+          return;
+        }
+      } else if (dest != 0) {
+        InterfacePtr<IHyperlinkDestination> destination(db, dest, kIID_HyperlinkDestination);
+        PMString type;
+        if (destination) destination->GetTypeName(type);
+        if (destination && type.Compare(kFalse, PMString(u"Text Anchor")) == 0) {
+          WritePending(folder, run, i);
+          PMString name;
+          destination->GetName(name);
+          const std::u16string text = name.GetUTF16();
+          AddRefPoint(folder, dest, kRefNamed, kRefTextAnchor, text.c_str(), kNoObject);
+          run.runStart = i + 1;
+          return;
+        }
       }
       WritePending(folder, run, i);
-      if (variable->fUID != kInvalidUID) {
-        InterfacePtr<IVariableInstanceText> instance(db, variable->fUID, kIID_VariableInstanceText);
+      AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))), kHolderObject);
+      run.runStart = i + 1;
+      return;
+    }
+
+    // 5. A footnote reference: its stories go to the pool at once.
+    if (HasOwnedItemOfClass(items, kClass_FootnoteReference.Get())) {
+      GetOwnedItemUIDOfClass(uid, items, kClass_FootnoteReference.Get());
+      WritePending(folder, run, i);
+      InterfacePtr<IFootnote> footnote(db, uid, kIID_Footnote);
+      if (uid != kInvalidUID && footnote) {
+        const std::uint32_t n = NextPoolNumber(m_DocInfo);
+        InsertMarkBeforeTable(footnote.get());
+        m_DocInfo->InsertMarker(Position(run, i), n, uid, kHolderFootnote);
+        s_PoolUIDs[n] = uid;
+        AddHolder(folder, n, kHolderFootnote);
+        ParagraphStateGuard keep(m_DocInfo);
+        QDX_FootnoteStoriesSet_Impl set(m_DocInfo, n, footnote.get(), m_Page, m_Width);
+        WritePoolItem(m_DocInfo, set, n);
+      }
+      run.runStart = i + 1;
+      return;
+    }
+
+    // 6. An endnote reference: a number, no folder.
+    if (HasOwnedItemOfClass(items, kClass_EndnoteReference.Get())) {
+      GetOwnedItemUIDOfClass(uid, items, kClass_EndnoteReference.Get());
+      WritePending(folder, run, i);
+      if (uid != kInvalidUID) {
+        const std::uint32_t n = NextPoolNumber(m_DocInfo);
+        m_DocInfo->InsertMarker(Position(run, i), n, uid, kHolderEndnote);
+        s_PoolUIDs[n] = uid;
+        AddHolder(folder, n, kHolderEndnote);
+      }
+      run.runStart = i + 1;
+      return;
+    }
+
+    // 7. A text variable instance.
+    if (HasOwnedItemOfClass(items, kClass_TextVariableInstance.Get())) {
+      GetOwnedItemUIDOfClass(uid, items, kClass_TextVariableInstance.Get());
+      WritePending(folder, run, i);
+      if (uid != kInvalidUID) {
+        UID id = kInvalidUID;
+        InterfacePtr<IVariableInstanceName> named(db, uid, kIID_VariableInstanceName);
+        InterfacePtr<ITextVariableTable> table(m_DocInfo->GetDocumentObject(), kIID_VariableTable);
+        if (named && table) {
+          const TextVariableEntry entry = table->FindEntryByName(WideString(named->GetVariableName()));
+          table->GetUIDForKey(id, entry.GetKey());
+        }
+        InterfacePtr<IVariableInstanceText> instance(db, uid, kIID_VariableInstanceText);
         const WideString current = instance ? instance->GetCurrentText(0, 0) : WideString();
         char value[16];
         std::snprintf(value, sizeof value, "%d", static_cast<std::int32_t>(id));
         const PMString valueText(value);
-        QDX_TextRunProcessor runProcessor(m_DocInfo, m_TextModel, run.charStyle.get(), run.nestedStyle.get(),
-                                          run.overrides, &run.text[static_cast<std::size_t>(i)], 1, run.styleRef,
-                                          current.GrabUTF16Buffer(), valueText.GrabUTF16Buffer(), true, true);
-        AddRun(folder, runProcessor);
+        QDX_TextRunProcessor variable(m_DocInfo, m_TextModel, run.charStyle.get(), run.nestedStyle.get(),
+                                      run.overrides, &run.text[static_cast<std::size_t>(i)], 1, run.styleRef,
+                                      current.GrabUTF16Buffer(), valueText.GrabUTF16Buffer(), true, true);
+        AddRun(folder, variable);
+        if (linkEndsAt(p)) AddLinkEnd(folder, run, i);
       }
       run.runStart = i + 1;
+      return;
+    }
+  }
+
+  // 8. A table: its character and the continuations after it are one run.
+  if (c == 0x0016) {
+    if (claimed && HasOwnedItemOfClass(items, kClass_TableAnchor.Get())) {
+      UID anchorUID = kInvalidUID;
+      GetOwnedItemUIDOfClass(anchorUID, items, kClass_TableAnchor.Get());
+      InterfacePtr<ITableAnchor> anchor(db, anchorUID, kIID_TableAnchor);
+      if (!anchor) return;
+      UIDRef table;
+      anchor->GetTable(table);
+      WritePending(folder, run, i);
+      std::uint32_t count = 1;
+      while (i + 1 < len) {
+        const char16_t next = run.text[static_cast<std::size_t>(i + 1)];
+        if (next == 0x0017 ||
+            (next == 0xFEFF && i + 2 < len && run.text[static_cast<std::size_t>(i + 2)] == 0x0017)) {
+          count += 1;
+          i += 1;
+        } else {
+          break;
+        }
+      }
+      const auto n = static_cast<std::uint32_t>(m_DocInfo->InsertTable(Position(run, i), count, table.GetUID()));
+      AddHolder(folder, n, kHolderTable);
+      m_TableMet = true;
+      run.runStart = i + 1;
+      if (!(!items.empty() && linkEndsAt(run.pos + i))) return;
+    } else if (!linkEndsAt(p)) {
+      // 9. Not a table of its own: the character stays in the text.
       return;
     }
   }
@@ -259,14 +536,112 @@ void QDX_ParagraphProcessor::Classify(QDX_OutFolder& folder, StyleRun& run, std:
   const char16_t* name = nullptr;
   const char16_t* data = nullptr;
   std::uint8_t flag = 0;
-  if (c != 0xFEFF && c != 0xFFFC && LookupSpecialChar(c, &name, &data, &flag)) {
+  const char16_t ci = run.text[static_cast<std::size_t>(i)];
+
+  // 10. The end of a hyperlink source.
+  if (linkEndsAt(run.pos + i)) {
+    if (ci == 0x0016) {
+      WritePending(folder, run, i);
+    } else if (ci == 0xFEFF) {
+      WritePending(folder, run, i);
+      AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))), kHolderObject);
+    } else if (ci == 0xFFFC) {
+      WritePending(folder, run, i);
+      AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))), kHolderPicture);
+    } else if (LookupSpecialChar(ci, &name, &data, &flag)) {
+      WritePending(folder, run, i);
+      AddSpecial(folder, run, i, name, data, flag);
+    } else {
+      WritePending(folder, run, i + 1);
+    }
+    AddLinkEnd(folder, run, i);
+    run.runStart = i + 1;
+    return;
+  }
+
+  // 11. A marker anchor: an index mark, an endnote boundary or an object.
+  if (c == 0xFEFF) {
+    if (!claimed) {
+      std::uint32_t kind = kHolderSpecObject;
+      if (endnoteStory) {
+        if (m_DocInfo->m_FirstRun == 0) {
+          m_DocInfo->m_FirstRun = 1;
+          kind = kHolderEndnoteEnd;
+        } else {
+          m_DocInfo->m_FirstRun = 0;
+          kind = kHolderEndnoteStart;
+        }
+      }
+      WritePending(folder, run, i);
+      AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))), kind);
+      run.runStart = i + 1;
+      return;
+    }
+    UID mark = kInvalidUID;
+    if (!HasOwnedItemOfClass(items, kClass_IndexMark.Get())) {
+      if (!openingWritten) {
+        WritePending(folder, run, i);
+        AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))),
+                  kHolderSpecObject);
+      }
+      run.runStart = i + 1;
+      return;
+    }
+    GetOwnedItemUIDOfClass(mark, items, kClass_IndexMark.Get());
     WritePending(folder, run, i);
-    QDX_TextRunProcessor special(m_DocInfo, m_TextModel, run.charStyle.get(), run.nestedStyle.get(), run.overrides,
-                                 &run.text[static_cast<std::size_t>(i)], 1, run.styleRef, name, data, flag != 0,
-                                 false);
-    AddRun(folder, special);
+    if (mark != kInvalidUID) {
+      const std::uint32_t n = NextPoolNumber(m_DocInfo);
+      IndexTopicLevels levels;
+      InterfacePtr<IIndexMark> indexMark(db, mark, kIID_IndexMark);
+      if (indexMark) indexMark->GetTopicLevels(levels, 0, 0);
+      // The host's count is not bounded by the buffer's four levels.
+      if (levels.count > IndexTopicLevels::kMaxLevels) levels.count = IndexTopicLevels::kMaxLevels;
+      m_DocInfo->InsertMarker(Position(run, i), n, mark, kHolderIndex);
+      AddHolder(folder, n, kHolderIndex);
+      QDX_IndexXrefStoriesSet_Impl set(m_DocInfo, n, &levels);
+      WritePoolItem(m_DocInfo, set, n);
+    }
+    run.runStart = i + 1;
+    return;
+  }
+
+  // 12. An inline object nothing claims.
+  if (c == 0xFFFC) {
+    WritePending(folder, run, i);
+    AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))), kHolderPicture);
+    run.runStart = i + 1;
+    return;
+  }
+
+  // 13. An endnote's own marker, numbered by the object counter.
+  if (c == 0x0004 && endnoteStory) {
+    WritePending(folder, run, i);
+    AddHolder(folder, static_cast<std::uint32_t>(m_DocInfo->InsertObject(Position(run, i))), kHolderEndnote,
+              QDX_NumberSpace::kObjects);
+    run.runStart = i + 1;
+    return;
+  }
+
+  // 14. A special character.
+  if (LookupSpecialChar(c, &name, &data, &flag)) {
+    WritePending(folder, run, i);
+    AddSpecial(folder, run, i, name, data, flag);
     run.runStart = i + 1;
   }
+}
+
+void QDX_ParagraphProcessor::InsertMarkBeforeTable(IFootnote* footnote) {
+  const TextIndex t = footnote->GetTextStart(0);
+  if (t < 0) return;
+  auto ownedItems = StrandOf<IStrand>(m_TextModel, kClass_OwnedItemStrand);
+  K2Vector<OwnedItemData> items;
+  if (ownedItems) ownedItems->CollectOwnedItems(t, 1, &items);
+  if (!HasOwnedItemOfClass(items, kClass_TableAnchor.Get())) return;
+  InterfacePtr<ITextModelCmds> commands(m_TextModel, kIID_TextModelCmds);
+  if (!commands) return;
+  InterfacePtr<ICommand> insert(commands->InsertCmd(t, std::make_shared<WideString>(u"**"), 0));
+  if (insert && CmdUtils::ProcessCommand(insert.get()) == kSuccess)
+    m_DocInfo->m_InsertedTexts.push_back(QDX_InsertedText{GetUIDRef(m_TextModel), t, 2});
 }
 
 void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {

@@ -7,12 +7,14 @@
 #include <map>
 #include <string>
 
+#include "export/walk/attr_record_writers.h"
 #include "export/walk/qdx_document_info.h"
 #include "export/walk/qdx_processor_with_style_out.h"
 #include "host/core/interface_ptr.h"
 #include "host/text/style_interfaces.h"
 
 class AttributeBossList;
+class IFootnote;
 class IAttributeStrand;
 class IComposeScanner;
 class IStrand;
@@ -109,6 +111,17 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   };
 
   void WritePending(QDX_OutFolder& folder, StyleRun& run, std::int32_t i);
+  QDX_WalkPosition Position(const StyleRun& run, std::int32_t i) const;
+  void AddHolder(QDX_OutFolder& folder, std::uint32_t objectID, std::uint32_t kind);
+  void AddHolder(QDX_OutFolder& folder, std::uint32_t objectID, std::uint32_t kind, QDX_NumberSpace space);
+  void AddRefPoint(QDX_OutFolder& folder, std::uint32_t objectID, std::uint32_t refType, std::uint32_t markerType,
+                   const char16_t* name, std::uint32_t number);
+  void AddSpecial(QDX_OutFolder& folder, StyleRun& run, std::int32_t i, const char16_t* name, const char16_t* data,
+                  std::uint8_t flag);
+  void AddLinkEnd(QDX_OutFolder& folder, const StyleRun& run, std::int32_t i);
+  // "**" before a table that opens the footnote's text, as the import
+  // expects; taken out again after the walk.
+  void InsertMarkBeforeTable(IFootnote* footnote);
   void AddRun(QDX_OutFolder& folder, QDX_OutFolderProcessor& run);
   // One character of the style run; may write runs and move run.runStart.
   void Classify(QDX_OutFolder& folder, StyleRun& run, std::int32_t& i, IStrand* ownedItems);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "container/debug_trace.h"
 #include "container/number_format.h"
 #include "export/walk/container_node_names.h"
 #include "export/walk/qdx_paragraphs_set_processor.h"
@@ -62,4 +63,23 @@ void QDX_StoryProcessor::Process(QDX_OutFolder& folder) {
   QDX_ParagraphsSetProcessor paragraphs(m_DocInfo, m_TextModel, m_StoryIndex,
                                         m_TextModel ? m_TextModel->GetStoryLength() : 0, 0, -1, -1, m_Page, m_Width);
   AddChild(folder, paragraphs, qdx_nodes::kParagraphsSet);
+  if (!m_DocInfo->m_TableIdxs.empty() && m_Story) IterateAllTablesInStory(&m_Tables, *m_Story, this);
+}
+
+void QDX_StoryProcessor::ProcessTable(std::uint32_t tableUID) {
+  const std::int32_t index = FindTableId(m_DocInfo, tableUID);
+  if (index == -1) {
+    DebugTrace("table %u was not registered\n", tableUID);
+    return;
+  }
+  QDX_OutFolder* pool = m_DocInfo->GetObjectsPool();
+  if (!pool) return;
+  const auto idx = static_cast<std::uint32_t>(index);
+  m_DocInfo->EnterNested();
+  struct Leave {
+    QDX_DocumentInfo* c;
+    ~Leave() { c->LeaveNested(); }
+  } leave{m_DocInfo};
+  QDX_TableStoriesSet_Impl set(m_DocInfo, &m_Tables, m_Story, m_StoryIndex, idx, m_Page);
+  pool->ProcessSubFolder(set, qdx_nodes::kStoriesSet, idx);
 }

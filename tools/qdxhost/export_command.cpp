@@ -56,6 +56,10 @@ int RunExportCommand(host::Session& session, const std::string& document, const 
     const ContainerSummary summary = SummarizeContainer(target);
     out << "qdxhost: it holds " << summary.stories << " stories, " << summary.paragraphs << " paragraphs and "
         << summary.textRuns << " text runs\n";
+    out << "qdxhost: objects in text: " << summary.tables << " tables, " << summary.footnotes << " footnotes, "
+        << summary.endnotes << " endnotes, " << summary.indexMarks << " index marks, " << summary.links
+        << " links, " << summary.bookmarks << " bookmarks, " << summary.variables << " text variables ("
+        << summary.variableRuns << " in the text), " << summary.conditionalRuns << " runs under conditions\n";
   } catch (const FilterException& e) {
     err << "qdxhost: " << target << " cannot be read back: " << e.Message() << "\n";
     return 1;

@@ -87,7 +87,31 @@ class TreeView {
     if (const TreeStream* text = run.Stream("!1:Unicodes")) out += text->units;
     for (auto& r : Records(run.Folder("!1:SpecialChars{}"))) out += u"[" + r["m_NameRef"] + u"|" + r["m_DataRef"] + u"]";
     for (auto& r : Records(run.Folder("!1:TextVariables{}"))) out += u"{" + r["m_UIDRef"] + u"|" + r["m_ValueRef"] + u"}";
+    // A placeholder as "<marker_type[/object_name]:number>", a reference
+    // point as "(marker_type point|start|end:number)".
+    const auto attrs = Attrs(&run);
+    auto marker = [&] {
+      auto it = attrs.find(u"marker_type");
+      return it == attrs.end() ? std::u16string(u"-") : it->second;
+    };
+    if (const TreeNode* holder = run.Folder("!1:PlaceHolders{}")) {
+      out += u"<" + marker();
+      if (auto it = attrs.find(u"object_name"); it != attrs.end()) out += u"/" + it->second;
+      out += u":" + Number(holder, "m_ObjectFolderID") + u">";
+    }
+    if (const TreeNode* point = run.Folder("!1:RefPoints{}")) {
+      const auto records = Records(point);
+      out += u"(" + marker() + u" " + (records.empty() ? u"?" : records[0].at("m_RefTypeRef")) + u":" +
+             Number(point, "m_ObjectFolderID") + u")";
+    }
     return out;
+  }
+  // The first element of a bundle's column as a decimal number.
+  static std::u16string Number(const TreeNode* bundle, const std::string& column) {
+    const TreeStream* s = bundle ? bundle->Stream(column) : nullptr;
+    if (!s || s->longs.empty()) return u"?";
+    const std::string text = std::to_string(s->longs[0]);
+    return std::u16string(text.begin(), text.end());
   }
   std::vector<std::u16string> Runs(const TreeNode* paragraph) const {
     std::vector<std::u16string> runs;

@@ -127,7 +127,7 @@ TEST_F(ParagraphWalkTest, HyperlinkSourcesCutRuns) {
   hosttest::DocumentBuilder b;
   const UID story = b.Story().Para(u"abcdef", b.BasicParagraph());
   b.HyperlinkSource(story, 2, 4, u"link");
-  EXPECT_EQ(Walk(b), (Paragraphs{{0, {u"ab", u"cd", u"ef\r"}}}));
+  EXPECT_EQ(Walk(b), (Paragraphs{{0, {u"ab", u"(hypertext start:1)", u"cd", u"(hypertext end:2)", u"ef\r"}}}));
 }
 
 TEST_F(ParagraphWalkTest, ConditionsBelongToTheRunsUnderThem) {

@@ -123,8 +123,9 @@ TEST_F(StoriesExportTest, FrameAnglesInWholeDegreesAwayFromZero) {
   for (const Case& c : cases) EXPECT_EQ(FrameAngleDegrees(c.radians), c.degrees) << c.radians;
 }
 
-// The example document: every story's text comes back unit for unit, with
-// special characters as their named runs and paragraph marks aside.
+// The example document: the text of every story without objects in it comes
+// back unit for unit, with special characters as their named runs and
+// paragraph marks aside (the objects are the objects tests' example).
 TEST_F(StoriesExportTest, TheExampleDocumentsTextComesBackWhole) {
   std::string error;
   host::Document* doc = session.OpenDocument(IDFile(std::string(QDX_SOURCE_DIR) + "/examples/brochure.indd"), &error);
@@ -148,9 +149,16 @@ TEST_F(StoriesExportTest, TheExampleDocumentsTextComesBackWhole) {
     exported.push_back(text);
   }
   std::vector<std::u16string> expected;
-  for (UID uid : doc->Data().Root()->stories) expected.push_back(doc->Data().Get<host::StoryRecord>(uid)->text);
+  std::vector<bool> plain;
+  for (UID uid : doc->Data().Root()->stories) {
+    const host::StoryRecord* story = doc->Data().Get<host::StoryRecord>(uid);
+    expected.push_back(story->text);
+    plain.push_back(story->owned_items.empty() && story->text.find_first_of(u"\uFEFF\uFFFC\u0004\u0016") ==
+                                                      std::u16string::npos);
+  }
   ASSERT_EQ(exported.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (!plain[i]) continue;
     std::u16string a = exported[i], b = expected[i];
     std::erase(a, u'\r');
     std::erase(b, u'\r');
