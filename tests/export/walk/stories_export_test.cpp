@@ -137,6 +137,31 @@ TEST_F(StoriesExportTest, TheExampleDocumentsTextComesBackWhole) {
   const walktest::TreeNode* stories = StoriesSet(tree.Root());
   ASSERT_NE(stories, nullptr);
 
+  // The styles with their base chain, and the attributes of the runs.
+  {
+    const walktest::TreeNode* styles =
+        tree.Root().Folder("Book/")->Folder("DocumentsSet/")->Folder("Document[]/", 0)->Folder("StylesSet/");
+    ASSERT_NE(styles, nullptr);
+    std::map<std::u16string, std::u16string> baseOf;
+    for (std::uint32_t n : styles->Items("StyleInfo[]/")) {
+      const walktest::TreeNode* style = styles->Folder("StyleInfo[]/", n);
+      const walktest::TreeStream* self = style->Stream("ThisStyleRef");
+      const walktest::TreeStream* base = style->Stream("BaseStyleRef");
+      ASSERT_TRUE(self && self->longs.size() == 1);
+      baseOf[view.String(self->longs[0])] = base && base->longs.size() == 1 ? view.String(base->longs[0]) : u"";
+    }
+    EXPECT_EQ(baseOf[u"Subheading"], u"Heading");
+    EXPECT_EQ(baseOf[u"Heading"], u"[Basic Paragraph]");
+    EXPECT_TRUE(baseOf.count(u"Emphasis"));
+    const walktest::TreeNode* body =
+        stories->Folder("Story[]/", 0)->Folder("ParagraphsSet/")->Folder("Paragraph[]/", 1);
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(view.Attrs(body).empty());
+    std::size_t runsWithAttrs = 0;
+    for (std::uint32_t n : body->Items("TextRun[]/")) runsWithAttrs += !view.Attrs(body->Folder("TextRun[]/", n)).empty();
+    EXPECT_EQ(runsWithAttrs, body->Items("TextRun[]/").size());
+  }
+
   const std::map<std::u16string, std::u16string> named = {
       {u"[tabulator|1]", u"\t"}, {u"[tabulator|0]", u"\b"}, {u"[tabulator|2]", u"\a"},
       {u"[section_break|<none>]", u"\u0019"}, {u"[page_number|<none>]", u"\u0018"}};
