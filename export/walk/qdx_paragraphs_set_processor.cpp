@@ -14,7 +14,7 @@
 #include "export/walk/qdx_attrs_bundle_processor.h"
 #include "export/walk/qdx_paragraph_coords.h"
 #include "export/walk/qdx_text_run_processor.h"
-#include "export/walk/special_chars.h"
+#include "export/walk/char_tables.h"
 #include "export/walk/style_ref.h"
 #include "host/core/data_base.h"
 #include "host/core/object_access.h"

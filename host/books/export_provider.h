@@ -2,7 +2,7 @@
 // The export providers' interface (a plug-in implements it; the class's
 // service is kService_ExportProvider) and its host base. Rows are counted
 // from 1 with QueryInterface as 1; the host gives the rows its base keeps
-// (asynchronous export, signals, background tasks, job specs) as "not
+// (asynchronous export, signals, background tasks, job settings) as "not
 // supported".
 #include <cstdint>
 

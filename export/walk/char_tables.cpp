@@ -1,4 +1,4 @@
-#include "export/walk/special_chars.h"
+#include "export/walk/char_tables.h"
 
 const SpecialCharEntry SpecialCharTable[kSpecialCharRows] = {
     {u"tabulator", u"1", u'\u0009', 0},

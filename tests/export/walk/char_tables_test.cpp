@@ -1,4 +1,4 @@
-#include "export/walk/special_chars.h"
+#include "export/walk/char_tables.h"
 
 #include <gtest/gtest.h>
 
