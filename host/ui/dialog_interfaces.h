@@ -113,7 +113,7 @@ class IDialogMgr : public IPMUnknown {
   enum DialogType : std::int32_t { kModeless = 0, kMovableModal = 1 };
   // A new dialog from the resource, with one reference; null when the
   // plug-in has no such dialog or its controller or observer cannot be made.
-  virtual IDialog* CreateNewDialog(const RsrcSpec& spec, DialogType kind, bool16 a = kTrue, bool16 b = kTrue,
+  virtual IDialog* CreateNewDialog(const RsrcSpec& resource, DialogType kind, bool16 a = kTrue, bool16 b = kTrue,
                                    bool16 c = kFalse) = 0;
   // op12: while set, the host shows no non-critical alerts of its own (recorded).
   virtual void SetHideNonCriticalAlerts(bool16 hide) = 0;

@@ -122,9 +122,9 @@ class DialogView final : public View<IDialog, DialogBoss> {
 class DialogMgrView final : public View<IDialogMgr> {
  public:
   using View::View;
-  IDialog* CreateNewDialog(const RsrcSpec& spec, DialogType, bool16, bool16, bool16) override {
-    if (spec.fType != kViewRsrcType) return nullptr;
-    return Owner().GetSession().Part<DialogManager>().Create(spec.fPlugin, spec.fID);
+  IDialog* CreateNewDialog(const RsrcSpec& resource, DialogType, bool16, bool16, bool16) override {
+    if (resource.fType != kViewRsrcType) return nullptr;
+    return Owner().GetSession().Part<DialogManager>().Create(resource.fPlugin, resource.fID);
   }
   void SetHideNonCriticalAlerts(bool16 hide) override {
     Owner().GetSession().Part<DialogManager>().hideNonCriticalAlerts = hide != kFalse;
