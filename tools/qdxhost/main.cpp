@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/plugins/plugin_host.h"
+#include "host/session/font_catalog_file.h"
 #include "host/session/session.h"
 #include "host/ui/action_component.h"
 #include "host/ui/menu_manager.h"
@@ -44,6 +45,7 @@ const char* const kHelp =
     "  --plugins DIR                 the plug-ins folder (default: " QDXHOST_PLUGINS_DIR ")\n"
     "  --registry FILE               the registry file (default: $XDG_CONFIG_HOME/qdxhost/registry)\n"
     "  --temp DIR                    the folder for temporary files (default: $TMPDIR, else /tmp)\n"
+    "  --fonts FILE                  the font catalog (default: " QDXHOST_FONTS_FILE ")\n"
     "  --events FILE                 also write the session's events to FILE, one JSON object a line\n"
     "  --answers FILE                answers for dialogs, alerts and choosers (see tools/qdxhost/README.md)\n"
     "  --overwrite ask|yes|no|cancel the answer to \"replace the files?\" questions; without a\n"
@@ -62,6 +64,7 @@ struct Options {
   std::string plugins = QDXHOST_PLUGINS_DIR;
   std::string registry;
   std::string temp;
+  std::string fonts = QDXHOST_FONTS_FILE;
   std::string events;
   std::string answers;
   qdxhost::Overwrite overwrite = qdxhost::Overwrite::kAsk;
@@ -89,6 +92,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       if (!value(&o->registry)) return false;
     } else if (a == "--temp") {
       if (!value(&o->temp)) return false;
+    } else if (a == "--fonts") {
+      if (!value(&o->fonts)) return false;
     } else if (a == "--events") {
       if (!value(&o->events)) return false;
     } else if (a == "--answers") {
@@ -188,6 +193,13 @@ int main(int argc, char** argv) {
   int status = kExitClean;
   {
     host::Session session;
+    // The fonts the session knows; a family the catalog lacks is missing.
+    try {
+      host::ReadFontCatalogFile(o.fonts, session.Fonts());
+    } catch (const host::FontCatalogError& e) {
+      std::cerr << "qdxhost: " << e.what() << "\n";
+      return kExitFailure;
+    }
     session.SetAnswerProvider(&answers);
     session.Events().EchoTo(&std::cerr);
     if (::isatty(2)) session.Part<host::ProgressDisplay>().terminal = &std::cerr;
