@@ -21,6 +21,7 @@
 #include "platform/win/registry.h"
 #include "tools/qdxhost/answer_script.h"
 #include "tools/qdxhost/export_command.h"
+#include "tools/qdxhost/open_command.h"
 
 #ifndef QDXHOST_PLUGINS_DIR
 #define QDXHOST_PLUGINS_DIR "plugins"
@@ -38,6 +39,7 @@ const char* const kHelp =
     "\n"
     "Commands:\n"
     "  export DOC.indd [-o OUT.qdx]  export a document to a QDX container (default: beside it)\n"
+    "  open FILE                     open a document, a book or a QDX container through the plug-ins\n"
     "  plugins                       list the plug-ins loaded from the plug-ins folder\n"
     "  menu                          start the plug-ins and show the File menu\n"
     "\n"
@@ -53,6 +55,31 @@ const char* const kHelp =
     "  --help                        this text\n"
     "\n"
     "Exit status: 0 clean, 1 failure, 2 usage, 3 cancelled.\n";
+
+// The session's events as they are echoed to stderr, without its errors:
+// each error is said once, as a "qdxhost: " line when the command ends.
+class WithoutErrors : public std::streambuf {
+ public:
+  explicit WithoutErrors(std::ostream& to) : m_To(to) {}
+  ~WithoutErrors() override { Flush(); }
+
+ protected:
+  int overflow(int c) override {
+    if (c == EOF) return 0;
+    m_Line.push_back(static_cast<char>(c));
+    if (c == '\n') Flush();
+    return c;
+  }
+
+ private:
+  void Flush() {
+    const std::size_t start = m_Line.find_first_not_of(' ');
+    if (start == std::string::npos || m_Line.compare(start, 8, "[error] ") != 0) m_To << m_Line;
+    m_Line.clear();
+  }
+  std::ostream& m_To;
+  std::string m_Line;
+};
 
 int Usage(const std::string& why, const char* usage = "usage: qdxhost [OPTIONS] COMMAND [ARGS] (qdxhost --help)") {
   if (!why.empty()) std::cerr << "qdxhost: " << why << "\n";
@@ -121,14 +148,12 @@ int Plugins(host::Session& session, const Options& o) {
   const auto& loaded = session.Part<host::PluginHost>().Plugins();
   if (loaded.empty()) std::cout << "no plug-ins in " << o.plugins << "\n";
   for (const host::LoadedPlugin& p : loaded) std::cout << host::DescribePlugin(p) << "\n";
-  for (const std::string& p : problems) std::cerr << "qdxhost: " << p << "\n";
-  return problems.empty() ? kExitClean : kExitFailure;
+  return problems.empty() ? kExitClean : kExitFailure;  // the problems are the session's errors
 }
 
 int Menu(host::Session& session, const Options& o) {
   const std::vector<std::string> problems = host::StartPlugins(session, o.plugins);
   for (const std::string& line : session.Part<host::MenuTree>().Describe(u"Main:&File")) std::cout << line << "\n";
-  for (const std::string& p : problems) std::cerr << "qdxhost: " << p << "\n";
   return problems.empty() ? kExitClean : kExitFailure;
 }
 
@@ -151,7 +176,8 @@ int main(int argc, char** argv) {
   std::string output;
   if (command == "export") {
     for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] == "-o" && i + 1 < args.size()) {
+      if (args[i] == "-o") {
+        if (i + 1 >= args.size() || args[i + 1].empty()) return Usage("-o needs the name of the container");
         output = args[++i];
       } else if (document.empty() && !args[i].empty() && args[i][0] != '-') {
         document = args[i];
@@ -160,6 +186,9 @@ int main(int argc, char** argv) {
       }
     }
     if (document.empty()) return Usage("", "usage: qdxhost export DOC.indd [-o OUT.qdx] [OPTIONS]");
+  } else if (command == "open") {
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Usage("", "usage: qdxhost open FILE [OPTIONS]");
+    document = args[0];
   } else if (command == "plugins" || command == "menu") {
     if (!args.empty()) return Usage("", ("usage: qdxhost " + command + " [OPTIONS]").c_str());
   } else {
@@ -192,6 +221,8 @@ int main(int argc, char** argv) {
 
   int status = kExitClean;
   {
+    WithoutErrors echoBuffer(std::cerr);
+    std::ostream echo(&echoBuffer);
     host::Session session;
     // The fonts the session knows; a family the catalog lacks is missing.
     try {
@@ -201,7 +232,7 @@ int main(int argc, char** argv) {
       return kExitFailure;
     }
     session.SetAnswerProvider(&answers);
-    session.Events().EchoTo(&std::cerr);
+    session.Events().EchoTo(&echo);
     if (::isatty(2)) session.Part<host::ProgressDisplay>().terminal = &std::cerr;
     std::ofstream json;
     if (!o.events.empty()) {
@@ -213,7 +244,9 @@ int main(int argc, char** argv) {
       session.Events().JsonLinesTo(&json);
     }
     if (command == "export") {
-      status = RunExportCommand(session, document, output, std::cout, std::cerr);
+      status = RunExportCommand(session, document, output, o.plugins, std::cout, std::cerr);
+    } else if (command == "open") {
+      status = RunOpenCommand(session, document, o.plugins, std::cout, std::cerr);
     } else if (command == "plugins") {
       status = Plugins(session, o);
     } else {
@@ -222,6 +255,7 @@ int main(int argc, char** argv) {
     host::EndPlugins(session);
     session.Events().EchoTo(nullptr);
     session.Events().JsonLinesTo(nullptr);
+    for (const std::string& error : session.Events().Texts("error")) std::cerr << "qdxhost: " << error << "\n";
   }
   for (const std::string& unused : answers.Unused()) std::cerr << "qdxhost: the answer for " << unused << " was not asked for\n";
   if (status == kExitClean && answers.Cancelled()) status = kExitCancelled;

@@ -1,0 +1,41 @@
+#include "export/front/txt_exp_filter.h"
+
+#include "export/walk/quillon_text_export.h"
+#include "host/core/interface_ptr.h"
+
+namespace {
+constexpr std::uint32_t kAnyFourCC = 0x3F3F3F3F;  // '????'
+constexpr std::uint32_t kHostVersion = 130;
+}  // namespace
+
+void TxtExpFilter::ExportToFile(const IDFile& file, IDocument* document, IPMUnknown* target,
+                                const PMString& format, UIFlags flags) {
+  InterfacePtr<IPMStream> stream(StreamUtil::CreateFileStreamWriteLazy(file, 10, kAnyFourCC, kAnyFourCC));
+  if (!stream) return;
+  ExportToStream(stream.get(), document, target, format, flags);
+}
+
+void TxtExpFilter::ExportToStream(IPMStream* stream, IDocument* document, IPMUnknown*, const PMString&,
+                                  UIFlags) {
+  if (!stream || !document) return;
+  // The driver reports its failures itself; there is nothing to add here.
+  QuillonTextExport job{stream, document, kHostVersion};
+  (void)job.Export(IDFile());
+}
+
+bool16 TxtExpFilter::CanExportThisFormat(IDocument* document, IPMUnknown* target, const PMString& format) {
+  if (!document || !target || format.IsEmpty()) return kFalse;
+  return format == PMString(kTxtExpFormatNameKey) ? kTrue : kFalse;
+}
+
+PMString TxtExpFilter::GetFormatName(std::int32_t) const {
+  PMString name(kTxtExpFormatNameKey);
+  name.SetTranslatable(kFalse);
+  return name;
+}
+
+PMString TxtExpFilter::GetExtension(std::int32_t) const {
+  PMString extension(kTxtExpFileExtensionKey);
+  extension.Translate();
+  return extension;
+}
