@@ -20,4 +20,8 @@ class ITextModelCmds : public IPMUnknown {
   virtual ICommand* InsertCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t flags = 0) const = 0;
   // A command deleting the range.
   virtual ICommand* DeleteCmd(const RangeData& range) const = 0;
+  // A command replacing the range with `text` (text_edit.h, ReplaceText):
+  // the text model's replace, made a command here so it is logged and can
+  // be failed like insert and delete.
+  virtual ICommand* ReplaceCmd(const RangeData& range, std::shared_ptr<WideString> text) const = 0;
 };

@@ -125,6 +125,25 @@ class TextModelCmdsView final : public View<ITextModelCmds, ObjectBoss> {
       return DeleteText(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
     });
   }
+
+  ICommand* ReplaceCmd(const RangeData& range, std::shared_ptr<WideString> text) const override {
+    Document& doc = Owner().Doc();
+    Session& session = doc.GetSession();
+    const UID story = Owner().GetUID();
+    std::u16string units = text ? text->GetUTF16() : std::u16string();
+    const std::string what = "replace " + std::to_string(range.Length()) + " units at " +
+                             std::to_string(range.Start()) + " with " + std::to_string(units.size()) +
+                             " in story " + std::to_string(story);
+    return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", what, [&session, &doc, story, range, units] {
+      if (!session.IsOpen(&doc)) return kFailure;
+      const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+      if (!s || range.Start() < 0 || range.Length() < 0 ||
+          static_cast<std::size_t>(range.Start()) + static_cast<std::size_t>(range.Length()) > s->text.size()) {
+        return kFailure;
+      }
+      return ReplaceText(doc.Edit(), story, range.Start(), range.Length(), units) ? kSuccess : kFailure;
+    });
+  }
 };
 
 const StoryRecord* StoryOf(const StrandBoss& strand) { return strand.Doc().Data().Get<StoryRecord>(strand.Story()); }
