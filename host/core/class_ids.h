@@ -63,6 +63,9 @@ constexpr ClassID kClass_InsertTextCmd{0x7F000200};
 constexpr ClassID kClass_DeleteTextCmd{0x7F000201};
 constexpr ClassID kClass_SaveACopyCmd{0x7F000202};
 constexpr ClassID kClass_AcceptChangeCmd{0x7F000203};
+constexpr ClassID kClass_ReplaceTextCmd{0x7F000204};
+constexpr ClassID kClass_ApplyAttributesCmd{0x7F000205};
+constexpr ClassID kClass_ApplyStyleCmd{0x7F000206};
 constexpr ClassID kClass_GenericCommand{0x7F0002FF};  // interface table of every command class
 
 // Text variable kinds (a variable's type)

@@ -124,7 +124,7 @@ struct DocumentRecord {
 
 // An explicit composition of a story, used in place of the composer's
 // (text_composer.md): units it does not place are overset. An edit of the
-// story's text drops it.
+// story's text keeps it in step (text_edit.h).
 struct PlacedUnitData {
   TextIndex at = 0;
   double x = 0;  // pasteboard

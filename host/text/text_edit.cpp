@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/text/story_text.h"
+#include "host/text/track_changes.h"
 
 namespace host {
 
@@ -62,8 +63,43 @@ void DeleteFromRuns(std::vector<StyleRunData>& runs, TextIndex at, std::int32_t 
              runs.end());
 }
 
-// Records of other objects that hold positions in this story.
-void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int32_t n) {
+// The explicit composition after inserting n units at `at`: units and lines
+// after the point move; a line the point falls inside no longer describes
+// its text and goes (its units stay placed), the new units are not placed.
+void InsertIntoComposed(ComposedTextData& composed, TextIndex at, std::int32_t n) {
+  for (PlacedUnitData& u : composed.units) {
+    if (u.at >= at) u.at += n;
+  }
+  auto& lines = composed.lines;
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [&](const ComposedLineData& l) { return l.start < at && l.start + l.length > at; }),
+              lines.end());
+  for (ComposedLineData& l : lines) {
+    if (l.start >= at) l.start += n;
+  }
+}
+
+void DeleteFromComposed(ComposedTextData& composed, TextIndex at, std::int32_t n) {
+  auto& units = composed.units;
+  units.erase(std::remove_if(units.begin(), units.end(),
+                             [&](const PlacedUnitData& u) { return u.at >= at && u.at < at + n; }),
+              units.end());
+  for (PlacedUnitData& u : units) {
+    if (u.at >= at + n) u.at -= n;
+  }
+  auto& lines = composed.lines;
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [&](const ComposedLineData& l) { return l.start < at + n && l.start + l.length > at; }),
+              lines.end());
+  for (ComposedLineData& l : lines) {
+    if (l.start >= at + n) l.start -= n;
+  }
+}
+
+// Records of other objects that hold positions in this story. With
+// `holdsEnd`, a range ending at the point grows too (a replacement inside
+// the range's last unit).
+void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int32_t n, bool holdsEnd) {
   for (auto& [uid, object] : data.objects) {
     if (auto* link = std::get_if<HyperlinkSourceRecord>(&object.record)) {
       if (link->story != story) continue;
@@ -71,7 +107,7 @@ void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int3
       // A source ends before text typed at its end.
       if (link->start >= at) {
         link->start += n;
-      } else if (link->end > at) {
+      } else if (link->end > at || (holdsEnd && link->end == at)) {
         length += n;
       }
       link->end = link->start + length;
@@ -79,7 +115,7 @@ void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int3
       if (xml->story != story) continue;
       if (xml->start >= at) {
         xml->start += n;
-      } else if (xml->start + xml->length > at) {
+      } else if (xml->start + xml->length > at || (holdsEnd && xml->start + xml->length == at)) {
         xml->length += n;
       }
     }
@@ -99,18 +135,18 @@ void ShiftOthersForDelete(DocumentData& data, UID story, TextIndex at, std::int3
   }
 }
 
-}  // namespace
+bool FitsInsertion(const StoryRecord& story, std::size_t units) {
+  return units <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4) &&
+         story.text.size() + units <= (std::size_t{1} << 28);
+}
 
-bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text) {
+bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, bool holdsEnd) {
   StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story || at < 0 || static_cast<std::size_t>(at) > story->text.size()) return false;
   if (text.empty()) return true;
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4) ||
-      story->text.size() + text.size() > (std::size_t{1} << 28)) {
-    return false;
-  }
-  story->composed.reset();  // an explicit layout no longer fits the text
+  if (!FitsInsertion(*story, text.size())) return false;
   const auto n = static_cast<std::int32_t>(text.size());
+  if (story->composed) InsertIntoComposed(*story->composed, at, n);
   const bool atEnd = static_cast<std::size_t>(at) == story->text.size();
   const TextIndex before = at > 0 ? at - 1 : 0;
 
@@ -147,12 +183,12 @@ bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_v
   for (TrackedChangeData& c : story->changes) {
     if (c.start >= at) {
       c.start += n;
-    } else if (c.start + c.length > at) {
+    } else if (c.start + c.length > at || (holdsEnd && c.start + c.length == at)) {
       c.length += n;
     }
   }
   for (ConditionRunData& c : story->condition_runs) InsertIntoRange(c.start, c.length, at, n);
-  ShiftOthersForInsert(data, storyUid, at, n);
+  ShiftOthersForInsert(data, storyUid, at, n, holdsEnd);
 
   story->text.insert(static_cast<std::size_t>(at), text);
   if (story->track_changes) {
@@ -164,6 +200,12 @@ bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_v
   return true;
 }
 
+}  // namespace
+
+bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text) {
+  return Insert(data, storyUid, at, text, false);
+}
+
 bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count) {
   StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story || at < 0 || count < 0 || static_cast<std::size_t>(at) > story->text.size() ||
@@ -171,7 +213,7 @@ bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t cou
     return false;
   }
   if (count == 0) return true;
-  story->composed.reset();
+  if (story->composed) DeleteFromComposed(*story->composed, at, count);
   DeleteFromRuns(story->paragraph_runs, at, count);
   DeleteFromRuns(story->character_runs, at, count);
   {
@@ -198,6 +240,30 @@ bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t cou
                               story->condition_runs.end());
   ShiftOthersForDelete(data, storyUid, at, count);
   story->text.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
+  return true;
+}
+
+bool ReplaceText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count, std::u16string_view text) {
+  const StoryRecord* story = data.Get<StoryRecord>(storyUid);
+  if (!story || at < 0 || count < 0 || static_cast<std::size_t>(at) > story->text.size() ||
+      static_cast<std::size_t>(count) > story->text.size() - static_cast<std::size_t>(at)) {
+    return false;
+  }
+  if (count == 0) return InsertText(data, storyUid, at, text);
+  // Checked here, so no step below can fail half way.
+  if (!FitsInsertion(*story, text.size())) return false;
+  const bool tracking = story->track_changes;
+  // The new text goes in after the first replaced unit, so it takes that
+  // unit's runs, thread and ranges; then the old units around it go.
+  const auto n = static_cast<std::int32_t>(text.size());
+  Insert(data, storyUid, at + 1, text, true);
+  if (tracking) {
+    TrackDeletion(data, storyUid, at, 1);
+    if (count > 1) TrackDeletion(data, storyUid, at + 1 + n, count - 1);
+  } else {
+    DeleteText(data, storyUid, at, 1);
+    DeleteText(data, storyUid, at + n, count - 1);
+  }
   return true;
 }
 

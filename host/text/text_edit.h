@@ -1,8 +1,9 @@
 #pragma once
 // Edits of a story's text in document data, keeping every record that holds
 // text positions in step: style runs, owned items, threads and the story's
-// own length, tracked changes, condition runs, and the hyperlink sources and
-// XML elements that point into the story.
+// own length, tracked changes, condition runs, the explicit composition,
+// and the hyperlink sources and XML elements that point into the story.
+// Index marks, table anchors and the other objects in text are owned items.
 #include <string_view>
 
 #include "host/document/document_data.h"
@@ -20,6 +21,19 @@ bool InsertText(DocumentData& data, UID story, TextIndex at, std::u16string_view
 
 // Removes [at, at + count). Runs, ranges and threads shrink, owned items in
 // the range go, everything after moves back. False when outside the text.
+//
+// Both keep an explicit composition in step: placed units and lines after
+// the edit move, placed units in a deleted range go, and a line the edit
+// falls inside goes; new units are not placed.
 bool DeleteText(DocumentData& data, UID story, TextIndex at, std::int32_t count);
+
+// Replaces [at, at + count) with `text`: the new text takes the place of the
+// first replaced unit (its runs, its thread, the ranges holding it, which
+// then cover the whole new text); the other replaced units go as in
+// DeleteText, their owned items with them. With track changes on, the new
+// text is a tracked insertion and the old a tracked deletion kept in the
+// text (before and after the new). count 0 is InsertText. False (nothing
+// changed) when the story does not exist or the range is outside its text.
+bool ReplaceText(DocumentData& data, UID story, TextIndex at, std::int32_t count, std::u16string_view text);
 
 }  // namespace host

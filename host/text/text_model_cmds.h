@@ -5,6 +5,7 @@
 
 #include "host/core/interface_ids.h"
 #include "host/core/ipm_unknown.h"
+#include "host/document/document_data.h"
 #include "host/text/text_types.h"
 #include "host/values/base_types.h"
 #include "host/values/pm_string.h"
@@ -20,4 +21,14 @@ class ITextModelCmds : public IPMUnknown {
   virtual ICommand* InsertCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t flags = 0) const = 0;
   // A command deleting the range.
   virtual ICommand* DeleteCmd(const RangeData& range) const = 0;
+  // A command replacing the range with `text` (text_edit.h, ReplaceText):
+  // the text model's replace, made a command here so it is logged and can
+  // be failed like insert and delete.
+  virtual ICommand* ReplaceCmd(const RangeData& range, std::shared_ptr<WideString> text) const = 0;
+  // Commands applying attributes or a style over the range on the strand
+  // `strand` (0x235 character, 0x236 paragraph; attribute_edit.h). They fail
+  // for any other strand and for a range or style ApplyAttributes and
+  // ApplyStyle refuse.
+  virtual ICommand* ApplyAttributesCmd(const RangeData& range, host::AttributeList attributes, ClassID strand) const = 0;
+  virtual ICommand* ApplyStyleCmd(const RangeData& range, UID style, ClassID strand, bool keepOverrides) const = 0;
 };

@@ -14,6 +14,7 @@
 #include "host/text/composition_resolver.h"
 #include "host/text/drawing_style.h"
 #include "host/text/drawing_style_boss.h"
+#include "host/text/attribute_edit.h"
 #include "host/text/story_text.h"
 #include "host/text/strands.h"
 #include "host/text/text_edit.h"
@@ -124,6 +125,78 @@ class TextModelCmdsView final : public View<ITextModelCmds, ObjectBoss> {
       }
       return DeleteText(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
     });
+  }
+
+  ICommand* ReplaceCmd(const RangeData& range, std::shared_ptr<WideString> text) const override {
+    Document& doc = Owner().Doc();
+    Session& session = doc.GetSession();
+    const UID story = Owner().GetUID();
+    std::u16string units = text ? text->GetUTF16() : std::u16string();
+    const std::string what = "replace " + std::to_string(range.Length()) + " units at " +
+                             std::to_string(range.Start()) + " with " + std::to_string(units.size()) +
+                             " in story " + std::to_string(story);
+    return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", what, [&session, &doc, story, range, units] {
+      if (!session.IsOpen(&doc)) return kFailure;
+      const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+      if (!s || range.Start() < 0 || range.Length() < 0 ||
+          static_cast<std::size_t>(range.Start()) + static_cast<std::size_t>(range.Length()) > s->text.size()) {
+        return kFailure;
+      }
+      return ReplaceText(doc.Edit(), story, range.Start(), range.Length(), units) ? kSuccess : kFailure;
+    });
+  }
+
+  ICommand* ApplyAttributesCmd(const RangeData& range, AttributeList attributes, ClassID strand) const override {
+    Document& doc = Owner().Doc();
+    Session& session = doc.GetSession();
+    const UID story = Owner().GetUID();
+    const std::string what = "apply " + std::to_string(attributes.size()) + " attributes to " +
+                             std::to_string(range.Length()) + " units at " + std::to_string(range.Start()) +
+                             " on strand " + std::to_string(strand.Get()) + " in story " + std::to_string(story);
+    return MakeCommand(session, kClass_ApplyAttributesCmd, "ApplyAttributes", what,
+                       [&session, &doc, story, range, attributes = std::move(attributes), strand] {
+                         const auto which = StrandOf(strand);
+                         if (!session.IsOpen(&doc) || !which || !Applicable(doc, story, *which, range)) {
+                           return kFailure;
+                         }
+                         DocumentData& data = doc.Edit();
+                         return ApplyAttributes(data, story, *which, range.Start(), range.Length(), attributes)
+                                    ? kSuccess
+                                    : kFailure;
+                       });
+  }
+
+  ICommand* ApplyStyleCmd(const RangeData& range, UID style, ClassID strand, bool keepOverrides) const override {
+    Document& doc = Owner().Doc();
+    Session& session = doc.GetSession();
+    const UID story = Owner().GetUID();
+    const std::string what = "apply style " + std::to_string(style) + " to " + std::to_string(range.Length()) +
+                             " units at " + std::to_string(range.Start()) + " on strand " +
+                             std::to_string(strand.Get()) + " in story " + std::to_string(story);
+    return MakeCommand(session, kClass_ApplyStyleCmd, "ApplyStyle", what,
+                       [&session, &doc, story, range, style, strand, keepOverrides] {
+                         const auto which = StrandOf(strand);
+                         if (!session.IsOpen(&doc) || !which || !Applicable(doc, story, *which, range) ||
+                             !StyleFitsStrand(doc.Data(), style, *which)) {
+                           return kFailure;
+                         }
+                         DocumentData& data = doc.Edit();
+                         return ApplyStyle(data, story, *which, range.Start(), range.Length(), style, keepOverrides)
+                                    ? kSuccess
+                                    : kFailure;
+                       });
+  }
+
+ private:
+  static std::optional<TextStrand> StrandOf(ClassID strand) {
+    if (strand == kClass_CharacterAttrStrand) return TextStrand::kCharacter;
+    if (strand == kClass_ParagraphAttrStrand) return TextStrand::kParagraph;
+    return std::nullopt;
+  }
+  // Checked before the edit, so a refused command leaves the document unmodified.
+  static bool Applicable(const Document& doc, UID story, TextStrand strand, const RangeData& range) {
+    const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+    return s && AppliedSpan(*s, strand, range.Start(), range.Length()).has_value();
   }
 };
 

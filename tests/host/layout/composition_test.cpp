@@ -384,7 +384,7 @@ ComposedTextData ExplicitLayout() {
   return c;
 }
 
-TEST_F(Composition, AnExplicitCompositionIsUsedSavedAndDroppedByAnEdit) {
+TEST_F(Composition, AnExplicitCompositionIsUsedSavedAndKeptInStepByEdits) {
   SmallParagraph p;
   p.b.Get<StoryRecord>(p.story).composed = ExplicitLayout();
   const DocumentData built = p.b.Build();
@@ -428,10 +428,17 @@ TEST_F(Composition, AnExplicitCompositionIsUsedSavedAndDroppedByAnEdit) {
     EXPECT_EQ(runs->GetNextRun(), nullptr);
     EXPECT_EQ(cursor->MoveTo(3, 0), nullptr);
   }
-  // Editing the text drops it: the composer's layout again.
+  // An edit keeps it in step: text added at the end is not placed; text added
+  // inside the line moves the units after it and drops the line.
   ASSERT_TRUE(InsertText(doc->Edit(), p.story, 10, u"!"));
-  EXPECT_FALSE(doc->Data().Get<StoryRecord>(p.story)->composed);
-  ExpectPositions(p.story, {{0, 100, 212, 0}, {6, 100, 236, 0}});
+  ASSERT_TRUE(doc->Data().Get<StoryRecord>(p.story)->composed);
+  EXPECT_EQ(doc->Data().Get<StoryRecord>(p.story)->composed->lines.size(), 1u);
+  ExpectPositions(p.story, {{0, 10.5, 20.25, 0}, {2, 30, 40, 1}, {10, -1, -1, -1}});
+  ASSERT_TRUE(InsertText(doc->Edit(), p.story, 1, u"+"));
+  EXPECT_TRUE(doc->Data().Get<StoryRecord>(p.story)->composed->lines.empty());
+  ExpectPositions(p.story, {{0, 10.5, 20.25, 0}, {1, -1, -1, -1}, {2, -1, -1, -1}, {3, 30, 40, 1}});
+  ASSERT_TRUE(DeleteText(doc->Edit(), p.story, 0, 2));
+  ExpectPositions(p.story, {{0, -1, -1, -1}, {1, 30, 40, 1}});
 }
 
 TEST(CompositionFile, AnUnsoundExplicitCompositionIsRefused) {

@@ -17,6 +17,7 @@
 #include "host/text/track_changes.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/text_object_builder.h"
 
 namespace {
 
@@ -147,6 +148,174 @@ TEST(TextEdit, DeleteShrinksAndDropsWhatItCovers) {
   EXPECT_FALSE(DeleteText(f.b.Data(), f.story, 5, 20));
 }
 
+// Every record kind that holds text positions, before, around and after the
+// units 7..8 of the own text "a<fn>c\r" "defghij\r" "k<mark>l\r", then a
+// footnote thread and a table-cell thread. No position is 7, 8 or 9, so
+// each one is plainly before or after an edit there.
+struct AllKinds {
+  DocumentBuilder b;
+  UID story = 0;
+  static constexpr TextIndex kAt = 7;
+
+  AllKinds() {
+    const UID a = b.ParagraphStyle(u"A");
+    const UID bpara = b.ParagraphStyle(u"B");
+    const UID bold = b.CharacterStyle(u"Bold");
+    const UID cond = b.Condition(u"C");
+    auto s = b.Story();
+    s.Paragraph(a).Text(u"a");
+    const UID note = hosttest::FootnoteReference(b, s);
+    s.Text(u"c", bold).End();
+    s.Paragraph(bpara).Text(u"defghij").End();
+    s.Paragraph(a).Text(u"k", bold);
+    hosttest::IndexMark(b, s, {TopicLevelData{}});
+    s.Text(u"l").End();
+    story = s;
+    const UID table = b.Object(kClass_Table, TableRecord{});
+    s.Thread(note).Para(u"\u0004\tx", a);
+    s.Thread(table, 5).Paragraph(a).Text(u"yz");
+    s.OwnedItem(18, kClass_TableAnchor, b.Object(kClass_TableAnchor, TableAnchorRecord{table}));
+    s.Change(ChangeKind::kInsert, 0, 1).Change(ChangeKind::kInsert, 5, 6).Change(ChangeKind::kDelete, 13, 1);
+    s.Conditions(1, 2, {cond}).Conditions(6, 4, {cond}).Conditions(12, 3, {cond});
+    b.HyperlinkSource(s, 0, 2, u"before");
+    b.HyperlinkSource(s, 5, 10, u"around");
+    b.HyperlinkSource(s, 13, 15, u"after");
+    b.XMLElement(u"T", s, 0, 4);
+    b.XMLElement(u"U", s, 4, 8);
+    b.XMLElement(u"V", s, 12, 4);
+    ComposedTextData composed;
+    composed.units = {{1, 10, 20, 0}, {6, 30, 20, 0}, {10, 10, 40, 0}, {13, 20, 60, 0}};
+    composed.lines = {{0, 0, 4, 12, 9, 11, 0, 0, {}, {{2, 8, 0, 0}}}, {0, 12, 4, 12, 9, 11, 0, 40, {}, {}}};
+    S().composed = composed;
+  }
+  StoryRecord& S() { return *b.Data().Get<StoryRecord>(story); }
+};
+
+using Positions = std::vector<std::pair<std::string, TextIndex>>;
+
+// Every text position of every record kind, named by its kind.
+Positions AllPositions(const DocumentData& data, UID storyUid) {
+  Positions out;
+  const StoryRecord& s = *data.Get<StoryRecord>(storyUid);
+  auto runs = [&](const char* kind, const std::vector<StyleRunData>& list) {
+    TextIndex end = 0;
+    for (const auto& r : list) out.emplace_back(kind, end += r.length);
+  };
+  auto range = [&](const std::string& kind, TextIndex start, TextIndex end) {
+    out.emplace_back(kind + " start", start);
+    out.emplace_back(kind + " end", end);
+  };
+  out.emplace_back("text length", static_cast<TextIndex>(s.text.size()));
+  out.emplace_back("own length", s.own_length);
+  runs("paragraph run end", s.paragraph_runs);
+  runs("character run end", s.character_runs);
+  for (const auto& o : s.owned_items) out.emplace_back("owned item " + std::to_string(o.class_id.Get()), o.at);
+  for (const auto& t : s.threads) range("thread", t.start, t.start + t.length);
+  for (const auto& c : s.changes) range("tracked change", c.start, c.start + c.length);
+  for (const auto& c : s.condition_runs) range("condition run", c.start, c.start + c.length);
+  for (const auto& [uid, object] : data.objects) {
+    if (const auto* l = std::get_if<HyperlinkSourceRecord>(&object.record)) range("hyperlink source", l->start, l->end);
+    if (const auto* x = std::get_if<XMLElementRecord>(&object.record)) range("xml element", x->start, x->start + x->length);
+  }
+  if (s.composed) {
+    for (const auto& u : s.composed->units) out.emplace_back("composed unit", u.at);
+    for (const auto& l : s.composed->lines) range("composed line", l.start, l.start + l.length);
+  }
+  return out;
+}
+
+TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
+  struct Case {
+    const char* edit;
+    std::int32_t count;  // units replaced or deleted at kAt
+    std::u16string text;  // what stands there afterwards
+    bool (*apply)(DocumentData&, UID);
+  };
+  constexpr TextIndex at = AllKinds::kAt;
+  const Case cases[] = {
+      {"insert", 0, u"**", [](DocumentData& d, UID s) { return InsertText(d, s, at, u"**"); }},
+      {"chunked insert", 0, u"***",
+       [](DocumentData& d, UID s) {
+         return InsertText(d, s, at, u"*") && InsertText(d, s, at + 1, u"*") && InsertText(d, s, at + 2, u"*");
+       }},
+      {"delete", 2, u"", [](DocumentData& d, UID s) { return DeleteText(d, s, at, 2); }},
+      {"replace longer", 2, u"***", [](DocumentData& d, UID s) { return ReplaceText(d, s, at, 2, u"***"); }},
+      {"replace shorter", 2, u"x", [](DocumentData& d, UID s) { return ReplaceText(d, s, at, 2, u"x"); }},
+      {"replace by nothing", 2, u"", [](DocumentData& d, UID s) { return ReplaceText(d, s, at, 2, u""); }},
+      {"replace at no length", 0, u"+", [](DocumentData& d, UID s) { return ReplaceText(d, s, at, 0, u"+"); }},
+      {"chunked replace", 2, u"1234",
+       [](DocumentData& d, UID s) { return ReplaceText(d, s, at, 2, u"12") && InsertText(d, s, at + 2, u"34"); }},
+  };
+  AllKinds original;
+  const Positions before = AllPositions(original.b.Data(), original.story);
+  // The fixture holds every kind on both sides of the edit and nothing at it.
+  std::set<std::string> kindsBefore, kindsAfter;
+  for (const auto& [kind, p] : before) {
+    ASSERT_TRUE(p < at || p > at + 2) << kind << " at " << p;
+    (p < at ? kindsBefore : kindsAfter).insert(kind);
+  }
+  for (const char* kind : {"paragraph run end", "character run end", "owned item 46673", "owned item 77830",
+                           "thread start", "tracked change end", "condition run end", "hyperlink source end",
+                           "xml element end", "composed unit", "composed line end"}) {
+    EXPECT_TRUE(kindsAfter.count(kind)) << kind;
+  }
+  for (const char* kind : {"paragraph run end", "character run end", "owned item 591", "tracked change end",
+                           "condition run end", "hyperlink source end", "xml element end", "composed unit",
+                           "composed line end"}) {
+    EXPECT_TRUE(kindsBefore.count(kind)) << kind;
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    AllKinds f;
+    const std::u16string old = f.S().text;
+    ASSERT_TRUE(c.apply(f.b.Data(), f.story));
+    const auto moved = static_cast<std::int32_t>(c.text.size()) - c.count;
+    EXPECT_EQ(f.S().text, old.substr(0, at) + c.text + old.substr(static_cast<std::size_t>(at + c.count)));
+    Positions expected;
+    for (const auto& [kind, p] : before) expected.emplace_back(kind, p < at ? p : p + moved);
+    EXPECT_EQ(AllPositions(f.b.Data(), f.story), expected);
+    EXPECT_NO_THROW(ValidateDocument(f.b.Data(), "edited"));
+    // The edited document comes back from its file as it is.
+    EXPECT_EQ(ReadDocument(WriteDocument(f.b.Data()), "edited"), f.b.Data());
+  }
+}
+
+TEST(TextEdit, ReplacedTextTakesThePlaceOfItsFirstUnit) {
+  Fixture f;
+  // "c" (3) is Bold, inside the condition [3, 5) and the link [3, 5): "XYZ" in place of "cd" is all
+  // three, and the link that covered exactly "cd" covers exactly "XYZ".
+  ASSERT_TRUE(ReplaceText(f.b.Data(), f.story, 3, 2, u"XYZ"));
+  const StoryRecord& s = f.S();
+  EXPECT_EQ(s.text.substr(0, 7), u"ab\rXYZ\r");
+  EXPECT_EQ(Lengths(s.character_runs), (std::vector<std::int32_t>{3, 3, 1, 4, 2}));
+  EXPECT_EQ(s.character_runs[1].style, f.bold);
+  EXPECT_EQ(Lengths(s.paragraph_runs), (std::vector<std::int32_t>{3, 4, 4, 2}));
+  EXPECT_EQ(std::make_pair(s.condition_runs[0].start, s.condition_runs[0].length), std::make_pair(3, 3));
+  const auto& link = *f.b.Data().Get<HyperlinkSourceRecord>(f.link);
+  EXPECT_EQ(std::make_pair(link.start, link.end), std::make_pair(3, 6));
+  // One unit replaced: a source ending right after it still covers the new text.
+  ASSERT_TRUE(ReplaceText(f.b.Data(), f.story, 5, 1, u"!?"));
+  EXPECT_EQ(f.b.Data().Get<HyperlinkSourceRecord>(f.link)->end, 7);
+  EXPECT_NO_THROW(ValidateDocument(f.b.Data(), "edited"));
+  // Outside the text or no story: nothing changes.
+  const DocumentData kept = f.b.Data();
+  EXPECT_FALSE(ReplaceText(f.b.Data(), f.story, 10, 5, u"x"));
+  EXPECT_FALSE(ReplaceText(f.b.Data(), f.story, -1, 1, u"x"));
+  EXPECT_FALSE(ReplaceText(f.b.Data(), f.a, 0, 1, u"x"));
+  EXPECT_EQ(f.b.Data(), kept);
+}
+
+TEST(TextEdit, AReplacementWithTrackingOnKeepsTheOldTextAsADeletion) {
+  Fixture f;
+  f.S().track_changes = true;
+  f.S().changes.clear();
+  ASSERT_TRUE(ReplaceText(f.b.Data(), f.story, 0, 2, u"XY"));
+  EXPECT_EQ(f.S().text.substr(0, 5), u"aXYb\r");
+  EXPECT_EQ(f.S().changes, (std::vector<TrackedChangeData>{
+                               {ChangeKind::kDelete, 0, 1}, {ChangeKind::kInsert, 1, 2}, {ChangeKind::kDelete, 3, 1}}));
+}
+
 class TextCommands : public hosttest::HostFixture {
  protected:
   TextCommands() : doc(&f.b.Open(session)), db(doc->GetDataBase()) {}
@@ -187,6 +356,24 @@ TEST_F(TextCommands, InsertCommandEditsLogsAndCanBeMadeToFail) {
   InterfacePtr<ICommand> erase(Cmds()->DeleteCmd(RangeData(0, 2)));
   EXPECT_EQ(CmdUtils::ProcessCommand(erase), kSuccess);
   EXPECT_EQ(model->GetTotalLength(), 12);
+}
+
+TEST_F(TextCommands, ReplaceCommandEditsLogsAndCanBeMadeToFail) {
+  InterfacePtr<ICommand> cmd(Cmds()->ReplaceCmd(RangeData(3, 2), std::make_shared<WideString>(u"XYZ")));
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+  EXPECT_EQ(doc->Data().Get<StoryRecord>(f.story)->text.substr(0, 7), u"ab\rXYZ\r");
+  EXPECT_EQ(session.Events().Texts("command"),
+            std::vector<std::string>{"replace 2 units at 3 with 3 in story " + std::to_string(f.story)});
+
+  const DocumentData kept = doc->Data();
+  session.Faults().FailCommand(kClass_ReplaceTextCmd, 1, 0, 42);
+  InterfacePtr<ICommand> failing(Cmds()->ReplaceCmd(RangeData(0, 1), std::make_shared<WideString>(u"x")));
+  EXPECT_EQ(CmdUtils::ProcessCommand(failing), 42);
+  EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), 42);
+  InterfacePtr<ICommand> outside(Cmds()->ReplaceCmd(RangeData(10, 5), std::make_shared<WideString>(u"x")));
+  EXPECT_EQ(CmdUtils::ProcessCommand(outside), kFailure);
+  EXPECT_EQ(doc->Data(), kept);
 }
 
 TEST_F(TextCommands, AcceptingEveryTrackedChange) {
