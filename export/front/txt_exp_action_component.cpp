@@ -82,8 +82,8 @@ void OpenPluginDialog(std::int32_t id) {
   if (!application) return;
   InterfacePtr<IDialogMgr> dialogs(application->QueryDialogMgr());
   if (!dialogs) return;
-  const RsrcSpec spec(WLocaleSetting::GetLocale(), PluginID(kTxtExpPrefix), kViewRsrcType, id, kTrue);
-  InterfacePtr<IDialog> dialog(dialogs->CreateNewDialog(spec, IDialogMgr::kMovableModal, kTrue, kTrue, kFalse));
+  const RsrcSpec resource(WLocaleSetting::GetLocale(), PluginID(kTxtExpPrefix), kViewRsrcType, id, kTrue);
+  InterfacePtr<IDialog> dialog(dialogs->CreateNewDialog(resource, IDialogMgr::kMovableModal, kTrue, kTrue, kFalse));
   if (!dialog) return;
   dialog->Open(nullptr, kTrue);
 }
