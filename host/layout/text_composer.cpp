@@ -336,7 +336,7 @@ class Composer {
             if (item->class_id != kClass_FootnoteReference || !note || m_Placed.count(note)) continue;
             if (std::find(lineNotes.begin(), lineNotes.end(), note) != lineNotes.end()) continue;
             lineNotes.push_back(note);
-            lineNotesHeight += Block(*note, bounds.Left(), 0, bounds.Width(), box, false);
+            lineNotesHeight += NoteHeight(*note, bounds.Width(), box);
           }
         }
         if (top + line.height + notesHeight + lineNotesHeight > bounds.Bottom() + kEpsilon) break;  // next box
@@ -374,6 +374,17 @@ class Composer {
       at = line.end;
     }
     return y - top;
+  }
+
+  // A line tried again in the next frame (or each of several) does not
+  // compose its footnotes anew for a width they were measured at.
+  double NoteHeight(const ThreadData& note, double width, const Box& box) {
+    const auto key = std::make_pair(&note, width);
+    const auto it = m_NoteHeights.find(key);
+    if (it != m_NoteHeights.end()) return it->second;
+    const double height = Block(note, 0, 0, width, box, false);
+    m_NoteHeights.emplace(key, height);
+    return height;
   }
 
   // The table anchored by `anchorUid`, its top-left corner at (left, top):
@@ -453,6 +464,7 @@ class Composer {
   std::vector<const OwnedItemRecord*> m_Items;
   std::set<const ThreadData*> m_Placed;  // threads composed already
   std::set<UID> m_Tables;
+  std::map<std::pair<const ThreadData*, double>, double> m_NoteHeights;
 };
 
 }  // namespace

@@ -318,6 +318,7 @@ TEST_F(Composition, OversetTextHasNoPositionAndThreadedFramesTakeTheRest) {
   }
 }
 
+// A thread that no footnote reference or table anchor claims.
 TEST_F(Composition, ThreadTextAndStoriesWithoutFramesAreNotComposed) {
   DocumentBuilder b;
   const UID note = b.Object(kClass_Object);
