@@ -494,6 +494,55 @@ TEST_F(Composition, AFootnoteReferencedInTheSecondFrameGoesBelowThatFramesText) 
                      });
 }
 
+// A cell's text flows from its first parcel into the next one, which keeps
+// its stored offset from the first (40 to the right): the cell at
+// (100, 214.4) holds "ab cd " (30 wide, baseline 228.8 <= 229.4); "ef" goes
+// to the second parcel at (140, 214.4). The table is 15 high, so "z" is at
+// 214.4 + 15 + 14.4.
+TEST_F(Composition, ACellsTextFlowsThroughItsParcels) {
+  DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"a");  // "a", anchor, mark: 0..2
+  const UID table =
+      hosttest::Table(b, s, 1, 1, {{0, 0, 1, 1, {PMRect(0, 0, 30, 15), PMRect(40, 0, 70, 15)}}});
+  s.End().Para(u"z", b.BasicParagraph());            // 3..4
+  hosttest::CellText(b, s, table, {0, 0}, u"ab cd ef");  // 5..12
+  b.Frame(s, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 400, 500));
+  Open(b);
+  ExpectPositions(s, {
+                         {3, 100, 243.8, 0},
+                         {5, 100, 228.8, 0},
+                         {10, 130, 228.8, 0},  // the hanging space
+                         {11, 140, 228.8, 0},  // e: the second parcel
+                         {12, 146, 228.8, 0},
+                     });
+}
+
+// Two footnotes referenced on one line, their threads stored the other way
+// round: they follow the frame's text in the order of their references.
+// The first is two lines at the frame's width of 60 ("\u0004\tone two "
+// and "three"), the second one line: baselines 228.8, 243.2 and 257.6.
+TEST_F(Composition, FootnotesOfAFrameFollowInTheOrderOfTheirReferences) {
+  DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"a");
+  const UID first = hosttest::FootnoteReference(b, s);
+  s.Text(u"b");
+  const UID second = hosttest::FootnoteReference(b, s);
+  s.End();                                             // 0..4
+  hosttest::FootnoteThread(s, second, u"N");           // 5..7
+  hosttest::FootnoteThread(s, first, u"one two three");  // 8..22
+  b.Frame(s, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 160, 400));
+  Open(b);
+  ExpectPositions(s, {
+                         {0, 100, 214.4, 0},
+                         {8, 100, 228.8, 0},   // the first footnote's marker
+                         {18, 100, 243.2, 0},  // "three"
+                         {5, 100, 257.6, 0},   // the second footnote
+                         {7, 112, 257.6, 0},
+                     });
+}
+
 TEST_F(Composition, AnEditRecomposesAndOldCursorsStayValid) {
   SmallParagraph p;
   Open(p.b);
