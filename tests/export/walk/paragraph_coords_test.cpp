@@ -234,4 +234,30 @@ TEST_F(ParagraphCoordsTest, TableCellAndFootnoteParagraphsHaveTheirOwnPlaces) {
                                        }));
 }
 
+// A footnote whose reference goes on to the second frame, on the second
+// page (its spread 1000 lower): the footnote follows that frame's text, so
+// its paragraph takes that frame's page and is measured from its top.
+TEST_F(ParagraphCoordsTest, AFootnoteReferencedInTheSecondFrameTakesItsPage) {
+  hosttest::DocumentBuilder b;
+  const UID page1 = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+  const UID page2 = b.Page(b.Spread(PMMatrix::Translation(0, 1000)), PMRect(0, 0, 612, 792));
+  auto s = b.Story();
+  s.Para(u"abcd", b.BasicParagraph()).Para(u"efgh", b.BasicParagraph());  // baselines 214.4, 228.8
+  s.Paragraph(b.BasicParagraph()).Text(u"ij");
+  const UID note = hosttest::FootnoteReference(b, s);
+  s.Text(u"kl").End();                       // 243.2 > 230: the second frame, at 1114.4
+  hosttest::FootnoteThread(s, note, u"No");  // below it, at 1128.8
+  b.Frame(s, page1, PMRect(100, 200, 160, 230));
+  b.Frame(s, page2, PMRect(100, 100, 160, 200));
+
+  EXPECT_EQ(Export(b), (std::map<std::uint32_t, Coords>{
+                           {0, {u"1", u"100", u"214", u"24", u"15", u"0.000000"}},
+                           {1, {u"1", u"100", u"228", u"24", u"15", u"0.000000"}},
+                           {2, {u"2", u"100", u"114", u"30", u"15", u"0.000000"}},
+                       }));
+  EXPECT_EQ(CoordsOf(PoolStory(0, 0)), (std::map<std::uint32_t, Coords>{
+                                           {0, {u"2", u"112", u"128", u"24", u"15", u"0.000000"}},
+                                       }));
+}
+
 }  // namespace
