@@ -1,15 +1,16 @@
-// What OK of each batch dialog starts, after the dialog closed. The runs
-// come with their own work: the folder export, the book export (to PDF, to
-// containers, to both) and the batch import of containers.
+// What OK of each batch dialog starts, after the dialog closed.
 #include "export/front/batch_dialogs.h"
+#include "export/front/folder_export.h"
 
-void RunBatchAction(BatchDialogKind kind, IPMUnknown*, IPanelControlData*) {
+void RunBatchAction(BatchDialogKind kind, IPMUnknown*, IPanelControlData* panel) {
   switch (kind) {
     case BatchDialogKind::kExportFolder:
-    case BatchDialogKind::kFolderPDF:
-    case BatchDialogKind::kFolderQDX_PDF:
-    case BatchDialogKind::kFolderQDX:
-    case BatchDialogKind::kImportQDX:
+      (void)ExportFolderTree(panel);
+      break;
+    case BatchDialogKind::kFolderPDF:      // the book export to PDF
+    case BatchDialogKind::kFolderQDX_PDF:  // the book export to containers, then to PDF
+    case BatchDialogKind::kFolderQDX:      // the book export to containers
+    case BatchDialogKind::kImportQDX:      // the batch import of containers
       break;
   }
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Every class the registration makes. The batch dialogs are in
-// batch_dialogs.h; the other dialogs' controllers and observers and the
-// start-up service pass their boss to their host base and add nothing yet:
-// their behaviour comes with their dialogs.
+// Every class the registration makes. The select-type and VDMK dialogs'
+// controllers and observers pass their boss to their host base and add
+// nothing yet; their behaviour comes with their dialogs.
 #include "export/front/batch_dialogs.h"
+#include "export/front/startup_options.h"
 #include "host/plugins/startup_shutdown.h"
 #include "host/ui/dialog_sdk.h"
 
@@ -17,16 +17,7 @@
     using CDialogObserver::CDialogObserver;               \
   };
 
-QDX_FRONT_DIALOG(Options)
 QDX_FRONT_DIALOG(SelectType)
 QDX_FRONT_DIALOG(VDMK)
 
 #undef QDX_FRONT_DIALOG
-
-class IniFileStartupShutdown : public CPMUnknown<IStartupShutdownService> {
- public:
-  using CPMUnknown::CPMUnknown;
-  virtual ~IniFileStartupShutdown() = default;
-  void Startup() override {}
-  void Shutdown() override {}
-};
