@@ -58,6 +58,14 @@ constexpr ClassID kClass_UnitInches{0x7F000143};
 constexpr ClassID kClass_UnitMillimeters{0x7F000144};
 constexpr ClassID kClass_UnitCentimeters{0x7F000145};
 
+// Languages, fonts, tints, links to files (the runtime's own numbers)
+constexpr ClassID kClass_Language{0x7F000150};      // a language of a document's list
+constexpr ClassID kClass_AppLanguage{0x7F000151};   // a language of the application's list (transient)
+constexpr ClassID kClass_FontFamily{0x7F000152};
+constexpr ClassID kClass_Tint{0x7F000153};
+constexpr ClassID kClass_LinkResource{0x7F000154};
+constexpr ClassID kClass_FileLink{0x7F000155};
+
 // Command classes
 constexpr ClassID kClass_InsertTextCmd{0x7F000200};
 constexpr ClassID kClass_DeleteTextCmd{0x7F000201};
