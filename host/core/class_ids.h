@@ -92,6 +92,11 @@ constexpr ClassID kClass_UntagCmd{0x7F000260};
 constexpr ClassID kClass_SetConditionStateCmd{0x7F000261};
 constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};
 
+// The commands of languages, fonts, swatches, the document setting,
+// recomposition, links to files, conditions, hyperlinks and bookmarks
+constexpr ClassID kClass_AddLanguageCmd{0x2D08};
+constexpr ClassID kClass_SetDictionaryNameCmd{0x7F000270};
+
 // Transient objects of tables and threads (the runtime's own numbers)
 constexpr ClassID kClass_TextStoryThread{0x7F000180};
 constexpr ClassID kClass_TableCellContent{0x7F000181};

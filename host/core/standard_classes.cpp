@@ -33,6 +33,7 @@ const ClassRegistry& StandardClasses() {
     RegisterFootnoteViews(c);
     RegisterIndexViews(c);
     RegisterCompositionViews(c);
+    RegisterLanguageViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);
