@@ -95,7 +95,9 @@ constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};
 // The commands of languages, fonts, swatches, the document setting,
 // recomposition, links to files, conditions, hyperlinks and bookmarks
 constexpr ClassID kClass_AddLanguageCmd{0x2D08};
+constexpr ClassID kClass_DocSettingCmd{0x23D};
 constexpr ClassID kClass_SetDictionaryNameCmd{0x7F000270};
+constexpr ClassID kClass_RecomposeCmd{0x7F000272};
 
 // Transient objects of tables and threads (the runtime's own numbers)
 constexpr ClassID kClass_TextStoryThread{0x7F000180};

@@ -34,6 +34,7 @@ const ClassRegistry& StandardClasses() {
     RegisterIndexViews(c);
     RegisterCompositionViews(c);
     RegisterLanguageViews(c);
+    RegisterDocumentSettingViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

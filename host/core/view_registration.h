@@ -36,6 +36,7 @@ void RegisterCompositionViews(ClassRegistry& classes);
 // What the import changes: languages, fonts, swatches and tints, the
 // document setting and recomposition, links to files.
 void RegisterLanguageViews(ClassRegistry& classes);
+void RegisterDocumentSettingViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);
