@@ -97,6 +97,7 @@ constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};
 constexpr ClassID kClass_AddLanguageCmd{0x2D08};
 constexpr ClassID kClass_DocSettingCmd{0x23D};
 constexpr ClassID kClass_SetDictionaryNameCmd{0x7F000270};
+constexpr ClassID kClass_AddFontFamilyCmd{0x7F000271};
 constexpr ClassID kClass_RecomposeCmd{0x7F000272};
 
 // Transient objects of tables and threads (the runtime's own numbers)

@@ -35,6 +35,7 @@ const ClassRegistry& StandardClasses() {
     RegisterCompositionViews(c);
     RegisterLanguageViews(c);
     RegisterDocumentSettingViews(c);
+    RegisterFontListViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

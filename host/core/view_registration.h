@@ -37,6 +37,7 @@ void RegisterCompositionViews(ClassRegistry& classes);
 // document setting and recomposition, links to files.
 void RegisterLanguageViews(ClassRegistry& classes);
 void RegisterDocumentSettingViews(ClassRegistry& classes);
+void RegisterFontListViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);
