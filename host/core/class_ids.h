@@ -94,6 +94,8 @@ constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};
 
 // The commands of languages, fonts, swatches, the document setting,
 // recomposition, links to files, conditions, hyperlinks and bookmarks
+constexpr ClassID kClass_NewColorCmd{0x1F03};
+constexpr ClassID kClass_AddSwatchCmd{0x1F1A};
 constexpr ClassID kClass_AddLanguageCmd{0x2D08};
 constexpr ClassID kClass_DocSettingCmd{0x23D};
 constexpr ClassID kClass_SetDictionaryNameCmd{0x7F000270};

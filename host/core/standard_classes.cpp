@@ -36,6 +36,7 @@ const ClassRegistry& StandardClasses() {
     RegisterLanguageViews(c);
     RegisterDocumentSettingViews(c);
     RegisterFontListViews(c);
+    RegisterSwatchEditViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

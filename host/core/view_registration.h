@@ -38,6 +38,7 @@ void RegisterCompositionViews(ClassRegistry& classes);
 void RegisterLanguageViews(ClassRegistry& classes);
 void RegisterDocumentSettingViews(ClassRegistry& classes);
 void RegisterFontListViews(ClassRegistry& classes);
+void RegisterSwatchEditViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);
