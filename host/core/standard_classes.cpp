@@ -37,6 +37,7 @@ const ClassRegistry& StandardClasses() {
     RegisterDocumentSettingViews(c);
     RegisterFontListViews(c);
     RegisterSwatchEditViews(c);
+    RegisterFileLinkViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

@@ -39,6 +39,7 @@ void RegisterLanguageViews(ClassRegistry& classes);
 void RegisterDocumentSettingViews(ClassRegistry& classes);
 void RegisterFontListViews(ClassRegistry& classes);
 void RegisterSwatchEditViews(ClassRegistry& classes);
+void RegisterFileLinkViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);
