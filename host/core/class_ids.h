@@ -103,6 +103,7 @@ constexpr ClassID kClass_AddFontFamilyCmd{0x7F000271};
 constexpr ClassID kClass_RecomposeCmd{0x7F000272};
 constexpr ClassID kClass_UnlinkCmd{0x7F000273};
 constexpr ClassID kClass_RelinkCmd{0x7F000274};
+constexpr ClassID kClass_ApplyConditionsCmd{0x7F000275};
 
 // Transient objects of tables and threads (the runtime's own numbers)
 constexpr ClassID kClass_TextStoryThread{0x7F000180};
