@@ -104,6 +104,12 @@ constexpr ClassID kClass_RecomposeCmd{0x7F000272};
 constexpr ClassID kClass_UnlinkCmd{0x7F000273};
 constexpr ClassID kClass_RelinkCmd{0x7F000274};
 constexpr ClassID kClass_ApplyConditionsCmd{0x7F000275};
+constexpr ClassID kClass_RenameHyperlinkCmd{0x7F000276};
+constexpr ClassID kClass_SwapHyperlinkDestinationsCmd{0x7F000277};
+constexpr ClassID kClass_SwapHyperlinkPositionsCmd{0x7F000278};
+constexpr ClassID kClass_SetCrossReferenceSourceCmd{0x7F000279};
+constexpr ClassID kClass_RenameDestinationCmd{0x7F00027A};
+constexpr ClassID kClass_RenameBookmarkCmd{0x7F00027B};
 
 // Transient objects of tables and threads (the runtime's own numbers)
 constexpr ClassID kClass_TextStoryThread{0x7F000180};

@@ -36,6 +36,116 @@ class LinkEdits : public hosttest::HostFixture {
   IDataBase* db = nullptr;
 };
 
+TEST_F(LinkEdits, RenamingHyperlinksAnchorsAndBookmarks) {
+  Open();
+  InterfacePtr<IHyperlinkSourceName> link(db, f.link, kIID_HyperlinkSourceName);
+  InterfacePtr<IHyperlinkDestination> anchor(db, f.destination, kIID_HyperlinkDestination);
+  InterfacePtr<IBookmark> bookmark(db, f.section11, kIID_Bookmark);
+  ASSERT_TRUE(link && anchor && bookmark);
+  EXPECT_EQ(link->SetName(PMString(u"Verknüpfung")), kSuccess);
+  EXPECT_EQ(anchor->SetName(PMString(u"Einführung")), kSuccess);
+  EXPECT_EQ(bookmark->SetName(PMString(u"Abschnitt 1.1")), kSuccess);
+  PMString name;
+  link->GetName(name);
+  EXPECT_EQ(name.GetUTF16(), u"Verknüpfung");
+  anchor->GetName(name);
+  EXPECT_EQ(name.GetUTF16(), u"Einführung");
+  bookmark->GetName(name);
+  EXPECT_EQ(name.GetUTF16(), u"Abschnitt 1.1");
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "rename hyperlink " + std::to_string(f.link) + " to \"Verknüpfung\"",
+                            "rename destination " + std::to_string(f.destination) + " to \"Einführung\"",
+                            "rename bookmark " + std::to_string(f.section11) + " to \"Abschnitt 1.1\""}));
+
+  const DocumentData before = doc->Data();
+  session.Faults().FailCommand(kClass_RenameHyperlinkCmd);
+  session.Faults().FailCommand(kClass_RenameDestinationCmd);
+  session.Faults().FailCommand(kClass_RenameBookmarkCmd);
+  EXPECT_EQ(link->SetName(PMString(u"x")), kFailure);
+  EXPECT_EQ(anchor->SetName(PMString(u"x")), kFailure);
+  EXPECT_EQ(bookmark->SetName(PMString(u"x")), kFailure);
+  EXPECT_EQ(doc->Data(), before);
+}
+
+TEST_F(LinkEdits, PositionsAndDestinationsExchange) {
+  Open();
+  InterfacePtr<IHyperlinkList> list(db, db->GetRootUID(), kIID_HyperlinkList);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->GetCount(), 2);
+  InterfacePtr<IHyperlinkSourceName> xref(db, f.xref, kIID_HyperlinkSourceName);
+  EXPECT_EQ(xref->GetPosition(), 1);
+  HyperlinkDestinationValue value;
+  xref->GetDestination(value);
+  EXPECT_EQ(value.destination, f.destination);
+  EXPECT_EQ(value.number, 7u);
+
+  EXPECT_EQ(list->SwapPositions(0, 1), kSuccess);
+  EXPECT_EQ(list->GetNthUID(0), f.xref);
+  EXPECT_EQ(xref->GetPosition(), 0);
+  auto utils = UtilsBoss::Query<IHyperlinkEditUtils>();
+  ASSERT_TRUE(utils);
+  EXPECT_EQ(utils->SwapDestinations(UIDRef(db, f.link), UIDRef(db, f.xref)), kSuccess);
+  EXPECT_EQ(Src(f.link).destination, f.destination);
+  EXPECT_EQ(Src(f.link).destination_number, 7u);
+  EXPECT_EQ(Src(f.xref).destination, kInvalidUID);
+  xref->GetDestination(value);
+  EXPECT_EQ(value.destination, 0u);  // the third word 0: none
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"exchange hyperlinks at positions 0 and 1",
+                                      "exchange the destinations of hyperlinks " + std::to_string(f.link) + " and " +
+                                          std::to_string(f.xref)}));
+
+  const DocumentData before = doc->Data();
+  EXPECT_EQ(list->SwapPositions(0, 2), kFailure);
+  EXPECT_EQ(list->SwapPositions(-1, 0), kFailure);
+  EXPECT_EQ(utils->SwapDestinations(UIDRef(db, f.link), UIDRef(db, f.destination)), kFailure);
+  EXPECT_EQ(utils->SwapDestinations(UIDRef(db, f.link), UIDRef()), kFailure);
+  session.Faults().FailCommand(kClass_SwapHyperlinkPositionsCmd);
+  session.Faults().FailCommand(kClass_SwapHyperlinkDestinationsCmd);
+  EXPECT_EQ(list->SwapPositions(0, 1), kFailure);
+  EXPECT_EQ(utils->SwapDestinations(UIDRef(db, f.link), UIDRef(db, f.xref)), kFailure);
+  EXPECT_EQ(doc->Data(), before);
+}
+
+TEST_F(LinkEdits, CrossReferenceSourceDataSetsNumberAndRange) {
+  Open();
+  InterfacePtr<IHyperlinkDestNumber> data(db, f.xref, kIID_HyperlinkDestNumber);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->SetSourceData(9, 3, 11), kSuccess);
+  EXPECT_EQ(data->GetDestNumber(), 9u);
+  EXPECT_EQ(std::make_pair(Src(f.xref).start, Src(f.xref).end), std::make_pair(11, 14));
+  EXPECT_EQ(Commands(),
+            std::vector<std::string>{"set source " + std::to_string(f.xref) + " to number 9 over 3 units at 11"});
+  const DocumentData before = doc->Data();
+  EXPECT_EQ(data->SetSourceData(9, 3, 37), kFailure);  // past the story's end (39)
+  EXPECT_EQ(data->SetSourceData(9, -1, 11), kFailure);
+  EXPECT_EQ(data->SetSourceData(9, 1, -1), kFailure);
+  session.Faults().FailCommand(kClass_SetCrossReferenceSourceCmd);
+  EXPECT_EQ(data->SetSourceData(1, 1, 1), kFailure);
+  EXPECT_EQ(doc->Data(), before);
+}
+
+TEST_F(LinkEdits, ACrossReferenceSourceGivesItsTextRangeAndTheFormatsPrefix) {
+  f.b.RootRecord().cross_reference_prefix = u"see ";
+  Open();
+  InterfacePtr<ICrossReferenceSource> source(db, f.xref, kIID_CrossReferenceSource);
+  ASSERT_TRUE(source);
+  InterfacePtr<ISourceTextRange> range(source->QueryRange());
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->GetStart(), 10);
+  EXPECT_EQ(range->GetEnd(), 14);
+  InterfacePtr<ITextModel> model(range->QueryTextModel());
+  ASSERT_TRUE(model);
+  EXPECT_EQ(GetUIDRef(model.get()).GetUID(), f.story);
+  // A plain hyperlink is no cross-reference source.
+  EXPECT_FALSE(InterfacePtr<ICrossReferenceSource>(db, f.link, kIID_CrossReferenceSource));
+  InterfacePtr<ICrossReferenceFormat> format(db, db->GetRootUID(), kIID_CrossReferenceFormat);
+  auto utils = UtilsBoss::Query<ICrossReferenceFormatUtils>();
+  ASSERT_TRUE(format && utils);
+  EXPECT_EQ(utils->GetFormatPrefix(format).GetUTF16(), u"see ");
+  EXPECT_EQ(utils->GetFormatPrefix(nullptr).GetUTF16(), u"");
+}
+
 // Each case applies to the story as built: Shown over [16, 22), Hidden over [30, 35).
 TEST_F(LinkEdits, ConditionsAppliedOverRangesWithAndWithoutReplace) {
   const struct {
