@@ -14,7 +14,6 @@
 #include "host/ui/message_box.h"
 #include "host/ui/progress_bar.h"
 #include "import/engine/book_walk_steps.h"
-#include "import/engine/import_flags.h"
 #include "import/engine/import_log.h"
 #include "host/text/languages.h"
 #include "import/engine/languages.h"

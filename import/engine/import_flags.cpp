@@ -1,3 +1,0 @@
-#include "import/engine/import_flags.h"
-
-std::uint8_t gImportCommandRunning = 0;
