@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "host/books/book_commands.h"
+#include "host/books/open_commands.h"
 #include "host/core/command.h"
 #include "host/core/command_data.h"
 #include "host/core/data_base.h"
@@ -13,6 +15,7 @@
 #include "host/text/document_setting.h"
 #include "host/text/text_model.h"
 #include "host/text/text_model_cmds.h"
+#include "import/engine/import_flags.h"
 #include "import/engine/qdx_document_info.h"
 
 DocumentSettingSwitch::DocumentSettingSwitch(IDocumentObject* documentObject) : m_DocumentObject(documentObject) {}
@@ -143,23 +146,40 @@ void UnlinkDocumentLinks(IDocument* document, std::vector<RelinkRecord>& records
   if (!lister || !db) return;
   UIDList links(db);
   lister->GetLinks(document, links);
-  for (std::int32_t i = 0; i < links.Length(); ++i) {
-    InterfacePtr<IFileLink> link(db, links.At(i), kIID_FileLink);
-    if (!link) continue;
-    InterfacePtr<ILinkResource> resource(db, link->GetResourceUID(), kIID_LinkResource);
-    if (!resource) continue;
-    RelinkRecord record;
-    record.m_URI = resource->GetURI();
-    record.m_Resource = UIDRef(db, link->GetResourceUID());
-    record.m_ResourceUID = link->GetResourceUID();
-    record.m_Object = link->GetObjectNumber();
-    record.m_Class = link->GetLinkClass();
-    record.m_Kind = link->GetLinkKind();
-    records.push_back(record);
+  InterfacePtr<ILinkManager> manager(document, kIID_LinkManager);
+  if (links.Length() == 0 || !manager) return;
+  UIDList found(db);
+  if (manager->QueryLinks(LinkQuery(0x101), found) != 0) {
+    for (std::int32_t i = 0; i < links.Length(); ++i) {
+      const UIDRef ref = links.GetRef(i);
+      if (!ref.GetDataBase() || ref.GetUID() == kInvalidUID) continue;
+      InterfacePtr<IFileLink> link(ref, kIID_FileLink);
+      if (!link) continue;
+      auto resource = InterfacePtr<ILinkResource>::Adopt(manager->QueryResourceOfLink(ref.GetUID()));
+      if (!resource) continue;
+      RelinkRecord record;
+      record.m_URI = resource->GetURI();
+      record.m_ResourceUID = link->GetResourceUID();
+      record.m_Resource = UIDRef(db, record.m_ResourceUID);
+      record.m_Object = link->GetObjectNumber();
+      record.m_Class = link->GetLinkClass();
+      record.m_Kind = link->GetLinkKind();
+      records.push_back(record);
+    }
   }
-  // The host's link utility (0x8C57) offers plug-ins no unlinking yet: the
-  // links stay linked through the walk.
+  InterfacePtr<ILinkUtils> utils = UtilsBoss::Query<ILinkUtils>();
+  if (utils) utils->UnlinkLinks(links, 0, 1);
 }
 
-// Nothing was unlinked (above), so nothing is relinked.
-void RelinkDocumentLinks(IDataBase*, const std::vector<RelinkRecord>&) {}
+void RelinkDocumentLinks(IDataBase* db, const std::vector<RelinkRecord>& records) {
+  InterfacePtr<ILinkUtils> utils = UtilsBoss::Query<ILinkUtils>();
+  if (!utils || !db) return;
+  for (const RelinkRecord& record : records) {
+    // The responder service passes over the signals of the import's own relinks.
+    gImportCommandRunning = 1;
+    std::uint32_t link = 0;
+    utils->RelinkLink(db, record.m_Object, record.m_Class, record.m_Kind, record.m_ResourceUID, kFalse, &link);
+    utils->RelinkResource(record.m_Resource, record.m_URI);
+    gImportCommandRunning = 0;
+  }
+}

@@ -61,6 +61,7 @@ struct Fixture {
     b.XMLElement(u"Story", s, 0, 20);
     resource = b.Object(kClass_LinkResource, host::LinkResourceRecord{u"file:///pictures/boat.png"});
     link = b.Object(kClass_FileLink, host::FileLinkRecord{resource, true, 3, 4, 5});
+    b.RootRecord().links.push_back(link);
     const UID destination = b.HyperlinkDestination(u"Anchor");
     xref = b.CrossReference(s, 13, 19, u"xref", destination, 1);
   }
@@ -173,8 +174,7 @@ TEST_F(BookWalkTest, AWalkThatRunsThroughPutsEverythingBack) {
   EXPECT_EQ(Run(), QDX_Book_In_Impl::Outcome::kWalked);
   EXPECT_EQ(processors.visits.size(), 1u);
   EXPECT_TRUE(sawShown);
-  // The host's link utility gives plug-ins no unlinking yet: the file stays linked.
-  EXPECT_FALSE(sawUnlinked);
+  EXPECT_TRUE(sawUnlinked);
   EXPECT_TRUE(sawSettingOff);
   ExpectPutBack("ran through");
   EXPECT_EQ(XMLElements(), 0u);
