@@ -69,10 +69,10 @@ class PreferenceView final : public View<IIntPreference> {
  public:
   using View::View;
   std::int32_t Get(std::int32_t setting) const override {
-    return Owner().GetSession().Part<PreferenceStore>().Get(PMIID(kIID), setting);
+    return Owner().GetSession().template Part<PreferenceStore>().Get(PMIID(kIID), setting);
   }
   void Set(std::int32_t value, std::int32_t setting) override {
-    Owner().GetSession().Part<PreferenceStore>().Set(PMIID(kIID), setting, value);
+    Owner().GetSession().template Part<PreferenceStore>().Set(PMIID(kIID), setting, value);
   }
 };
 
