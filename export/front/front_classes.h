@@ -4,6 +4,7 @@
 // nothing yet; their behaviour comes with their dialogs.
 #include "export/front/batch_dialogs.h"
 #include "export/front/startup_options.h"
+#include "export/front/select_type_dialog.h"
 #include "host/plugins/startup_shutdown.h"
 #include "host/ui/dialog_sdk.h"
 
@@ -17,7 +18,6 @@
     using CDialogObserver::CDialogObserver;               \
   };
 
-QDX_FRONT_DIALOG(SelectType)
 QDX_FRONT_DIALOG(VDMK)
 
 #undef QDX_FRONT_DIALOG
