@@ -15,6 +15,7 @@
 #include "host/plugins/signals.h"
 #include "host/session/alerts.h"
 #include "host/session/session.h"
+#include "host/session/session_interfaces.h"
 #include "host/values/afile.h"
 #include "host/values/file_utils.h"
 
@@ -268,7 +269,7 @@ void ExportPdf(const BookRun& run, const Entry& e, const PMString& targetFile, B
   if (CmdUtils::ProcessCommand(cmd) == kSuccess) {
     ++outcome->done;
   } else {
-    PMSetGlobalErrorCode(kSuccess);  // this document's failure, not the next one's
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);  // this document's failure, not the next one's
     outcome->notExported.push_back(WithWhy(e.shown, "the PDF could not be written"));
   }
 }
@@ -308,7 +309,10 @@ std::vector<PMString> BookTargetStems(const std::vector<PMString>& fileNames) {
 
 PMString BookFolderName(IBook* book) {
   if (!book) return PMString();
-  PMString name = book->GetBookTitleName();
+  const IDFile file = book->GetBookFileSpec();
+  PMString name = file.GetFileName();
+  const PMString extension = file.GetExtension();
+  if (!extension.IsEmpty()) name.Truncate(extension.Length() + 1);
   TrimTrailingSpaces(name);
   // A name of spaces alone is no folder name either.
   bool blank = true;

@@ -25,8 +25,9 @@ void TrimTrailingSpaces(PMString& text);
 // name and no name given before.
 std::vector<PMString> BookTargetStems(const std::vector<PMString>& fileNames);
 
-// The folder the book's files go into: the book's title (the host's name
-// less its extension), its ending spaces trimmed; empty when nothing is left.
+// The folder the book's files go into: the book file's name less the
+// extension the host reports for it (none for "Notes" or ".indb"), its
+// ending spaces trimmed; empty when nothing but spaces is left.
 PMString BookFolderName(IBook* book);
 
 // What both halves of one export did, for the one closing alert.

@@ -38,10 +38,13 @@ std::string Bytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// One page with one frame of one paragraph: the export and the PDF both see its text.
 std::string DocumentBytes(const std::u16string& text) {
   hosttest::DocumentBuilder b;
+  const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
   const UID body = b.ParagraphStyle(u"Body").Uid();
-  b.Story().Para(text, body);
+  const UID story = b.Story().Para(text, body).Uid();
+  b.Frame(story, page, PMRect(72, 72, 540, 720), {}, b.Layer(u"Text"));
   return host::WriteDocument(b.Build());
 }
 
@@ -144,7 +147,7 @@ class BookExport : public BatchFixture {
   }
   std::size_t FinishAlerts() {
     std::size_t n = 0;
-    for (const std::string& t : AlertTexts()) n += t.rfind(kFinished, 0) == 0 ? 1 : 0;
+    for (const std::string& t : AlertTexts()) n += t.rfind(kFinished, 0) == 0 ? 1u : 0u;
     return n;
   }
   const std::string LastAlertText() { return session.Alerts().back().request.message.GetPlatformString(); }
@@ -178,7 +181,9 @@ TEST_F(BookExport, TheTicksOpenTheirTargetDialogAndBothBoxesAreTickedEachTime) {
     ASSERT_EQ(answers.seen.size(), c.opens != 0 ? 4u : 3u);
     EXPECT_EQ(Widget(answers.seen[0], kQDXBox).state, 2);
     EXPECT_EQ(Widget(answers.seen[0], kPDFBox).state, 2);
-    if (c.opens != 0) EXPECT_EQ(answers.seen.back().id, c.opens);
+    if (c.opens != 0) {
+      EXPECT_EQ(answers.seen.back().id, c.opens);
+    }
   }
   EXPECT_TRUE(session.Alerts().empty());
   // Every OK of 720 beeps: the host applies the dialog before it closes.
@@ -269,8 +274,12 @@ TEST_F(BookExport, ABookOfThreeDocumentsToQDXPDFAndBoth) {
 
     const std::string text = LastAlertText();
     EXPECT_EQ(FinishAlerts(), 1u) << "one closing alert for the run";
-    if (c.qdx) EXPECT_NE(text.find("1 file could not be opened: broken.indd."), std::string::npos) << text;
-    if (c.pdf) EXPECT_NE(text.find("broken.indd: the PDF could not be written"), std::string::npos) << text;
+    if (c.qdx) {
+      EXPECT_NE(text.find("1 file could not be opened: broken.indd."), std::string::npos) << text;
+    }
+    if (c.pdf) {
+      EXPECT_NE(text.find("broken.indd: the PDF could not be written"), std::string::npos) << text;
+    }
     EXPECT_NE(text.find("written as Beta/ch.indd as ch (2)."), std::string::npos) << text;
     // The book-export signal before each document the export opens; the PDF export opens none.
     EXPECT_EQ(Signals() - signalsBefore, c.qdx ? 3u : 0u);
@@ -408,8 +417,8 @@ TEST_F(BookExport, TheBookFolderIsTheBooksNameWithoutItsExtensionAndEndingSpaces
     std::string book;
     std::string folder;  // empty: refused
   };
-  for (const Case& c : {Case{"Annual Report .indb", "Annual Report"}, Case{"Notes", "Notes"}, Case{"a.b.indb", "a.b"},
-                        Case{"Book.indb", "Book"}, Case{".indb", ""}, Case{"   .indb", ""}}) {
+  for (const Case& c : {Case{"Annual Report .indb", "Annual Report"}, Case{"Notes", "Notes"}, Case{"Book", "Book"},
+                        Case{"a.b.indb", "a.b"}, Case{"Book.indb", "Book"}, Case{" .indb", ""}, Case{"   .indb", ""}}) {
     SCOPED_TRACE(c.book);
     fs::remove_all(source);
     fs::remove_all(target);
