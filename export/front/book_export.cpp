@@ -323,15 +323,15 @@ PMString BookFolderName(IBook* book) {
 PMString BookClosingText(const BookOutcome& outcome) {
   PMString text = ClosingText(kExportFinishKey, outcome);
   if (outcome.renamed.empty()) return text;
-  PMString count;
-  count.AsNumber(static_cast<std::int32_t>(outcome.renamed.size()));
   text.Append("\n");
-  text.Append(outcome.renamed.size() == 1 ? PMString("1 document has the file name of another and was written as ")
-                                          : [&] {
-                                              PMString t = count;
-                                              t.Append(" documents have the file name of another and were written as ");
-                                              return t;
-                                            }());
+  if (outcome.renamed.size() == 1) {
+    text.Append("1 document has the file name of another and was written under another name: ");
+  } else {
+    PMString count;
+    count.AsNumber(static_cast<std::int32_t>(outcome.renamed.size()));
+    text.Append(count);
+    text.Append(" documents have the file names of others and were written under other names: ");
+  }
   for (std::size_t i = 0; i < outcome.renamed.size(); ++i) {
     if (i > 0) text.Append(i + 1 == outcome.renamed.size() ? " and " : ", ");
     text.Append(outcome.renamed[i]);
@@ -393,7 +393,8 @@ bool ClassExportBook::ExportBookToQDX(IPanelControlData* panel, bool showFinalAl
 }
 
 void ClassExportBook::ExportBookToPDF(IPanelControlData* panel, bool skip) {
-  if (skip) return;
+  // A book name the container half refused is said once.
+  if (skip || m_Outcome.refused) return;
   if (!panel || !panel->FindWidget(kFirstFolderBox)) return;
   const PMString target = BoxText(panel, kFirstFolderBox);
   BookRun run;

@@ -106,6 +106,14 @@ int RunExportBookCommand(host::Session& session, qdxhost::AnswerScript& answers,
         << ": give --qdx DIR or --pdf DIR\n";
     return 2;
   }
+  // Folders named on the command line are made, as a user makes them in the chooser.
+  for (const std::string& folder : {request.qdx, request.pdf}) {
+    std::error_code ec;
+    if (!folder.empty() && !fs::exists(folder, ec) && !fs::create_directories(folder, ec)) {
+      err << "qdxhost: cannot make the folder " << folder << ": " << ec.message() << "\n";
+      return 1;
+    }
+  }
   if (!host::StartPlugins(session, plugins).empty()) return 1;
 
   // The book chooser, then the two dialogs as a user fills them.

@@ -2,7 +2,8 @@
 // export-book: opens the book as a user does (action +0x02, the book
 // chooser), then exports it (action +0x03): the select-type dialog with the
 // formats ticked whose folders are given, the book-target dialog with those
-// folders typed (without either, both formats into the remembered folders),
+// folders typed (made when missing; without either, both formats into the
+// remembered folders),
 // then the overwrite prompts, the progress and the closing alert; then what
 // the host saw: the documents, the containers and PDFs written, the
 // documents the closing alert names as failed or renamed, the files kept.

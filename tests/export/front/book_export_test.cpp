@@ -280,7 +280,7 @@ TEST_F(BookExport, ABookOfThreeDocumentsToQDXPDFAndBoth) {
     if (c.pdf) {
       EXPECT_NE(text.find("broken.indd: the PDF could not be written"), std::string::npos) << text;
     }
-    EXPECT_NE(text.find("written as Beta/ch.indd as ch (2)."), std::string::npos) << text;
+    EXPECT_NE(text.find("under another name: Beta/ch.indd as ch (2)."), std::string::npos) << text;
     // The book-export signal before each document the export opens; the PDF export opens none.
     EXPECT_EQ(Signals() - signalsBefore, c.qdx ? 3u : 0u);
 
@@ -393,6 +393,19 @@ TEST_F(BookExport, AFailedContainerExportIsNamedAndItsDocumentClosed) {
   EXPECT_TRUE(fs::exists(target / "Manual" / "b.qdx"));
 }
 
+TEST_F(BookExport, WithoutAStreamForTheContainerEachDocumentIsNamedAndClosed) {
+  Doc("a.indd", DocumentBytes(u"First"));
+  Doc("b.indd", DocumentBytes(u"Second"));
+  OpenBook("Manual.indb", {"a.indd", "b.indd"});
+  session.Classes().SwitchOff(kClass_Stream, kIID_PMStream);
+  ExportBook(true, false, [&] {
+    ExpectFinished("2 documents could not be exported: a.indd: the container file could not be made and b.indd: the "
+                   "container file could not be made.");
+  });
+  EXPECT_TRUE(fs::is_empty(target / "Manual"));
+  // The fixture checks that both documents were closed.
+}
+
 TEST_F(BookExport, ADocumentTheUserHasOpenIsExportedAsItIsAndLeftOpen) {
   Doc("a.indd", DocumentBytes(u"Saved text"));
   Doc("b.indd", DocumentBytes(u"Second"));
@@ -422,21 +435,24 @@ TEST_F(BookExport, TheBookFolderIsTheBooksNameWithoutItsExtensionAndEndingSpaces
     SCOPED_TRACE(c.book);
     fs::remove_all(source);
     fs::remove_all(target);
+    fs::remove_all(pdfTarget);
     fs::create_directories(target);
+    fs::create_directories(pdfTarget);
     session.Alerts().clear();
     Doc("a.indd", DocumentBytes(u"First"));
     OpenBook(c.book, {"a.indd"});
-    ExportBook(true, false, [&] {
+    ExportBook(true, true, [&] {
       if (c.folder.empty()) {
-        answers.ExpectAlert(host::AlertKind::kInformation, u"leaves no name for its folder");
+        answers.ExpectAlert(host::AlertKind::kInformation, u"leaves no name for its folder");  // once
       } else {
         ExpectFinished();
       }
     });
     if (c.folder.empty()) {
-      EXPECT_TRUE(fs::is_empty(target)) << "nothing written";
+      EXPECT_TRUE(fs::is_empty(target) && fs::is_empty(pdfTarget)) << "nothing written";
     } else {
       EXPECT_TRUE(fs::exists(target / c.folder / "a.qdx"));
+      EXPECT_TRUE(fs::exists(pdfTarget / c.folder / "a.pdf"));
     }
     session.Part<host::BookManager>().Close(session.Part<host::BookManager>().Current());
   }
