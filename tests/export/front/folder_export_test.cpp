@@ -209,6 +209,26 @@ TEST_F(FolderExport, TheClosingAlertNamesEveryDocumentThatCouldNotBeOpenedOrExpo
   EXPECT_TRUE(session.Documents().empty()) << "every document opened is closed";
 }
 
+// With SilentMode set the run shows no closing alert, also with a failure.
+class SilentFolderExport : public FolderExport {
+ protected:
+  SilentFolderExport() { loadInstalled = false; }
+};
+
+TEST_F(SilentFolderExport, ShowsNoClosingAlert) {
+  const fs::path plugins = dir / "plugins";
+  fs::create_directories(plugins);
+  for (const char* f : {"Dexport.pln", "Dexport.pln.rsrc", "idSpecFonts.map"})
+    fs::copy_file(fs::path(QDX_PLUGINS_DIR) / f, plugins / f);
+  std::ofstream(plugins / "id.ini") << "[ID]\nSetUniqueID=0\n[Options]\nextendedInterface=0\nSilentMode=1\n";
+  ASSERT_TRUE(session.Part<host::PluginHost>().LoadFolder(plugins.string()).empty());
+  Doc("a.indd");
+  std::ofstream(source / "broken.indd") << "{";
+  Export([] {});
+  EXPECT_TRUE(session.Alerts().empty());
+  EXPECT_TRUE(IsContainer(Bytes(target / "a.qdx")));
+}
+
 TEST_F(FolderExport, AnEmptyOrMissingSourceFolderGivesAnEmptyRun) {
   fs::remove_all(source);
   Export([&] { ExpectFinished(); });
