@@ -466,6 +466,35 @@ TEST_F(BookExport, WithoutABookEachHalfSaysSo) {
   EXPECT_EQ(session.Alerts().size(), 2u);
 }
 
+// With SilentMode set no closing alert is shown, also with a failure; the
+// overwrite question and the missing book are still said.
+class SilentBookExport : public BookExport {
+ protected:
+  SilentBookExport() { loadInstalled = false; }
+  void SetUp() override {
+    BookExport::SetUp();
+    const fs::path plugins = dir / "plugins";
+    fs::create_directories(plugins);
+    for (const char* f : {"Dexport.pln", "Dexport.pln.rsrc", "idSpecFonts.map"})
+      fs::copy_file(fs::path(QDX_PLUGINS_DIR) / f, plugins / f);
+    std::ofstream(plugins / "id.ini") << "[ID]\nSetUniqueID=0\n[Options]\nextendedInterface=0\nSilentMode=1\n";
+    ASSERT_TRUE(session.Part<host::PluginHost>().LoadFolder(plugins.string()).empty());
+  }
+};
+
+TEST_F(SilentBookExport, ShowsNoClosingAlertButStillAsksAndWarns) {
+  ThreeDocuments();
+  fs::create_directories(pdfTarget / "Manual");
+  std::ofstream(pdfTarget / "Manual" / "ch.pdf") << "old";
+  ExportBook(true, true, [&] { answers.ExpectAlert(host::AlertKind::kModal, u"already holds PDF files", 1); });
+  EXPECT_EQ(session.Alerts().size(), 1u);
+  EXPECT_TRUE(fs::exists(target / "Manual" / "ch (2).qdx"));
+  EXPECT_TRUE(fs::exists(pdfTarget / "Manual" / "ch (2).pdf"));
+  session.Part<host::BookManager>().Close(session.Part<host::BookManager>().Current());
+  RunDialog(730, {DialogAct::Press(kOkButton)},
+            [&] { answers.ExpectAlert(host::AlertKind::kWarning, u"Please open the book."); });
+}
+
 TEST(BookNames, TrimTrailingSpacesKeepsTheFirstCharacter) {
   for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
            {"Annual Report ", "Annual Report"}, {"a  ", "a"}, {" ", " "}, {"   ", " "}, {"  a", "  a"}, {"", ""}}) {
