@@ -1,8 +1,9 @@
 // What OK of each batch dialog starts, after the dialog closed.
 #include "export/front/batch_dialogs.h"
 #include "export/front/folder_export.h"
+#include "export/front/book_dialogs.h"
 
-void RunBatchAction(BatchDialogKind kind, IPMUnknown*, IPanelControlData* panel) {
+void RunBatchAction(BatchDialogKind kind, IPMUnknown* observer, IPanelControlData* panel) {
   switch (kind) {
     case BatchDialogKind::kExportFolder:
       (void)ExportFolderTree(panel);
@@ -10,6 +11,8 @@ void RunBatchAction(BatchDialogKind kind, IPMUnknown*, IPanelControlData* panel)
     case BatchDialogKind::kFolderPDF:      // the book export to PDF
     case BatchDialogKind::kFolderQDX_PDF:  // the book export to containers, then to PDF
     case BatchDialogKind::kFolderQDX:      // the book export to containers
+      (void)RunBookExport(kind, observer);
+      break;
     case BatchDialogKind::kImportQDX:      // the batch import of containers
       break;
   }

@@ -1,9 +1,10 @@
 #pragma once
-// Every class the registration makes. The select-type and VDMK dialogs'
-// controllers and observers pass their boss to their host base and add
-// nothing yet; their behaviour comes with their dialogs.
+// Every class the registration makes. The VDMK dialog's controller and
+// observer pass their boss to their host base and add nothing yet; their
+// behaviour comes with their dialog.
 #include "export/front/batch_dialogs.h"
 #include "export/front/startup_options.h"
+#include "export/front/select_type_dialog.h"
 #include "host/plugins/startup_shutdown.h"
 #include "host/ui/dialog_sdk.h"
 
@@ -17,7 +18,6 @@
     using CDialogObserver::CDialogObserver;               \
   };
 
-QDX_FRONT_DIALOG(SelectType)
 QDX_FRONT_DIALOG(VDMK)
 
 #undef QDX_FRONT_DIALOG

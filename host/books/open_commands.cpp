@@ -1,5 +1,7 @@
 #include "host/books/open_commands.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "host/books/book_file.h"
@@ -152,6 +154,20 @@ class OpenFileServiceView final : public View<IOpenFileService> {
   using View::View;
 };
 
+class OpenDocumentsView final : public View<IOpenDocuments> {
+ public:
+  using View::View;
+  UIDRef FindByFile(const IDFile& file) const override {
+    if (file.IsEmpty()) return {};
+    for (Document* d : Owner().GetSession().Documents()) {
+      if (d->File().IsEmpty()) continue;
+      std::error_code ec;
+      if (d->File() == file || std::filesystem::equivalent(d->File().GetPath(), file.GetPath(), ec)) return d->RootRef();
+    }
+    return {};
+  }
+};
+
 class LinkManagerView final : public View<ILinkManager, ObjectBoss> {
  public:
   using View::View;
@@ -182,6 +198,7 @@ void RegisterOpenViews(ClassRegistry& classes) {
   classes.Define<OpenModeView>(kClass_OpenFileService, kIID_OpenMode);
   classes.Define<OpenFileServiceView>(kClass_OpenFileService, kIID_OpenFileService);
   classes.Define<LinkManagerView>(kClass_Document, kIID_LinkManager);
+  classes.Define<OpenDocumentsView>(kClass_Utilities, kIID_OpenDocuments);
   RegisterFileNamingViews(classes);
 }
 

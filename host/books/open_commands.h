@@ -80,6 +80,17 @@ class IOpenFileService : public IPMUnknown {
   static constexpr PMIID kDefaultIID = kIID_OpenFileService;
 };
 
+// Utility: the documents open in the session, as the application's document
+// list gives them (this runtime's own number).
+constexpr PMIID kIID_OpenDocuments{0x7F000324};
+class IOpenDocuments : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_OpenDocuments;
+  // The first opened document whose file is file (also through another path
+  // or a link); an empty ref when none is open.
+  virtual UIDRef FindByFile(const IDFile& file) const = 0;
+};
+
 // The layout helper of the host's examples.
 class SDKLayoutHelper {
  public:

@@ -20,6 +20,7 @@
 #include "host/ui/progress_bar.h"
 #include "platform/win/registry.h"
 #include "tools/qdxhost/answer_script.h"
+#include "tools/qdxhost/export_book_command.h"
 #include "tools/qdxhost/export_command.h"
 #include "tools/qdxhost/front_commands.h"
 #include "tools/qdxhost/open_command.h"
@@ -51,6 +52,10 @@ const char* const kHelp =
     "  options [--extended on|off]   the options dialog: show it, or turn the book and folder\n"
     "                                actions on or off (stored in the plug-ins folder's id.ini)\n"
     "  about                         the about box\n"
+    "  export-book BOOK.indb [--qdx DIR] [--pdf DIR]\n"
+    "                                export every document of a book to containers (--qdx), to\n"
+    "                                PDF files (--pdf) or both, into a folder named after the book;\n"
+    "                                without either, both into the remembered folders\n"
     "\n"
     "Options (every command):\n"
     "  --plugins DIR                 the plug-ins folder (default: " QDXHOST_PLUGINS_DIR ")\n"
@@ -185,6 +190,7 @@ int main(int argc, char** argv) {
   std::string output;
   FolderExportRequest folders;
   std::optional<bool> extended;
+  BookExportRequest bookExport;
   if (command == "export") {
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (args[i] == "-o") {
@@ -221,6 +227,8 @@ int main(int argc, char** argv) {
     } else if (!args.empty()) {
       return Usage("", "usage: qdxhost options [--extended on|off] [OPTIONS]");
     }
+  } else if (command == "export-book") {
+    if (!ParseExportBookArguments(args, &bookExport)) return Usage("", kExportBookUsage);
   } else if (command == "plugins" || command == "menu" || command == "about") {
     if (!args.empty()) return Usage("", ("usage: qdxhost " + command + " [OPTIONS]").c_str());
   } else {
@@ -283,6 +291,8 @@ int main(int argc, char** argv) {
       status = RunExportFolderCommand(session, answers, folders, o.plugins, std::cout, std::cerr);
     } else if (command == "options") {
       status = RunOptionsCommand(session, answers, extended, o.plugins, std::cout, std::cerr);
+    } else if (command == "export-book") {
+      status = RunExportBookCommand(session, answers, bookExport, o.plugins, std::cout, std::cerr);
     } else if (command == "about") {
       status = RunAboutCommand(session, o.plugins, std::cout);
     } else if (command == "plugins") {

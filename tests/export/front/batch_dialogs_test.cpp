@@ -6,6 +6,7 @@
 
 #include "export/front/batch_folders.h"
 #include "export/front/batch_run.h"
+#include "host/books/books.h"
 #include "tests/export/front/batch_support.h"
 
 namespace {
@@ -160,6 +161,8 @@ TEST_F(BatchDialogs, OkChecksEveryFolderFirstBoxFirstAndStoresOnlyWhenAllExist) 
   const std::u16string missing = U16((dir / "missing").string());
   std::ofstream((dir / "file").string()) << "x";
   const std::u16string file = U16((dir / "file").string());
+  // An empty book: the book dialogs' runs end silently.
+  ASSERT_TRUE(session.Part<host::BookManager>().Create(IDFile((dir / "Empty.indb").string())));
   for (const DialogCase& d : Dialogs()) {
     if (!d.checksFolders) continue;
     for (const std::u16string& bad : {missing, file}) {
@@ -182,6 +185,7 @@ TEST_F(BatchDialogs, OkChecksEveryFolderFirstBoxFirstAndStoresOnlyWhenAllExist) 
 
 TEST_F(BatchDialogs, AChangedContainerFolderIsWhatTheOtherDialogsShowNext) {
   const std::u16string shared = U16(Folder("shared").string());
+  ASSERT_TRUE(session.Part<host::BookManager>().Create(IDFile((dir / "Empty.indb").string())));
   RunDialog(730, {DialogAct::Type(kSecondBox, shared), DialogAct::Press(kOkButton)});
   for (std::int32_t id : {760, 750}) {
     answers.seen.clear();
