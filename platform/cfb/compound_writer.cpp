@@ -110,7 +110,8 @@ class Layout {
 
   void BuildFat() {
     fat_.assign(static_cast<std::size_t>(fat_count_ * per_), kFreeSect);
-    for (const Entry& e : f_.entries_) {
+    for (std::size_t id = 0; id < f_.entries_.size(); ++id) {
+      const Entry& e = f_.entries_[id];
       if (e.type != kTypeStream || e.content.place != Placement::kSectors) continue;
       const std::vector<std::uint32_t>& s = e.content.sectors;
       for (std::size_t i = 0; i < s.size(); ++i) fat_[s[i]] = i + 1 < s.size() ? s[i + 1] : kEndOfChain;
