@@ -136,6 +136,27 @@ std::uint32_t CF_OLEOutStorage::WriteChunk(const void* data, std::uint32_t lengt
   return offset;
 }
 
+std::unique_ptr<CF_StreamBuffers> CF_OLEOutStorage::LendBuffers() {
+  if (m_SpareBuffers.empty()) return std::make_unique<CF_StreamBuffers>();
+  std::unique_ptr<CF_StreamBuffers> buffers = std::move(m_SpareBuffers.back());
+  m_SpareBuffers.pop_back();
+  return buffers;
+}
+
+void CF_OLEOutStorage::TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers) noexcept {
+  // Kept for as many streams as were open at once; past what reserve gives,
+  // a buffer is simply freed (no allocation that could throw).
+  if (m_SpareBuffers.size() < m_SpareBuffers.capacity()) {
+    m_SpareBuffers.push_back(std::move(buffers));
+  } else {
+    try {
+      m_SpareBuffers.reserve(std::max<std::size_t>(8, 2 * m_SpareBuffers.capacity()));
+      m_SpareBuffers.push_back(std::move(buffers));
+    } catch (...) {
+    }
+  }
+}
+
 void CF_OLEOutStorage::StreamAbandoned(const CF_OLEOutStream& stream) noexcept {
   const CF_StreamEntry& e = stream.GetEntry();
   const auto it = m_Directory.find(Key{e.nameId, e.elementNumber});

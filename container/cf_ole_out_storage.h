@@ -38,6 +38,7 @@
 #include "container/property_set.h"
 
 class CF_OLEOutStream;
+struct CF_StreamBuffers;
 
 class CF_OLEOutStorage final : public CF_OutStorage,
                                public CF_Writer,
@@ -69,6 +70,9 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   // A stream destroyed without its Close; never throws.
   void StreamAbandoned(const CF_OLEOutStream& stream) noexcept;
   void MarkFailed() noexcept { m_Failed = true; }
+  // An open stream's buffers, used again by the next stream.
+  std::unique_ptr<CF_StreamBuffers> LendBuffers();
+  void TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers) noexcept;
 
   // The folder layer's child tables, by folder prefix.
   void FolderOpened(const std::string& prefix);
@@ -134,6 +138,7 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   std::vector<bool> m_NameUsed;
   std::uint32_t m_UsedNameCount = 0;
   std::unordered_map<std::string, FolderState> m_Folders;
+  std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;
   bool m_CompressionAllowed;
   bool m_Finished = false;
   bool m_Failed = false;
