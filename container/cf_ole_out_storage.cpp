@@ -217,22 +217,21 @@ void CF_OLEOutStorage::StreamAbandoned(const CF_OLEOutStream& stream) noexcept {
   if (!m_Finished) m_Failed = true;
 }
 
-void CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
-  CheckWritable();
-  ++m_Folders[prefix].openObjects;
-}
-
-std::uint32_t CF_OLEOutStorage::AddFolderChild(const std::string& prefix, const char* name,
-                                               std::uint32_t elementNumber) {
+CF_OLEOutStorage::FolderState& CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
   CheckWritable();
   FolderState& state = m_Folders[prefix];
+  ++state.openObjects;
+  return state;
+}
+
+std::uint32_t CF_OLEOutStorage::AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber) {
+  CheckWritable();
   const auto next = static_cast<std::uint32_t>(state.children.size());
   return state.children.try_emplace(ChildKey{name ? name : "", elementNumber}, next).first->second;
 }
 
-void CF_OLEOutStorage::RenumberFolder(const std::string& prefix, std::span<const std::uint32_t> table) {
+void CF_OLEOutStorage::RenumberFolder(FolderState& state, std::span<const std::uint32_t> table) {
   CheckWritable();
-  FolderState& state = m_Folders[prefix];
   for (const auto& [child, index] : state.children) {
     const auto n = static_cast<std::int32_t>(child.elementNumber);
     if (n < 0 || static_cast<std::size_t>(n) >= table.size()) {
@@ -242,23 +241,21 @@ void CF_OLEOutStorage::RenumberFolder(const std::string& prefix, std::span<const
   for (auto& [child, index] : state.children) index = table[child.elementNumber];
 }
 
-void CF_OLEOutStorage::FolderClosed(const std::string& prefix) {
+void CF_OLEOutStorage::FolderClosed(const std::string& prefix, FolderState& state) {
   if (m_Finished) return;
-  const auto it = m_Folders.find(prefix);
-  if (it == m_Folders.end() || it->second.openObjects == 0) return;
-  if (--it->second.openObjects > 0) return;
+  if (state.openObjects == 0) return;
+  if (--state.openObjects > 0) return;
   try {
-    WriteFolderIndex(prefix, it->second);
+    WriteFolderIndex(prefix, state);
   } catch (...) {
     m_Failed = true;
     throw;
   }
 }
 
-void CF_OLEOutStorage::FolderAbandoned(const std::string& prefix) noexcept {
+void CF_OLEOutStorage::FolderAbandoned(FolderState& state) noexcept {
   if (m_Finished) return;
-  const auto it = m_Folders.find(prefix);
-  if (it != m_Folders.end() && it->second.openObjects > 0) --it->second.openObjects;
+  if (state.openObjects > 0) --state.openObjects;
   m_Failed = true;
 }
 

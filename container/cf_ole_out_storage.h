@@ -76,17 +76,24 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   std::unique_ptr<CF_StreamBuffers> LendBuffers();
   void TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers) noexcept;
 
-  // The folder layer's child tables, by folder prefix.
-  void FolderOpened(const std::string& prefix);
-  // The folder index of (name, number) in the folder `prefix`: the one it
-  // already has, else the number of children before it.
-  std::uint32_t AddFolderChild(const std::string& prefix, const char* name, std::uint32_t elementNumber);
+  // The folder layer's child tables, by folder prefix; a folder object
+  // keeps the table of its prefix (it stays where it is while the storage
+  // lives) so nothing is looked up by name again.
+  using ChildKey = CF_ChildKey;
+  struct FolderState {
+    std::map<ChildKey, std::uint32_t> children;  // to the folder index
+    std::uint32_t openObjects = 0;
+  };
+  FolderState& FolderOpened(const std::string& prefix);
+  // The folder index of (name, number) in the folder: the one it already
+  // has, else the number of children before it.
+  std::uint32_t AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber);
   // Every child (name, n) of the folder gets table[n] (n as a signed index).
-  void RenumberFolder(const std::string& prefix, std::span<const std::uint32_t> table);
+  void RenumberFolder(FolderState& state, std::span<const std::uint32_t> table);
   // The last open object of the folder writes its index stream.
-  void FolderClosed(const std::string& prefix);
+  void FolderClosed(const std::string& prefix, FolderState& state);
   // A folder destroyed without its Close; never throws.
-  void FolderAbandoned(const std::string& prefix) noexcept;
+  void FolderAbandoned(FolderState& state) noexcept;
 
  private:
   struct Key {
@@ -146,12 +153,6 @@ class CF_OLEOutStorage final : public CF_OutStorage,
     std::vector<Slot> m_Slots;
     std::size_t m_Used = 0;
   };
-  using ChildKey = CF_ChildKey;
-  struct FolderState {
-    std::map<ChildKey, std::uint32_t> children;  // to the folder index
-    std::uint32_t openObjects = 0;
-  };
-
   CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed);
   void CheckWritable() const;
   std::uint32_t NameId(const std::string& fullName);
