@@ -8,6 +8,10 @@
 // and the private data, into a new compound file). The host's composition,
 // done once per document, is timed apart. Each figure is the median of three
 // runs; files go to $QDX_BENCH_DIR (default /tmp) and are deleted afterwards.
+// Peak memory is taken per size in a process of its own (this program in its
+// worker mode): its largest resident size once the document is open and once
+// it is exported, against the document file's size.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,7 +239,44 @@ struct Figure {
   int paragraphs;
   double compose, exportTime, floor;
   double open = 0, save = 0;  // the host's document file: opening it, saving a copy
+  double documentBytes = 0, openPeak = 0, exportPeak = 0;  // bytes
 };
+
+double PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+// Worker: opens the document, exports it once and prints its peak resident
+// size after each.
+int PeakWorker(const char* docPath, const char* target) {
+  host::Session session;
+  host::Document* doc = session.OpenDocument(IDFile(docPath));
+  if (!doc) return 1;
+  const double opened = PeakResidentBytes();
+  IDataBase* db = doc->GetDataBase();
+  InterfacePtr<IDocument> document(db, db->GetRootUID(), kIID_Document);
+  {
+    auto sink = std::make_shared<std::vector<std::uint8_t>>();
+    InterfacePtr<IPMStream> stream(StreamUtil::CreateMemoryStreamWrite(sink));
+    QuillonTextExport job{stream.get(), document.get(), 130};
+    if (!job.Export(IDFile(target))) return 1;
+  }
+  std::printf("%.0f %.0f\n", opened, PeakResidentBytes());
+  return 0;
+}
+
+void MeasurePeak(const std::string& docPath, const std::string& target, Figure* f) {
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const std::string command = "'" + self + "' --peak '" + docPath + "' '" + target + "'";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p || std::fscanf(p, "%lf %lf", &f->openPeak, &f->exportPeak) != 2 || ::pclose(p) != 0) {
+    std::fprintf(stderr, "export_figures: the peak memory worker failed\n");
+    std::exit(1);
+  }
+  f->documentBytes = static_cast<double>(std::filesystem::file_size(docPath));
+}
 
 Figure Measure(int paragraphs) {
   const std::string dir = Dir();
@@ -248,6 +289,7 @@ Figure Measure(int paragraphs) {
   std::ofstream(docPath, std::ios::binary | std::ios::trunc) << Generate(paragraphs);
 
   Figure f{paragraphs, 0, 0, 0};
+  MeasurePeak(docPath, target, &f);
   {
     std::vector<double> opens;
     for (int run = 0; run < kRuns; ++run) {
@@ -327,6 +369,7 @@ Figure Measure(int paragraphs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--peak") return PeakWorker(argv[2], argv[3]);
   std::vector<int> sizes = {1000, 10000, 100000};
   if (argc > 1) {
     sizes.clear();
@@ -335,7 +378,8 @@ int main(int argc, char** argv) {
   std::printf("export of generated documents (median of %d runs; composition once, apart)\n", kRuns);
   std::printf("%12s %12s %12s %12s %8s %16s %16s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms",
               "ratio", "export us/para", "floor us/para", "walk us/para");
-  std::printf("%12s %12s %12s\n", "", "open ms", "save ms");
+  std::printf("%12s %12s %12s %12s %12s %12s %12s\n", "", "open ms", "save ms", "document MB", "open peak MB",
+              "export peak", "x document");
   std::vector<Figure> figures;
   for (int n : sizes) {
     const Figure f = Measure(n);
@@ -343,7 +387,8 @@ int main(int argc, char** argv) {
     std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f %16.2f %16.2f\n", f.paragraphs, f.compose * 1e3,
                 f.exportTime * 1e3, f.floor * 1e3, f.exportTime / f.floor, f.exportTime / f.paragraphs * 1e6,
                 f.floor / f.paragraphs * 1e6, (f.exportTime - f.floor) / f.paragraphs * 1e6);
-    std::printf("%12s %12.1f %12.1f\n", "", f.open * 1e3, f.save * 1e3);
+    std::printf("%12s %12.1f %12.1f %12.1f %12.1f %10.1fMB %11.2fx\n", "", f.open * 1e3, f.save * 1e3,
+                f.documentBytes / 1e6, f.openPeak / 1e6, f.exportPeak / 1e6, f.exportPeak / f.documentBytes);
     std::fflush(stdout);
   }
   const double first = figures.front().exportTime / figures.front().paragraphs;
@@ -356,6 +401,10 @@ int main(int argc, char** argv) {
                             ((figures.front().exportTime - figures.front().floor) / figures.front().paragraphs);
   std::printf("of which the floor (storage) x%.2f and the walk itself (export minus floor) x%.2f (%s)\n", floorGrowth,
               walkGrowth, walkGrowth < 1.5 ? "flat: linear" : "growing: not linear");
+  std::printf("peak memory (whole process, the open document included) at the largest size: %.2fx the document "
+              "(goal: at most 3x); the export's own part (peak after export minus peak after open): %.2fx\n",
+              figures.back().exportPeak / figures.back().documentBytes,
+              (figures.back().exportPeak - figures.back().openPeak) / figures.back().documentBytes);
   for (const Figure& f : figures)
     if (f.paragraphs == 10000)
       std::printf("ratio at 10,000 paragraphs: %.2fx (goal: under 2)\n", f.exportTime / f.floor);

@@ -52,13 +52,52 @@ void CF_OLEOutStorage::SetProperty(std::uint32_t id, const Variant& value) {
   m_Properties.Set(Property(id, value));
 }
 
-std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName) {
-  const auto [it, added] = m_Names.try_emplace(fullName, m_NameCount);
-  if (added) {
-    ++m_NameCount;
-    m_NameUsed.push_back(false);
+void CF_OLEOutStorage::FlatIndex::Place(const Slot& slot) {
+  const std::size_t mask = m_Slots.size() - 1;
+  std::size_t i = Mix(slot.hash) & mask;
+  while (m_Slots[i].used) i = (i + 1) & mask;
+  m_Slots[i] = slot;
+}
+
+void CF_OLEOutStorage::FlatIndex::Add(std::uint64_t hash, std::uint32_t value) {
+  // At most half full, so probes stay short.
+  if (2 * (m_Used + 1) > m_Slots.size()) {
+    std::vector<Slot> old = std::move(m_Slots);
+    m_Slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.used) Place(slot);
+    }
   }
-  return it->second;
+  Place(Slot{hash, value, true});
+  ++m_Used;
+}
+
+std::uint32_t CF_OLEOutStorage::FindName(std::string_view name) {
+  const std::uint32_t* id =
+      m_NameIndex.Find(std::hash<std::string_view>()(name), [&](std::uint32_t n) { return NameOf(n) == name; });
+  return id ? *id : kNoRecord;
+}
+
+std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName) {
+  const std::uint64_t hash = std::hash<std::string_view>()(fullName);
+  if (const std::uint32_t* id = m_NameIndex.Find(hash, [&](std::uint32_t n) { return NameOf(n) == fullName; })) {
+    return *id;
+  }
+  const auto id = static_cast<std::uint32_t>(m_NameUsed.size());
+  m_NameBytes += fullName;
+  m_NameStarts.push_back(m_NameBytes.size());
+  m_NameUsed.push_back(false);
+  m_NameIndex.Add(hash, id);
+  return id;
+}
+
+CF_OLEOutStorage::Record* CF_OLEOutStorage::FindRecord(const Key& key) {
+  const std::uint64_t packed = key.Packed();
+  const std::uint32_t* at = m_RecordIndex.Find(packed, [&](std::uint32_t r) {
+    return Key{m_Records[r].entry.nameId, m_Records[r].entry.elementNumber}.Packed() == packed;
+  });
+  if (!at || m_Records[*at].replaced) return nullptr;
+  return &m_Records[*at];
 }
 
 std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& fullName, std::uint32_t elementNumber,
@@ -70,19 +109,33 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& 
   if (!m_CompressionAllowed || (compressMode != kCF_Deflate && compressMode != kCF_Choose)) compressMode = kCF_Store;
   const std::uint32_t nameId = NameId(fullName);
   const Key key{nameId, elementNumber};
-  const auto present = m_Directory.find(key);
-  if (present != m_Directory.end()) {
+  if (Record* present = FindRecord(key)) {
     // Only a folder's own index is ever rewritten, and never while open.
-    if (!isIndex || !present->second.isIndex || present->second.open) {
+    if (!isIndex || !present->isIndex || present->open) {
       ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(fullName).c_str(),
                            static_cast<unsigned>(elementNumber));
     }
-    m_Directory.erase(present);
+    present->replaced = true;
   }
   const CF_StreamEntry entry{nameId, elementNumber, compressMode, kCF_Open};
   auto stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry);
-  m_Directory.emplace(key, Record{entry, stream.get(), isIndex});
+  AddRecord(Record{entry, stream.get(), isIndex});
   return stream;
+}
+
+void CF_OLEOutStorage::AddRecord(const Record& record) {
+  const auto index = static_cast<std::uint32_t>(m_Records.size());
+  const std::uint64_t packed = Key{record.entry.nameId, record.entry.elementNumber}.Packed();
+  m_Records.push_back(record);
+  // A key seen before (a rewritten index, a name renamed away) keeps its slot.
+  std::uint32_t* at = m_RecordIndex.Find(packed, [&](std::uint32_t r) {
+    return Key{m_Records[r].entry.nameId, m_Records[r].entry.elementNumber}.Packed() == packed;
+  });
+  if (at) {
+    *at = index;
+  } else {
+    m_RecordIndex.Add(packed, index);
+  }
 }
 
 std::unique_ptr<CF_OutStream> CF_OLEOutStorage::CreateStream(const char* fullName, std::uint32_t elementNumber,
@@ -95,34 +148,34 @@ void CF_OLEOutStorage::RenameStream(const char* oldName, std::uint32_t oldNumber
   CheckWritable();
   const std::string old_name = oldName ? oldName : "";
   const std::string new_name = newName ? newName : "";
-  const auto name = m_Names.find(old_name);
-  const auto record = name == m_Names.end() ? m_Directory.end() : m_Directory.find(Key{name->second, oldNumber});
-  if (record == m_Directory.end() || !record->second.open) {
+  const std::uint32_t oldId = FindName(old_name);
+  Record* record = oldId == kNoRecord ? nullptr : FindRecord(Key{oldId, oldNumber});
+  if (!record || !record->open) {
     ThrowFilterException("The code file has no open stream '%s' number %u", Printable(old_name).c_str(),
                          static_cast<unsigned>(oldNumber));
   }
   if (new_name.size() > kMaxNameLength) ThrowFilterException("The stream name is too long for the code file");
   const Key key{NameId(new_name), newNumber};
-  if (m_Directory.count(key)) {
+  if (FindRecord(key)) {
     ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(new_name).c_str(),
                          static_cast<unsigned>(newNumber));
   }
-  CF_OLEOutStream* stream = record->second.open;
-  m_Directory.erase(record);
+  CF_OLEOutStream* stream = record->open;
+  record->replaced = true;
   const CF_StreamEntry entry{key.nameId, key.elementNumber, kCF_Store, kCF_Open};
   stream->SetKey(entry);
-  m_Directory.emplace(key, Record{entry, stream, false});
+  AddRecord(Record{entry, stream, false});
 }
 
 void CF_OLEOutStorage::RegisterClosedStream(const CF_StreamEntry& entry) {
-  const auto it = m_Directory.find(Key{entry.nameId, entry.elementNumber});
-  if (it == m_Directory.end()) {
+  Record* record = FindRecord(Key{entry.nameId, entry.elementNumber});
+  if (!record) {
     m_Failed = true;
     ThrowFilterException("A stream of the code file closed without its directory record");
   }
-  it->second.entry.compressMode = entry.compressMode;
-  it->second.entry.chunkListOffset = entry.chunkListOffset;
-  it->second.open = nullptr;
+  record->entry.compressMode = entry.compressMode;
+  record->entry.chunkListOffset = entry.chunkListOffset;
+  record->open = nullptr;
   if (entry.nameId < m_NameUsed.size() && !m_NameUsed[entry.nameId]) {
     m_NameUsed[entry.nameId] = true;
     ++m_UsedNameCount;
@@ -136,29 +189,49 @@ std::uint32_t CF_OLEOutStorage::WriteChunk(const void* data, std::uint32_t lengt
   return offset;
 }
 
+std::unique_ptr<CF_StreamBuffers> CF_OLEOutStorage::LendBuffers() {
+  if (m_SpareBuffers.empty()) return std::make_unique<CF_StreamBuffers>();
+  std::unique_ptr<CF_StreamBuffers> buffers = std::move(m_SpareBuffers.back());
+  m_SpareBuffers.pop_back();
+  return buffers;
+}
+
+void CF_OLEOutStorage::TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers) noexcept {
+  // Kept for as many streams as were open at once; past what reserve gives,
+  // a buffer is simply freed (no allocation that could throw).
+  if (m_SpareBuffers.size() < m_SpareBuffers.capacity()) {
+    m_SpareBuffers.push_back(std::move(buffers));
+  } else {
+    try {
+      m_SpareBuffers.reserve(std::max<std::size_t>(8, 2 * m_SpareBuffers.capacity()));
+      m_SpareBuffers.push_back(std::move(buffers));
+    } catch (...) {
+    }
+  }
+}
+
 void CF_OLEOutStorage::StreamAbandoned(const CF_OLEOutStream& stream) noexcept {
   const CF_StreamEntry& e = stream.GetEntry();
-  const auto it = m_Directory.find(Key{e.nameId, e.elementNumber});
-  if (it != m_Directory.end() && it->second.open == &stream) it->second.open = nullptr;
+  Record* record = FindRecord(Key{e.nameId, e.elementNumber});
+  if (record && record->open == &stream) record->open = nullptr;
   if (!m_Finished) m_Failed = true;
 }
 
-void CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
-  CheckWritable();
-  ++m_Folders[prefix].openObjects;
-}
-
-std::uint32_t CF_OLEOutStorage::AddFolderChild(const std::string& prefix, const char* name,
-                                               std::uint32_t elementNumber) {
+CF_OLEOutStorage::FolderState& CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
   CheckWritable();
   FolderState& state = m_Folders[prefix];
+  ++state.openObjects;
+  return state;
+}
+
+std::uint32_t CF_OLEOutStorage::AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber) {
+  CheckWritable();
   const auto next = static_cast<std::uint32_t>(state.children.size());
   return state.children.try_emplace(ChildKey{name ? name : "", elementNumber}, next).first->second;
 }
 
-void CF_OLEOutStorage::RenumberFolder(const std::string& prefix, std::span<const std::uint32_t> table) {
+void CF_OLEOutStorage::RenumberFolder(FolderState& state, std::span<const std::uint32_t> table) {
   CheckWritable();
-  FolderState& state = m_Folders[prefix];
   for (const auto& [child, index] : state.children) {
     const auto n = static_cast<std::int32_t>(child.elementNumber);
     if (n < 0 || static_cast<std::size_t>(n) >= table.size()) {
@@ -168,23 +241,21 @@ void CF_OLEOutStorage::RenumberFolder(const std::string& prefix, std::span<const
   for (auto& [child, index] : state.children) index = table[child.elementNumber];
 }
 
-void CF_OLEOutStorage::FolderClosed(const std::string& prefix) {
+void CF_OLEOutStorage::FolderClosed(const std::string& prefix, FolderState& state) {
   if (m_Finished) return;
-  const auto it = m_Folders.find(prefix);
-  if (it == m_Folders.end() || it->second.openObjects == 0) return;
-  if (--it->second.openObjects > 0) return;
+  if (state.openObjects == 0) return;
+  if (--state.openObjects > 0) return;
   try {
-    WriteFolderIndex(prefix, it->second);
+    WriteFolderIndex(prefix, state);
   } catch (...) {
     m_Failed = true;
     throw;
   }
 }
 
-void CF_OLEOutStorage::FolderAbandoned(const std::string& prefix) noexcept {
+void CF_OLEOutStorage::FolderAbandoned(FolderState& state) noexcept {
   if (m_Finished) return;
-  const auto it = m_Folders.find(prefix);
-  if (it != m_Folders.end() && it->second.openObjects > 0) --it->second.openObjects;
+  if (state.openObjects > 0) --state.openObjects;
   m_Failed = true;
 }
 
@@ -218,51 +289,60 @@ void CF_OLEOutStorage::Finish() {
       state->openObjects = 0;
       WriteFolderIndex(*prefix, *state);
     }
-    std::vector<std::pair<Key, Record*>> directory;
-    directory.reserve(m_Directory.size());
-    for (auto& [key, record] : m_Directory) directory.emplace_back(key, &record);
+    std::vector<std::pair<Key, std::uint32_t>> directory;
+    directory.reserve(m_Records.size());
+    for (std::size_t r = 0; r < m_Records.size(); ++r) {
+      if (m_Records[r].replaced) continue;
+      const CF_StreamEntry& e = m_Records[r].entry;
+      directory.emplace_back(Key{e.nameId, e.elementNumber}, static_cast<std::uint32_t>(r));
+    }
     std::sort(directory.begin(), directory.end(),
               [](const auto& a, const auto& b) { return KeyLess()(a.first, b.first); });
-    for (auto& [key, record] : directory) {
-      if (record->open) record->open->Close();
+    for (const auto& [key, r] : directory) {
+      if (m_Records[r].open) m_Records[r].open->Close();
     }
     const auto entryCount = static_cast<std::uint32_t>(directory.size());
     const std::uint32_t directoryOffset = m_Container->GetPosition();
-    for (const auto& [key, record] : directory) {
+    for (const auto& [key, r] : directory) {
+      const CF_StreamEntry& entry = m_Records[r].entry;
       unsigned char e[13];
-      PutU32(e, record->entry.nameId);
-      PutU32(e + 4, record->entry.elementNumber);
-      e[8] = static_cast<unsigned char>(record->entry.compressMode);
-      PutU32(e + 9, record->entry.chunkListOffset);
+      PutU32(e, entry.nameId);
+      PutU32(e + 4, entry.elementNumber);
+      e[8] = static_cast<unsigned char>(entry.compressMode);
+      PutU32(e + 9, entry.chunkListOffset);
       m_Container->Write(e, sizeof e);
     }
-    directory.clear();
-    m_Directory.clear();
+    directory = {};
+    m_Records = {};
+    m_RecordIndex.Clear();
     unsigned char word[4];
     PutU32(word, m_UsedNameCount);
     m_Container->Write(word, 4);
     struct NameRow {
       std::uint32_t hash;
-      const std::string* name;
+      std::string_view name;
       std::uint32_t id;
     };
     std::vector<NameRow> names;
     names.reserve(m_UsedNameCount);
-    for (const auto& [name, id] : m_Names) {
-      if (m_NameUsed[id]) names.push_back({HashName(name), &name, id});
+    for (std::uint32_t id = 0; id < m_NameUsed.size(); ++id) {
+      if (m_NameUsed[id]) names.push_back({HashName(NameOf(id)), NameOf(id), id});
     }
     std::sort(names.begin(), names.end(), [](const NameRow& a, const NameRow& b) {
-      return a.hash != b.hash ? a.hash < b.hash : *a.name < *b.name;
+      return a.hash != b.hash ? a.hash < b.hash : a.name < b.name;
     });
     for (const NameRow& row : names) {
       unsigned char len[2];
-      PutU16(len, static_cast<std::uint16_t>(row.name->size()));
+      PutU16(len, static_cast<std::uint16_t>(row.name.size()));
       m_Container->Write(len, 2);
-      m_Container->Write(row.name->data(), static_cast<std::uint32_t>(row.name->size()));
+      m_Container->Write(row.name.data(), static_cast<std::uint32_t>(row.name.size()));
       PutU32(word, row.id);
       m_Container->Write(word, 4);
     }
-    m_Names.clear();
+    names = {};
+    m_NameIndex.Clear();
+    m_NameBytes = std::string();
+    m_NameStarts = {};
     m_Container->WriteHeader(entryCount, directoryOffset);
     m_Container.reset();
     m_Storage.reset();

@@ -25,11 +25,13 @@
 #include <map>
 #include <unordered_map>
 #include <vector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "container/cf_name_composer.h"
 #include "container/cf_out_container.h"
@@ -38,6 +40,7 @@
 #include "container/property_set.h"
 
 class CF_OLEOutStream;
+struct CF_StreamBuffers;
 
 class CF_OLEOutStorage final : public CF_OutStorage,
                                public CF_Writer,
@@ -69,33 +72,34 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   // A stream destroyed without its Close; never throws.
   void StreamAbandoned(const CF_OLEOutStream& stream) noexcept;
   void MarkFailed() noexcept { m_Failed = true; }
+  // An open stream's buffers, used again by the next stream.
+  std::unique_ptr<CF_StreamBuffers> LendBuffers();
+  void TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers) noexcept;
 
-  // The folder layer's child tables, by folder prefix.
-  void FolderOpened(const std::string& prefix);
-  // The folder index of (name, number) in the folder `prefix`: the one it
-  // already has, else the number of children before it.
-  std::uint32_t AddFolderChild(const std::string& prefix, const char* name, std::uint32_t elementNumber);
+  // The folder layer's child tables, by folder prefix; a folder object
+  // keeps the table of its prefix (it stays where it is while the storage
+  // lives) so nothing is looked up by name again.
+  using ChildKey = CF_ChildKey;
+  struct FolderState {
+    std::map<ChildKey, std::uint32_t> children;  // to the folder index
+    std::uint32_t openObjects = 0;
+  };
+  FolderState& FolderOpened(const std::string& prefix);
+  // The folder index of (name, number) in the folder: the one it already
+  // has, else the number of children before it.
+  std::uint32_t AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber);
   // Every child (name, n) of the folder gets table[n] (n as a signed index).
-  void RenumberFolder(const std::string& prefix, std::span<const std::uint32_t> table);
+  void RenumberFolder(FolderState& state, std::span<const std::uint32_t> table);
   // The last open object of the folder writes its index stream.
-  void FolderClosed(const std::string& prefix);
+  void FolderClosed(const std::string& prefix, FolderState& state);
   // A folder destroyed without its Close; never throws.
-  void FolderAbandoned(const std::string& prefix) noexcept;
+  void FolderAbandoned(FolderState& state) noexcept;
 
  private:
   struct Key {
     std::uint32_t nameId;
     std::uint32_t elementNumber;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(k.nameId) << 32) | k.elementNumber);
-    }
-  };
-  struct KeyEqual {
-    bool operator()(const Key& a, const Key& b) const {
-      return a.nameId == b.nameId && a.elementNumber == b.elementNumber;
-    }
+    std::uint64_t Packed() const { return (static_cast<std::uint64_t>(nameId) << 32) | elementNumber; }
   };
   struct KeyLess {
     bool operator()(const Key& a, const Key& b) const {
@@ -108,16 +112,56 @@ class CF_OLEOutStorage final : public CF_OutStorage,
     CF_StreamEntry entry;
     CF_OLEOutStream* open = nullptr;  // the caller's stream while it is open
     bool isIndex = false;             // a folder index, which a rewrite replaces
+    bool replaced = false;            // a rewritten index or a renamed stream: not in the directory
   };
-  using ChildKey = CF_ChildKey;
-  struct FolderState {
-    std::map<ChildKey, std::uint32_t> children;  // to the folder index
-    std::uint32_t openObjects = 0;
-  };
+  static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
+  // Open addressing: (hash, value) pairs, never erased, so hundreds of
+  // thousands of streams and names cost no node each.
+  class FlatIndex {
+   public:
+    // The value of the pair with this hash for which same(value) holds.
+    template <class Same>
+    std::uint32_t* Find(std::uint64_t hash, const Same& same) {
+      if (m_Slots.empty()) return nullptr;
+      const std::size_t mask = m_Slots.size() - 1;
+      for (std::size_t i = Mix(hash) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_Slots[i];
+        if (!slot.used) return nullptr;
+        if (slot.hash == hash && same(slot.value)) return &slot.value;
+      }
+    }
+    // The caller has made sure no such pair is there.
+    void Add(std::uint64_t hash, std::uint32_t value);
+    void Clear() {
+      m_Slots = std::vector<Slot>();
+      m_Used = 0;
+    }
 
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::uint32_t value = 0;
+      bool used = false;
+    };
+    static std::size_t Mix(std::uint64_t h) {
+      h ^= h >> 33;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 33;
+      return static_cast<std::size_t>(h);
+    }
+    void Place(const Slot& slot);
+    std::vector<Slot> m_Slots;
+    std::size_t m_Used = 0;
+  };
   CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed);
   void CheckWritable() const;
   std::uint32_t NameId(const std::string& fullName);
+  std::string_view NameOf(std::uint32_t id) const {
+    return std::string_view(m_NameBytes).substr(m_NameStarts[id], m_NameStarts[id + 1] - m_NameStarts[id]);
+  }
+  std::uint32_t FindName(std::string_view name);
+  Record* FindRecord(const Key& key);
+  void AddRecord(const Record& record);
   std::unique_ptr<CF_OLEOutStream> NewStream(const std::string& fullName, std::uint32_t elementNumber,
                                              std::uint32_t compressMode, bool isIndex);
   void WriteFolderIndex(const std::string& prefix, const FolderState& state);
@@ -125,15 +169,20 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   std::optional<OLEStorage> m_Storage;
   PropertySet m_Properties;
   std::unique_ptr<CF_OutContainer> m_Container;
-  // Hashed while the code file grows; put in their stored order (the
-  // directory by element number and name, names by hash and bytes) once,
-  // at Finish, so a large container costs no tree of millions of nodes.
-  std::unordered_map<Key, Record, KeyHash, KeyEqual> m_Directory;
-  std::unordered_map<std::string, std::uint32_t> m_Names;
-  std::uint32_t m_NameCount = 0;
+  // Kept in the order made and found through flat indexes while the code
+  // file grows; put in their stored order (the directory by element number
+  // and name, names by hash and bytes) once, at Finish.
+  std::vector<Record> m_Records;
+  FlatIndex m_RecordIndex;  // by Key::Packed(), to m_Records
+  // Every full name once, side by side: name id n is
+  // m_NameBytes[m_NameStarts[n], m_NameStarts[n + 1]).
+  std::string m_NameBytes;
+  std::vector<std::size_t> m_NameStarts{0};
+  FlatIndex m_NameIndex;  // by the name's hash, to its id
   std::vector<bool> m_NameUsed;
   std::uint32_t m_UsedNameCount = 0;
   std::unordered_map<std::string, FolderState> m_Folders;
+  std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;
   bool m_CompressionAllowed;
   bool m_Finished = false;
   bool m_Failed = false;

@@ -9,10 +9,19 @@
 #include "container/mem_file.h"
 
 CF_OLEOutStream::CF_OLEOutStream(std::shared_ptr<CF_OLEOutStorage> storage, const CF_StreamEntry& entry)
-    : m_Storage(std::move(storage)), m_Entry(entry), m_Chunker(*m_Storage, m_Entry) {}
+    : m_Storage(std::move(storage)),
+      m_Entry(entry),
+      m_Buffers(m_Storage->LendBuffers()),
+      m_Chunker(*m_Storage, m_Entry, m_Buffers->chunk),
+      m_Front(m_Buffers->front) {}
 
 CF_OLEOutStream::~CF_OLEOutStream() {
   if (m_State != State::kClosed) m_Storage->StreamAbandoned(*this);
+  ReturnBuffers();
+}
+
+void CF_OLEOutStream::ReturnBuffers() noexcept {
+  if (m_Buffers) m_Storage->TakeBackBuffers(std::move(m_Buffers));
 }
 
 void CF_OLEOutStream::CheckOpen() const {
@@ -79,6 +88,7 @@ void CF_OLEOutStream::Close() {
     throw;
   }
   m_State = State::kClosed;
+  ReturnBuffers();
 }
 
 void CF_OLEOutStream::SetKey(const CF_StreamEntry& key) {

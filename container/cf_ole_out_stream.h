@@ -3,7 +3,10 @@
 // front buffer (where mode 2 decides on compression), deflated or not, and
 // cut into chunks of 4096 bytes that go to the code file as they fill. Close
 // writes the last chunk and the chunk list and records the stream in its
-// storage. The stream keeps its storage alive.
+// storage. The stream keeps its storage alive. The two buffers are lent by
+// the storage while the stream is open (a container has hundreds of
+// thousands of streams, nearly all a few bytes long: a fresh 5 KiB per
+// stream costs more in the allocator than the bytes cost to write).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,10 +16,17 @@
 
 class CF_OLEOutStorage;
 
-class CF_OLEOutStream final : public CF_OutStream {
- public:
+struct CF_StreamBuffers {
   static constexpr std::uint32_t kFrontSize = 1024;
   static constexpr std::uint32_t kChunkSize = 4096;
+  unsigned char front[kFrontSize];
+  unsigned char chunk[kChunkSize];
+};
+
+class CF_OLEOutStream final : public CF_OutStream {
+ public:
+  static constexpr std::uint32_t kFrontSize = CF_StreamBuffers::kFrontSize;
+  static constexpr std::uint32_t kChunkSize = CF_StreamBuffers::kChunkSize;
 
   CF_OLEOutStream(std::shared_ptr<CF_OLEOutStorage> storage, const CF_StreamEntry& entry);
   CF_OLEOutStream(const CF_OLEOutStream&) = delete;
@@ -37,7 +47,8 @@ class CF_OLEOutStream final : public CF_OutStream {
   // The chunker: 4096-byte chunks appended to the code file.
   class OutImpl final : public OutStream {
    public:
-    OutImpl(CF_Writer& writer, CF_StreamEntry& entry) : m_Writer(writer), m_Entry(entry) {}
+    OutImpl(CF_Writer& writer, CF_StreamEntry& entry, unsigned char* buffer)
+        : m_Writer(writer), m_Entry(entry), m_Buffer(buffer) {}
     void Write(const void* data, std::uint32_t length) override;
     // The final chunk (possibly empty), the chunk list, and the registration.
     void Finish();
@@ -52,18 +63,21 @@ class CF_OLEOutStream final : public CF_OutStream {
     CF_Writer& m_Writer;
     CF_StreamEntry& m_Entry;
     std::vector<Chunk> m_Chunks;
-    unsigned char m_Buffer[kChunkSize];
+    unsigned char* m_Buffer;  // kChunkSize bytes
     std::uint32_t m_Fill = 0;
   };
 
   void FlushFront();
   void CheckOpen() const;
+  // Gives the buffers back to the storage once nothing more is written.
+  void ReturnBuffers() noexcept;
 
   std::shared_ptr<CF_OLEOutStorage> m_Storage;
   CF_StreamEntry m_Entry;
+  std::unique_ptr<CF_StreamBuffers> m_Buffers;
   OutImpl m_Chunker;
   std::unique_ptr<LZ_OutStream> m_Deflater;
-  unsigned char m_Front[kFrontSize];
+  unsigned char* m_Front;
   std::uint32_t m_FrontFill = 0;
   State m_State = State::kOpen;
 };

@@ -4,12 +4,10 @@
 #include "container/filter_exception.h"
 
 CF_OutFolderImpl::CF_OutFolderImpl(std::shared_ptr<CF_OLEOutStorage> storage, const std::string& prefix)
-    : CF_NameComposer(prefix), m_OutStorage(std::move(storage)) {
-  m_OutStorage->FolderOpened(GetPrefix());
-}
+    : CF_NameComposer(prefix), m_OutStorage(std::move(storage)), m_State(&m_OutStorage->FolderOpened(GetPrefix())) {}
 
 CF_OutFolderImpl::~CF_OutFolderImpl() {
-  if (!m_Closed) m_OutStorage->FolderAbandoned(GetPrefix());
+  if (!m_Closed) m_OutStorage->FolderAbandoned(*m_State);
 }
 
 void CF_OutFolderImpl::CheckOpen() const {
@@ -32,19 +30,19 @@ void CF_OutFolderImpl::RenameStream(const char* oldName, std::uint32_t oldNumber
 
 std::unique_ptr<CF_OutFolder> CF_OutFolderImpl::CreateFolder(const char* name, std::uint32_t elementNumber) {
   CheckOpen();
-  const std::uint32_t index = m_OutStorage->AddFolderChild(GetPrefix(), name, elementNumber);
+  const std::uint32_t index = m_OutStorage->AddFolderChild(*m_State, name, elementNumber);
   return std::make_unique<CF_OutFolderImpl>(m_OutStorage, ComposeFolderName(index));
 }
 
 void CF_OutFolderImpl::Renumber(std::span<const std::uint32_t> table) {
   CheckOpen();
-  m_OutStorage->RenumberFolder(GetPrefix(), table);
+  m_OutStorage->RenumberFolder(*m_State, table);
 }
 
 void CF_OutFolderImpl::Close() {
   if (m_Closed) return;
   m_Closed = true;
-  m_OutStorage->FolderClosed(GetPrefix());
+  m_OutStorage->FolderClosed(GetPrefix(), *m_State);
 }
 
 std::unique_ptr<CF_OutFolder> CreateRootFolder(std::shared_ptr<CF_OLEOutStorage> storage) {

@@ -17,9 +17,8 @@
 #include <string>
 
 #include "container/cf_name_composer.h"
+#include "container/cf_ole_out_storage.h"
 #include "container/cf_out_storage.h"
-
-class CF_OLEOutStorage;
 
 class CF_OutFolder : public virtual CF_OutStorage {
  public:
@@ -56,6 +55,7 @@ class CF_OutFolderImpl final : public CF_OutFolder, private CF_NameComposer {
   void CheckOpen() const;
 
   std::shared_ptr<CF_OLEOutStorage> m_OutStorage;
+  CF_OLEOutStorage::FolderState* m_State;  // the table of this prefix, in the storage
   bool m_Closed = false;
 };
 

@@ -1,6 +1,8 @@
 #include "export/walk/quillon_text_export.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "container/copy_stream.h"
@@ -15,6 +17,7 @@
 #include "export/walk/qdx_book_out_impl.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/utils_boss.h"
+#include "host/document/document_save_stream.h"
 #include "host/text/track_changes.h"
 #include "host/values/file_utils.h"
 #include "platform/win/temp_file.h"
@@ -38,29 +41,24 @@ class PMStreamWrapper final : public OutStream {
   IPMStream* m_Stream;
 };
 
-// The two temporary files, deleted however the export ends.
+// The temporary file of the container, deleted however the export ends.
 class TempFiles {
  public:
   TempFiles() = default;
   TempFiles(const TempFiles&) = delete;
   TempFiles& operator=(const TempFiles&) = delete;
   ~TempFiles() {
-    if (!m_Copy.empty()) std::remove(m_Copy.c_str());
     if (!m_Container.empty()) std::remove(m_Container.c_str());
   }
   bool Create() {
     const std::string folder = win::GetTempFolder();
     if (folder.empty()) return false;
-    m_Copy = win::CreateUniqueFile(folder, "QXX");
-    if (m_Copy.empty()) return false;
     m_Container = win::CreateUniqueFile(folder, "QXX");
     return !m_Container.empty();
   }
-  const std::string& Copy() const { return m_Copy; }
   const std::string& Container() const { return m_Container; }
 
  private:
-  std::string m_Copy;
   std::string m_Container;
 };
 
@@ -82,25 +80,49 @@ void RunWalk(QDX_OutStorage& root, IDocument* document, OutStream& privateData, 
   root.ProcessRoot(book);
 }
 
-void EmbedDocumentCopy(OLEStorage& privateStorage, IDocument* document, const std::string& copyPath) {
-  if (document->SaveACopy(IDFile(copyPath)) != kSuccess) {
+// The host's saved bytes straight into the deflater. A failure of the
+// container's stream is kept and thrown again once the host has returned,
+// so no exception passes through the host.
+class DeflatingSink final : public IDocumentByteSink {
+ public:
+  explicit DeflatingSink(OutStream& deflated) : m_Deflated(deflated) {}
+  bool Write(const std::uint8_t* bytes, std::size_t count) override {
+    try {
+      while (count > 0) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count, 0x40000000u));
+        m_Deflated.Write(bytes, n);
+        bytes += n;
+        count -= n;
+      }
+      return true;
+    } catch (...) {
+      m_Failure = std::current_exception();
+      return false;
+    }
+  }
+  const std::exception_ptr& Failure() const { return m_Failure; }
+
+ private:
+  OutStream& m_Deflated;
+  std::exception_ptr m_Failure;
+};
+
+// The document's copy, deflated as the host saves it: no file is written.
+void EmbedDocumentCopy(OLEStorage& privateStorage, IDocument* document) {
+  InterfacePtr<IDocumentSaveToStream> save(document, kIID_DocumentSaveToStream);
+  if (!save) ThrowFilterException("The document could not be saved for the container");
+  OLEStream embedded(privateStorage, u"InDesignDocument", kOleCreateMode);
+  std::unique_ptr<LZ_OutStream> deflated = LZ_OutStream::Create(&embedded, -1, 15, 8);
+  DeflatingSink sink(*deflated);
+  if (save->SaveACopyTo(sink) != kSuccess) {
+    if (sink.Failure()) std::rethrow_exception(sink.Failure());
     ThrowFilterException("The document could not be saved for the container");
   }
-  OLEStream embedded(privateStorage, u"InDesignDocument", kOleCreateMode);
-  {
-    InDiskFile copy(copyPath.c_str(), "rb");
-    std::unique_ptr<LZ_OutStream> deflated = LZ_OutStream::Create(&embedded, -1, 15, 8);
-    CopyStream(copy, *deflated, kNoByteLimit, kCopyBlock);
-    deflated->Finish();
-  }
-  // The copy is no longer needed; empty it before the walk goes on.
-  OutDiskFile emptied(copyPath.c_str(), "wb");
-  emptied.Close();
+  deflated->Finish();
 }
 
 // Builds the whole container in the file at containerPath.
-void BuildContainer(const std::string& containerPath, const std::string& copyPath, IDocument* document,
-                    std::uint32_t hostVersion) {
+void BuildContainer(const std::string& containerPath, IDocument* document, std::uint32_t hostVersion) {
   OLEStorage file(containerPath.c_str(), kOleCreateMode, nullptr);
   {
     ReferredPtr<QDX_OutStorage> root(QDX_OutStorage::Create(file));
@@ -120,7 +142,7 @@ void BuildContainer(const std::string& containerPath, const std::string& copyPat
           walked = true;
         }
       }
-      EmbedDocumentCopy(*privateStorage, document, copyPath);
+      EmbedDocumentCopy(*privateStorage, document);
       if (!walked) RunWalk(*root, document, privateData, hostVersion);
     }
     root.Reset();
@@ -137,7 +159,7 @@ bool QuillonTextExport::Export(IDFile target) {
   if (!temp.Create()) return false;
 
   try {
-    BuildContainer(temp.Container(), temp.Copy(), m_Document, m_HostVersion);
+    BuildContainer(temp.Container(), m_Document, m_HostVersion);
     InDiskFile container(temp.Container().c_str(), "rb");
     PMStreamWrapper out(m_OutStream);
     CopyStream(container, out, kNoByteLimit, kCopyBlock);

@@ -3,13 +3,14 @@
 // The container is built in a temporary file ("QXX" prefix, in the
 // temporary folder) and reaches the host stream, and then a named target,
 // only when it is complete: after any failure the target keeps what it had
-// and the result is false. Both temporary files are deleted on every path,
+// and the result is false. The temporary file is deleted on every path,
 // also when an exception other than FilterException passes to the caller.
 //
 // Inside the container, beside the node tree, "QuillonPluginPrivateData"
 // holds "InDesignPlnVersion" (u32 15), "InDesignPrivate" (private_data.h)
 // and "InDesignDocument", the saved copy of the document as one zlib
-// stream. The copy is saved before the walk, unless a story holds
+// stream, deflated as the host saves it into a stream (no file is written
+// for it). The copy is saved before the walk, unless a story holds
 // unaccepted tracked changes and SilentMode or AcceptAllTrackChanges asks
 // for them to be accepted: then the walk accepts them first and the copy
 // is saved after it. A failed save fails the export.

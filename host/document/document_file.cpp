@@ -220,7 +220,8 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
 
 // The same text as the whole tree dumped with an indent of 2, written an
 // object at a time so no tree of the whole document is built.
-std::string WriteDocument(const DocumentData& data) {
+void WriteDocumentPieces(const DocumentData& data, const std::function<void(std::string_view)>& put) {
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
   ValidateDocument(data, "document");
   auto dump = [](const Json& j) { return j.dump(2, ' ', false, nlohmann::json::error_handler_t::strict); };
   std::string out = "{\n  \"format\": " + dump(Json(std::string(kFormat))) + ",\n  \"version\": " +
@@ -239,10 +240,20 @@ std::string WriteDocument(const DocumentData& data) {
         out += c;
         if (c == '\n') out += "    ";
       }
+      if (out.size() >= kPiece) {
+        put(out);
+        out.clear();
+      }
     }
     out += "\n  ]";
   }
   out += "\n}\n";
+  put(out);
+}
+
+std::string WriteDocument(const DocumentData& data) {
+  std::string out;
+  WriteDocumentPieces(data, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 

@@ -5,6 +5,7 @@
 // the file, never a crash.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ bool LooksLikeDocument(std::string_view bytes);
 DocumentData ReadDocument(std::string_view bytes, const std::string& source);
 // Checks the data first (ValidateDocument); the same data always gives the same bytes.
 std::string WriteDocument(const DocumentData& data);
+// The same bytes handed to `put` in pieces of about 64 KiB, so no whole
+// copy is held; an exception from `put` stops the writing.
+void WriteDocumentPieces(const DocumentData& data, const std::function<void(std::string_view)>& put);
 
 DocumentData ReadDocumentFile(const std::string& path);
 // Writes beside the target and renames over it: a failed write leaves an existing file as it was.

@@ -6,6 +6,7 @@
 #include "host/core/view_registration.h"
 #include "host/document/document.h"
 #include "host/document/document_interfaces.h"
+#include "host/document/document_save_stream.h"
 #include "host/session/session.h"
 #include "platform/win/unicode.h"
 
@@ -63,6 +64,7 @@ void RegisterDocumentViews(ClassRegistry& classes) {
   classes.Define<DocumentView>(kClass_Document, kIID_Document);
   classes.Define<DocumentObjectView>(kClass_Document, kIID_DocumentObject);
   classes.Define<StoryListView>(kClass_Document, kIID_StoryList);
+  RegisterDocumentSaveToStream(classes);
 }
 
 }  // namespace host

@@ -284,9 +284,9 @@ class Loader {
       return hr;
     }
     const auto id = static_cast<std::uint32_t>(f_.entries_.size());
-    f_.entries_[parent].by_name.emplace(FoldName(m.name), id);
     f_.entries_.push_back(std::move(m));
     f_.entries_[parent].children.push_back(id);
+    f_.IndexChild(id);
     if (e.type == kTypeStorage) storages->push_back({id, e.child});
     return S_OK;
   }

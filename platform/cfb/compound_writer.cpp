@@ -31,10 +31,16 @@ class Layout {
     if (HRESULT hr = PlaceMetadata(); Failed(hr)) return hr;
     BuildFat();
     if (HRESULT hr = WriteFreed(); Failed(hr)) return hr;
-    if (HRESULT hr = WriteRegion(mini_first_, mini_stream_); Failed(hr)) return hr;
-    if (HRESULT hr = WriteRegion(minifat_first_, Words(minifat_)); Failed(hr)) return hr;
-    if (HRESULT hr = WriteRegion(dir_first_, Directory()); Failed(hr)) return hr;
-    if (HRESULT hr = WriteRegion(fat_first_, Words(fat_)); Failed(hr)) return hr;
+    if (HRESULT hr = WriteChunked(mini_first_, mini_stream_.size(),
+                                  [&](std::uint64_t at, std::uint8_t* out, std::size_t n) {
+                                    std::memcpy(out, mini_stream_.data() + at, n);
+                                  });
+        Failed(hr)) {
+      return hr;
+    }
+    if (HRESULT hr = WriteWords(minifat_first_, minifat_); Failed(hr)) return hr;
+    if (HRESULT hr = WriteDirectory(); Failed(hr)) return hr;
+    if (HRESULT hr = WriteWords(fat_first_, fat_); Failed(hr)) return hr;
     if (HRESULT hr = WriteRegion(difat_first_, Difat()); Failed(hr)) return hr;
     std::uint8_t header[kHeaderSize];
     SerializeHeader(header_, header);
@@ -110,7 +116,8 @@ class Layout {
 
   void BuildFat() {
     fat_.assign(static_cast<std::size_t>(fat_count_ * per_), kFreeSect);
-    for (const Entry& e : f_.entries_) {
+    for (std::size_t id = 0; id < f_.entries_.size(); ++id) {
+      const Entry& e = f_.entries_[id];
       if (e.type != kTypeStream || e.content.place != Placement::kSectors) continue;
       const std::vector<std::uint32_t>& s = e.content.sectors;
       for (std::size_t i = 0; i < s.size(); ++i) fat_[s[i]] = i + 1 < s.size() ? s[i + 1] : kEndOfChain;
@@ -139,10 +146,29 @@ class Layout {
     return f_.WriteAt(f_.SectorOffset(first), bytes.data(), bytes.size());
   }
 
-  static std::vector<std::uint8_t> Words(const std::vector<std::uint32_t>& words) {
-    std::vector<std::uint8_t> bytes(words.size() * 4);
-    for (std::size_t i = 0; i < words.size(); ++i) StoreU32(bytes.data() + 4 * i, words[i]);
-    return bytes;
+  // A region of `bytes` from sector `first`, its last sector padded with
+  // zeros, made by fill(offset, out, count) a piece at a time into one
+  // buffer: the directory and FAT of a large file are never held as bytes.
+  template <class Fill>
+  HRESULT WriteChunked(std::uint32_t first, std::uint64_t bytes, const Fill& fill) {
+    if (bytes == 0) return S_OK;
+    constexpr std::uint64_t kPiece = std::uint64_t{64} << 10;  // whole sectors of every size
+    const std::uint64_t total = CeilDiv(bytes, ss_) * ss_;
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min(total, kPiece)));
+    for (std::uint64_t at = 0; at < total; at += kPiece) {
+      const auto n = static_cast<std::size_t>(std::min(kPiece, total - at));
+      std::memset(buf.data(), 0, n);
+      if (at < bytes) fill(at, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes - at)));
+      if (HRESULT hr = f_.WriteAt(f_.SectorOffset(first) + at, buf.data(), n); Failed(hr)) return hr;
+    }
+    return S_OK;
+  }
+
+  HRESULT WriteWords(std::uint32_t first, const std::vector<std::uint32_t>& words) {
+    return WriteChunked(first, words.size() * std::uint64_t{4}, [&](std::uint64_t at, std::uint8_t* out, std::size_t n) {
+      const std::size_t from = static_cast<std::size_t>(at / 4);
+      for (std::size_t i = 0; i < n / 4; ++i) StoreU32(out + 4 * i, words[from + i]);
+    });
   }
 
   std::vector<std::uint8_t> Difat() const {
@@ -158,7 +184,7 @@ class Layout {
     return bytes;
   }
 
-  std::vector<std::uint8_t> Directory() const {
+  HRESULT WriteDirectory() {
     const std::size_t n = f_.entries_.size();
     std::vector<SiblingLinks> links(n, SiblingLinks{kNoStream, kNoStream, kColourBlack});
     std::vector<std::uint32_t> child(n, kNoStream);
@@ -168,39 +194,40 @@ class Layout {
         child[id] = BuildSiblingTree(f_.SortedChildren(static_cast<std::uint32_t>(id)), links);
       }
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(dir_count_ * ss_), 0);
-    const std::size_t slots = bytes.size() / kDirEntrySize;
-    for (std::size_t id = 0; id < slots; ++id) {
-      DirectoryEntry d;
-      if (id < n && f_.entries_[id].type != kTypeUnused) {
-        const Entry& e = f_.entries_[id];
-        d.name = e.name;
-        d.type = e.type;
-        d.colour = links[id].colour;
-        d.left = links[id].left;
-        d.right = links[id].right;
-        d.child = child[id];
-        d.clsid = e.clsid;
-        d.state_bits = e.state_bits;
-        if (e.type == kTypeRoot) {
-          d.colour = kColourBlack;
-          d.left = d.right = kNoStream;
-          d.start_sector = mini_first_;
-          d.size = mini_stream_.size();
-        } else if (e.type == kTypeStream) {
-          d.size = e.content.size;
-          if (e.content.size == 0) {
-            d.start_sector = kEndOfChain;
-          } else if (e.content.place == Placement::kSectors) {
-            d.start_sector = e.content.sectors.front();
-          } else {
-            d.start_sector = mini_start_[id];
+    return WriteChunked(dir_first_, dir_count_ * ss_, [&](std::uint64_t at, std::uint8_t* out, std::size_t bytes) {
+      const std::size_t first = static_cast<std::size_t>(at / kDirEntrySize);
+      for (std::size_t k = 0; k < bytes / kDirEntrySize; ++k) {
+        const std::size_t id = first + k;
+        DirectoryEntry d;
+        if (id < n && f_.entries_[id].type != kTypeUnused) {
+          const Entry& e = f_.entries_[id];
+          d.name = e.name;
+          d.type = e.type;
+          d.colour = links[id].colour;
+          d.left = links[id].left;
+          d.right = links[id].right;
+          d.child = child[id];
+          d.clsid = e.clsid;
+          d.state_bits = e.state_bits;
+          if (e.type == kTypeRoot) {
+            d.colour = kColourBlack;
+            d.left = d.right = kNoStream;
+            d.start_sector = mini_first_;
+            d.size = mini_stream_.size();
+          } else if (e.type == kTypeStream) {
+            d.size = e.content.size;
+            if (e.content.size == 0) {
+              d.start_sector = kEndOfChain;
+            } else if (e.content.place == Placement::kSectors) {
+              d.start_sector = e.content.sectors.front();
+            } else {
+              d.start_sector = mini_start_[id];
+            }
           }
         }
+        SerializeDirectoryEntry(d, out + k * kDirEntrySize);
       }
-      SerializeDirectoryEntry(d, bytes.data() + id * kDirEntrySize);
-    }
-    return bytes;
+    });
   }
 
   FileState& f_;

@@ -34,27 +34,43 @@ HRESULT FileState::Fail(HRESULT hr) {
   return hr;
 }
 
-std::u16string FoldName(std::u16string_view name) {
-  std::u16string folded(name);
-  for (char16_t& c : folded) c = UpperCaseUnit(c);
-  return folded;
+std::uint32_t FileState::FindFolded(std::uint32_t storage, const FoldedName& folded, std::uint32_t hash) const {
+  // A name is folded again only where the hashes agree.
+  const std::uint32_t id = entries_[storage].by_name.Find(folded, hash, [this](std::uint32_t i) {
+    FoldedName other;
+    Fold(entries_[i].name, &other);
+    return other;
+  });
+  return id == NameIndex::kNone ? kNoEntry : id;
 }
 
 std::uint32_t FileState::FindChild(std::uint32_t storage, std::u16string_view name) const {
-  const auto& index = entries_[storage].by_name;
-  const auto it = index.find(FoldName(name));
-  return it == index.end() ? kNoEntry : it->second;
+  FoldedName folded;
+  if (!Fold(name, &folded)) return kNoEntry;
+  return FindFolded(storage, folded, folded.Hash());
+}
+
+void FileState::IndexChild(std::uint32_t id) {
+  Entry& e = entries_[id];
+  FoldedName folded;
+  Fold(e.name, &folded);
+  e.hash = folded.Hash();
+  if (FindFolded(e.parent, folded, e.hash) == kNoEntry) entries_[e.parent].by_name.Add(e.hash, id);
 }
 
 std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) const {
   // The reader keeps the file's own tree order.
-  if (!writable_) return entries_[storage].children;
-  std::vector<std::pair<const std::u16string*, std::uint32_t>> named;
-  named.reserve(entries_[storage].by_name.size());
-  for (const auto& [folded, id] : entries_[storage].by_name) named.emplace_back(&folded, id);
-  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-    return a.first->size() != b.first->size() ? a.first->size() < b.first->size() : *a.first < *b.first;
-  });
+  const std::vector<std::uint32_t>& children = entries_[storage].children;
+  if (!writable_) return children;
+  // The keys side by side, so sorting reads no entry.
+  std::vector<std::pair<FoldedName, std::uint32_t>> named;
+  named.reserve(children.size());
+  for (std::uint32_t id : children) {
+    named.emplace_back();
+    Fold(entries_[id].name, &named.back().first);
+    named.back().second = id;
+  }
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::uint32_t> ids;
   ids.reserve(named.size());
   for (const auto& n : named) ids.push_back(n.second);
@@ -91,12 +107,15 @@ HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, 
   *id = kNoEntry;
   const std::uint32_t depth = entries_[storage].depth + (type == kTypeStorage ? 1u : 0u);
   if (depth > kMaxStorageDepth) return STG_E_CANTSAVE;
-  const std::uint32_t existing = FindChild(storage, name);
   Entry fresh;
   fresh.type = type;
   fresh.name = std::u16string(name);
   fresh.parent = storage;
   fresh.depth = depth;
+  FoldedName folded;
+  if (!Fold(name, &folded)) return STG_E_INVALIDNAME;
+  fresh.hash = folded.Hash();
+  const std::uint32_t existing = FindFolded(storage, folded, fresh.hash);
   if (existing != kNoEntry) {
     if (!replace) return STG_E_FILEALREADYEXISTS;
     if (SubtreeOpen(existing)) return STG_E_ACCESSDENIED;
@@ -107,9 +126,10 @@ HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, 
   }
   if (entries_.size() >= kMaxRegSect) return STG_E_MEDIUMFULL;
   const auto new_id = static_cast<std::uint32_t>(entries_.size());
+  const std::uint32_t hash = fresh.hash;
   entries_.push_back(std::move(fresh));
   entries_[storage].children.push_back(new_id);
-  entries_[storage].by_name.emplace(FoldName(name), new_id);
+  entries_[storage].by_name.Add(hash, new_id);
   *id = new_id;
   return S_OK;
 }
@@ -150,6 +170,7 @@ HRESULT FileState::FlushCache(StreamContent& c) {
 HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
   if (c.cache_index == index) return S_OK;
   if (HRESULT hr = FlushCache(c); Failed(hr)) return hr;
+  if (c.cache.empty() && !spare_cache_.empty()) c.cache = std::move(spare_cache_);
   c.cache.resize(sector_size_);
   c.cache_index = kNoCache;
   if (HRESULT hr = ReadBack(SectorOffset(c.sectors[index]), c.cache.data(), c.cache.size()); Failed(hr)) return hr;
@@ -160,6 +181,9 @@ HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
 HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::uint8_t* data, std::size_t count) {
   const std::uint64_t ss = sector_size_;
   const std::uint64_t needed = (pos + count + ss - 1) / ss;
+  if (c.sectors.capacity() < needed) {
+    c.sectors.reserve(static_cast<std::size_t>(std::max<std::uint64_t>(needed, 2 * c.sectors.capacity())));
+  }
   while (c.sectors.size() < needed) {
     std::uint32_t s = 0;
     if (HRESULT hr = AllocateSector(&s); Failed(hr)) return Fail(hr);
@@ -299,7 +323,8 @@ HRESULT FileState::Flush() {
 }
 
 HRESULT FileState::FlushCaches() {
-  for (Entry& e : entries_) {
+  for (std::size_t id = 0; id < entries_.size(); ++id) {
+    Entry& e = entries_[id];
     if (e.type == kTypeStream && e.content.place == Placement::kSectors) {
       if (HRESULT hr = FlushCache(e.content); Failed(hr)) return hr;
     }
@@ -318,6 +343,7 @@ void FileState::StreamReleased(std::uint32_t id) {
     return;
   }
   c.cache_index = kNoCache;
+  if (spare_cache_.empty()) spare_cache_ = std::move(c.cache);
   c.cache = std::vector<std::uint8_t>();
 }
 

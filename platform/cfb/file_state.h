@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/cfb/compound_format.h"
 #include "platform/cfb/element_name.h"
 #include "platform/cfb/file_io.h"
 #include "platform/cfb/guid.h"
+#include "platform/cfb/name_index.h"
 #include "platform/cfb/write_behind.h"
 #include "platform/win/hresult.h"
 
@@ -42,23 +42,45 @@ struct StreamContent {
   bool cache_dirty = false;
 };
 
-// A name upper-cased unit by unit: equal folded names match, and folded
-// names compared by length, then unit by unit, are in sibling order.
-std::u16string FoldName(std::u16string_view name);
-
 struct Entry {
   std::uint8_t type = kTypeUnused;
   std::u16string name;
+  std::uint32_t hash = 0;  // of the folded name
   Guid clsid;
   std::uint32_t state_bits = 0;
   std::uint32_t parent = kNoEntry;
   std::uint32_t depth = 0;  // storages below the root
   std::vector<std::uint32_t> children;
-  // Children by folded name, each name folded once; with names that differ
-  // only in case (a damaged file) the first one found is kept.
-  std::unordered_map<std::u16string, std::uint32_t> by_name;
+  // Children by folded name; with names that differ only in case (a
+  // damaged file) the first one found is kept.
+  NameIndex by_name;
   StreamContent content;
   std::uint32_t open_handles = 0;
+};
+
+// Entries in blocks that never move: growing copies nothing and touches no
+// memory twice, and a reference to an entry stays good.
+class EntryTable {
+ public:
+  Entry& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const Entry& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  std::size_t size() const { return size_; }
+  void push_back(Entry&& e) {
+    if ((size_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+    (*this)[size_] = std::move(e);
+    ++size_;
+  }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kShift = 9;
+  static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+  static constexpr std::size_t kMask = kBlock - 1;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  std::size_t size_ = 0;
 };
 
 class FileState {
@@ -81,6 +103,10 @@ class FileState {
   Entry& At(std::uint32_t id) { return entries_[id]; }
   const Entry& At(std::uint32_t id) const { return entries_[id]; }
   std::uint32_t FindChild(std::uint32_t storage, std::u16string_view name) const;
+  std::uint32_t FindFolded(std::uint32_t storage, const FoldedName& folded, std::uint32_t hash) const;
+  // Names entry `id` (folded once) and enters it in its parent's index
+  // unless a child of that name is there already.
+  void IndexChild(std::uint32_t id);
   // Makes a new child, or with `replace` reuses the id of a closed element of
   // that name after dropping it and everything below it.
   HRESULT CreateChild(std::uint32_t storage, std::u16string_view name, std::uint8_t type, bool replace,
@@ -127,7 +153,7 @@ class FileState {
   std::u16string path_name_;
   HRESULT failure_ = S_OK;
   bool closed_ = false;
-  std::vector<Entry> entries_;
+  EntryTable entries_;
 
   std::uint16_t major_version_ = 3;
   std::uint32_t sector_size_ = 512;
@@ -139,6 +165,8 @@ class FileState {
   std::uint32_t next_sector_ = 0;
   std::vector<std::uint32_t> freed_sectors_;
   std::uint64_t written_end_ = 0;
+  // A released stream's sector buffer, for the next stream to use.
+  std::vector<std::uint8_t> spare_cache_;
   std::unique_ptr<WriteBehind> behind_;
 };
 

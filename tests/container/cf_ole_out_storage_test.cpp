@@ -297,6 +297,35 @@ TEST(CF_OLEOutStorage, RenameGivesAnOpenStreamANewKey) {
   EXPECT_EQ(std::string(stored.begin(), stored.end()), "renamed");
 }
 
+// A key given up by a rename is free again, the new key is taken, and every
+// stream ends in the directory under the key it had last.
+TEST(CF_OLEOutStorage, KeysFreedByRenamesTakeNewStreams) {
+  ContainerFile file;
+  file.Write(true, [](const Storage& s) {
+    auto first = s->CreateStream("a", 1, kCF_Store);
+    first->Write("first", 5);
+    s->RenameStream("a", 1, "b", 2);
+    auto second = s->CreateStream("a", 1, kCF_Store);
+    second->Write("second", 6);
+    EXPECT_EQ(MessageOf([&] { s->RenameStream("b", 2, "a", 1); }), "The code file already holds the stream 'a' number 1");
+    s->RenameStream("b", 2, "c", 3);
+    Put(s, "b", 2, {'t', 'h', 'i', 'r', 'd'}, kCF_Store);
+    first->Close();
+    second->Close();
+    s->Finish();
+  });
+  const CodeFileLayout layout(file.CodeFile());
+  ASSERT_EQ(layout.entryCount, 3u);
+  const std::pair<const char*, std::uint32_t> keys[] = {{"c", 3}, {"a", 1}, {"b", 2}};
+  const char* const texts[] = {"first", "second", "third"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto* entry = layout.Find(keys[i].first, keys[i].second);
+    ASSERT_NE(entry, nullptr) << keys[i].first;
+    const Bytes stored = layout.Stored(*entry);
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), texts[i]);
+  }
+}
+
 TEST(CF_OLEOutStorage, NamesLongerThanTheTableCanHoldAreRefused) {
   ContainerFile file;
   file.Write(false, [](const Storage& s) {

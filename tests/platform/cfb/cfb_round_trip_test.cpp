@@ -3,6 +3,8 @@
 
 #include "platform/cfb/cfb_test_support.h"
 #include "platform/cfb/compound_header.h"
+#include "platform/cfb/element_enumerator.h"
+#include "platform/cfb/element_name.h"
 #include "platform/cfb/memory_file_io.h"
 
 namespace {
@@ -51,6 +53,59 @@ TEST(CfbRoundTrip, ManyStreamsSpreadTheDirectoryOverManySectors) {
   }
   WriteTreeFile(dir.File("many.cfb"), root);
   EXPECT_EQ(Listing(ReadTreeFile(dir.File("many.cfb"))), Listing(root));
+}
+
+// Thousands of children in one storage, names in several scripts: each is
+// found by its other-case spelling in the writer and the reader, a create
+// in another case is refused, and enumeration keeps sibling order.
+TEST(CfbRoundTrip, ManyChildrenAreFoundWithoutRegardToCase) {
+  TempDir dir;
+  const std::u16string stems[] = {u"part", u"\u03b1\u03c1\u03b8\u03c1\u03bf", u"\u0447\u0430\u0441\u0442\u044c",
+                                  u"\uff50\uff41\uff52\uff54", std::u16string(24, u'z')};
+  auto upper = [](std::u16string n) {
+    for (char16_t& c : n) c = cfb::UpperCaseUnit(c);
+    return n;
+  };
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back(stems[i % 5] + win::Utf8ToUtf16(std::to_string(i * 7919 % 3001)));
+  const std::string path = dir.File("names.cfb");
+  {
+    std::shared_ptr<Storage> file;
+    ASSERT_EQ(cfb::CreateCompoundFile(path, kCreate, &file), S_OK);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::shared_ptr<Stream> s;
+      ASSERT_EQ(file->CreateStream(names[i], kCreate, &s), S_OK);
+      const auto n = static_cast<std::uint32_t>(i);
+      ASSERT_EQ(s->Write(&n, 4, nullptr), S_OK);
+    }
+    for (const std::u16string& name : names) {
+      std::shared_ptr<Stream> s;
+      EXPECT_EQ(file->CreateStream(upper(name), cfb::STGM_WRITE | cfb::STGM_SHARE_EXCLUSIVE, &s),
+                STG_E_FILEALREADYEXISTS);
+    }
+    ASSERT_EQ(file->Close(), S_OK);
+  }
+  std::shared_ptr<Storage> file;
+  ASSERT_EQ(cfb::OpenCompoundFile(path, kReadFile, &file), S_OK);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::shared_ptr<Stream> s;
+    ASSERT_EQ(file->OpenStream(upper(names[i]), kRead, &s), S_OK) << i;
+    std::uint32_t n = 0;
+    ASSERT_EQ(s->Read(&n, 4, nullptr), S_OK);
+    EXPECT_EQ(n, i);
+  }
+  std::shared_ptr<Stream> none;
+  EXPECT_EQ(file->OpenStream(u"part3001", kRead, &none), STG_E_FILENOTFOUND);
+  std::unique_ptr<cfb::ElementEnumerator> it;
+  ASSERT_EQ(file->EnumElements(&it), S_OK);
+  std::vector<std::u16string> listed;
+  cfb::StatInfo st;
+  while (it->Next(&st) == S_OK) listed.push_back(st.name);
+  std::vector<std::u16string> sorted = names;
+  std::sort(sorted.begin(), sorted.end(), [](const std::u16string& a, const std::u16string& b) {
+    return cfb::CompareNames(a, b) < 0;
+  });
+  EXPECT_EQ(listed, sorted);
 }
 
 TEST(CfbRoundTrip, NamesOf32UnitsAndReservedCharactersAreRefused) {
