@@ -87,3 +87,15 @@ constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};
 // Transient objects of tables and threads (the runtime's own numbers)
 constexpr ClassID kClass_TextStoryThread{0x7F000180};
 constexpr ClassID kClass_TableCellContent{0x7F000181};
+
+// What the import and the compare tool change: notes, the index, text
+// variables, styles, documents (commands and objects; the runtime's own
+// numbers unless the host gives one)
+constexpr ClassID kClass_Note{0x7F0001A0};                   // a note anchored in text
+constexpr ClassID kClass_InsertVariableInstanceCmd{0x7F000270};
+constexpr ClassID kClass_SetVariableTextCmd{0x7F000271};
+constexpr ClassID kClass_InsertNoteCmd{0x7F000272};
+constexpr ClassID kClass_SetNoteCmd{0x7F000273};             // a note's author or times
+constexpr ClassID kClass_EditStyleCmd{0x7F000274};           // utility 0x23E's style edit
+constexpr ClassID kClass_SetDocumentNameCmd{0x7F000275};
+constexpr ClassID kClass_EditIndexTopicCmd{0x13026};

@@ -33,6 +33,10 @@ const ClassRegistry& StandardClasses() {
     RegisterFootnoteViews(c);
     RegisterIndexViews(c);
     RegisterCompositionViews(c);
+    // What the import and the compare tool change.
+    RegisterNoteViews(c);
+    RegisterIndexEditViews(c);
+    RegisterStyleEditViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

@@ -33,6 +33,10 @@ void RegisterTableViews(ClassRegistry& classes);
 void RegisterFootnoteViews(ClassRegistry& classes);
 void RegisterIndexViews(ClassRegistry& classes);
 void RegisterCompositionViews(ClassRegistry& classes);
+// What the import and the compare tool change.
+void RegisterNoteViews(ClassRegistry& classes);
+void RegisterIndexEditViews(ClassRegistry& classes);
+void RegisterStyleEditViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);

@@ -381,13 +381,25 @@ struct FrameRecord {
   friend bool operator==(const FrameRecord&, const FrameRecord&) = default;
 };
 
+// Notes: a note is anchored in text (an owned item of class kClass_Note on
+// U+FEFF) and holds its own text.
+struct NoteRecord {
+  std::u16string text;
+  std::u16string author;
+  std::int64_t created = 0;   // seconds since 1970-01-01 UTC; 0: not set
+  std::int64_t modified = 0;
+  friend bool operator==(const NoteRecord&, const NoteRecord&) = default;
+};
+
 using ObjectRecord =
     std::variant<PlainObjectRecord, DocumentRecord, StoryRecord, ParagraphStyleRecord, CharacterStyleRecord,
                  StyleGroupRecord, SwatchRecord, ConditionRecord, HyperlinkSourceRecord,
                  HyperlinkDestinationRecord, DestinationMarkerRecord, BookmarkRecord, XMLElementRecord,
                  FootnoteRecord, EndnoteReferenceRecord, TableRecord, TableAnchorRecord, TextVariableRecord,
                  VariableInstanceRecord, IndexRecord, IndexMarkRecord, InlineObjectRecord, LayerRecord,
-                 SpreadRecord, LayoutPageRecord, FrameRecord>;
+                 SpreadRecord, LayoutPageRecord, FrameRecord,
+                 // notes
+                 NoteRecord>;
 
 struct ObjectData {
   ClassID class_id;

@@ -62,6 +62,8 @@ struct KindTraits<SpreadRecord> {
 };
 QDX_KIND(LayoutPageRecord, "page", kClass_Page);
 QDX_KIND_ANY_CLASS(FrameRecord, "frame", kClass_TextFrame);
+// notes
+QDX_KIND(NoteRecord, "note", kClass_Note);
 
 #undef QDX_KIND
 #undef QDX_KIND_ANY_CLASS
