@@ -20,6 +20,8 @@ constexpr ClassID kClass_EndnoteReference{0x2805};
 constexpr ClassID kClass_TextVariableInstance{0xCA64};
 constexpr ClassID kClass_TableAnchor{0xB651};
 constexpr ClassID kClass_IndexMark{0x13006};
+constexpr ClassID kClass_CrossReferenceMarker{0x262};      // a marker bounding a cross-reference source
+constexpr ClassID kClass_HiddenConditionalText{0x20704};  // where hidden conditional text was taken out
 
 // The plug-ins' custom attribute: the paragraph's unique ID
 constexpr ClassID kClass_UniqueIDAttribute{0xB4F00 + 4};

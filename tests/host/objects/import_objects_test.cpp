@@ -220,4 +220,23 @@ TEST_F(ImportObjects, AVariableInstanceIsBoundByNameOrGoesInAsPlainText) {
   EXPECT_EQ(doc->Data(), kept);
 }
 
+TEST(OwnedItemClasses, NotesCrossReferenceMarkersAndHiddenConditionalTextAreObjectsInText) {
+  Session session;
+  DocumentBuilder b;
+  auto s = b.Story();
+  const UID note = b.Object(kClass_Note, NoteRecord{u"n", {}, 0, 0});
+  const UID marker = b.Object(kClass_CrossReferenceMarker);
+  const UID hidden = b.Object(kClass_HiddenConditionalText);
+  s.Paragraph(b.BasicParagraph());
+  s.Anchor(u'\uFEFF', kClass_Note, note);
+  s.Anchor(u'\uFEFF', kClass_CrossReferenceMarker, marker);
+  s.Anchor(u'\uFEFF', kClass_HiddenConditionalText, hidden);
+  s.End();
+  Document& doc = b.Open(session);
+  for (const UID uid : {note, marker, hidden}) {
+    EXPECT_TRUE(InterfacePtr<IPMUnknown>(doc.GetDataBase(), uid, kIID_OwnedItem)) << uid;
+  }
+  EXPECT_EQ(ReadDocument(WriteDocument(doc.Data()), "owned"), doc.Data());
+}
+
 }  // namespace
