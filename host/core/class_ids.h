@@ -101,3 +101,8 @@ constexpr ClassID kClass_SetNoteCmd{0x7F000273};             // a note's author 
 constexpr ClassID kClass_EditStyleCmd{0x7F000274};           // utility 0x23E's style edit
 constexpr ClassID kClass_SetDocumentNameCmd{0x7F000275};
 constexpr ClassID kClass_EditIndexTopicCmd{0x13026};
+// Layers and the scrap
+constexpr ClassID kClass_NewLayerCmd{0x304};
+constexpr ClassID kClass_CopyToScrapCmd{0xF04};
+constexpr ClassID kClass_PasteFromScrapCmd{0xF05};
+constexpr ClassID kClass_Scrap{0x7F0001A1};

@@ -117,3 +117,9 @@ constexpr PMIID kIID_Note{0x7F0000A0};                 // a note: its text, auth
 constexpr PMIID kIID_TextVariableDeclaration{0x2C5};   // a variable: its kind and the texts the import sets
 constexpr PMIID kIID_EditIndexTopicCmdData{0x13022};
 constexpr PMIID kIID_StyleEditUtils{0x23E};
+// Layers and the scrap (layout/layers_and_scrap.h)
+constexpr PMIID kIID_LayerList{0x301};
+constexpr PMIID kIID_NewLayerCmdData{0x304};
+constexpr PMIID kIID_ScrapCmdData{0xF01};
+constexpr PMIID kIID_ScrapHandle{0xF03};
+constexpr PMIID kIID_ScrapManager{0x7514};

@@ -37,6 +37,7 @@ const ClassRegistry& StandardClasses() {
     RegisterNoteViews(c);
     RegisterIndexEditViews(c);
     RegisterStyleEditViews(c);
+    RegisterLayerAndScrapViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

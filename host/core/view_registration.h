@@ -37,6 +37,7 @@ void RegisterCompositionViews(ClassRegistry& classes);
 void RegisterNoteViews(ClassRegistry& classes);
 void RegisterIndexEditViews(ClassRegistry& classes);
 void RegisterStyleEditViews(ClassRegistry& classes);
+void RegisterLayerAndScrapViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);
