@@ -3,7 +3,6 @@
 // export GetPlugIn. Every record is defined here, in this one translation
 // unit, so that the order they are built in (and so the order the list
 // hands them over) is the order written.
-#include <new>
 
 #include "export/front/front_classes.h"
 #include "export/front/txt_exp_action_component.h"
@@ -19,23 +18,8 @@ PlugIn gPlugIn(&gRecords);
 
 constexpr std::uint32_t kPrefix = 0xb4f00;
 
-template <class T>
-IPMUnknown* Create(IPMUnknown* boss) {
-  return new (std::nothrow) T(boss);
-}
-template <class T>
-IPMUnknown* Destroy(IPMUnknown* object) {
-  if (!object) return nullptr;
-  delete static_cast<T*>(object);
-  return nullptr;
-}
-template <class T>
-std::size_t Size() {
-  return sizeof(T);
-}
-
 #define QDX_RECORD(offset, T) \
-  FactoryRecord gRecord_##T(gRecords, kPrefix + (offset), &Create<T>, &Destroy<T>, &Size<T>)
+  FactoryRecord gRecord_##T(gRecords, kPrefix + (offset), &FactoryCreate<T>, &FactoryDestroy<T>, &FactorySize<T>)
 
 // Built in this order; each goes to the list's head, so the list runs from
 // +0x00 to +0x16.

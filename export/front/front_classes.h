@@ -1,7 +1,9 @@
 #pragma once
-// The front's dialog controllers and observers and its start-up service as
-// the registration makes them: each passes its boss to its host base and
-// adds nothing yet; their behaviour comes with their dialogs.
+// Every class the registration makes. The select-type and VDMK dialogs'
+// controllers and observers pass their boss to their host base and add
+// nothing yet; their behaviour comes with their dialogs.
+#include "export/front/batch_dialogs.h"
+#include "export/front/startup_options.h"
 #include "host/plugins/startup_shutdown.h"
 #include "host/ui/dialog_sdk.h"
 
@@ -15,21 +17,7 @@
     using CDialogObserver::CDialogObserver;               \
   };
 
-QDX_FRONT_DIALOG(Options)
 QDX_FRONT_DIALOG(SelectType)
-QDX_FRONT_DIALOG(FolderQDX)
-QDX_FRONT_DIALOG(FolderPDF)
-QDX_FRONT_DIALOG(FolderQDX_PDF)
-QDX_FRONT_DIALOG(ImportQDX)
-QDX_FRONT_DIALOG(ExportFolder)
 QDX_FRONT_DIALOG(VDMK)
 
 #undef QDX_FRONT_DIALOG
-
-class IniFileStartupShutdown : public CPMUnknown<IStartupShutdownService> {
- public:
-  using CPMUnknown::CPMUnknown;
-  virtual ~IniFileStartupShutdown() = default;
-  void Startup() override {}
-  void Shutdown() override {}
-};

@@ -18,9 +18,10 @@ void TxtExpFilter::ExportToFile(const IDFile& file, IDocument* document, IPMUnkn
 void TxtExpFilter::ExportToStream(IPMStream* stream, IDocument* document, IPMUnknown*, const PMString&,
                                   UIFlags) {
   if (!stream || !document) return;
-  // The driver reports its failures itself; there is nothing to add here.
+  // The driver shows nothing; the host hears why from the provider.
   QuillonTextExport job{stream, document, kHostVersion};
-  (void)job.Export(IDFile());
+  if (!job.Export(IDFile()) && !job.m_FailureText.empty())
+    ExportUtils::ReportExportFailure(PMString::FromUtf8(job.m_FailureText));
 }
 
 bool16 TxtExpFilter::CanExportThisFormat(IDocument* document, IPMUnknown* target, const PMString& format) {

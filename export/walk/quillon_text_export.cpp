@@ -131,6 +131,7 @@ void BuildContainer(const std::string& containerPath, const std::string& copyPat
 }  // namespace
 
 bool QuillonTextExport::Export(IDFile target) {
+  m_FailureText.clear();
   if (!m_OutStream || !m_Document) return false;
   TempFiles temp;
   if (!temp.Create()) return false;
@@ -140,7 +141,8 @@ bool QuillonTextExport::Export(IDFile target) {
     InDiskFile container(temp.Container().c_str(), "rb");
     PMStreamWrapper out(m_OutStream);
     CopyStream(container, out, kNoByteLimit, kCopyBlock);
-  } catch (const FilterException&) {
+  } catch (const FilterException& e) {
+    m_FailureText = e.Message();
     return false;
   }
 

@@ -14,6 +14,7 @@
 // for them to be accepted: then the walk accepts them first and the copy
 // is saved after it. A failed save fails the export.
 #include <cstdint>
+#include <string>
 
 #include "host/document/document_interfaces.h"
 #include "host/session/pm_stream.h"
@@ -26,6 +27,9 @@ struct QuillonTextExport {
   IPMStream* m_OutStream;
   IDocument* m_Document;
   std::uint32_t m_HostVersion;  // 130 for the host of this plug-in
+  // After a failed Export: why, when the failure came with a message (the
+  // exception's text); the callers that can say it do. Empty otherwise.
+  std::string m_FailureText{};
 
   // target may be empty (only the host stream gets the container).
   bool Export(IDFile target);

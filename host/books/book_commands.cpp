@@ -1,6 +1,7 @@
 #include "host/books/book_commands.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/books/book_file.h"
 #include "host/books/books.h"
@@ -8,6 +9,8 @@
 #include "host/core/class_registry.h"
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
+#include "host/document/document.h"
+#include "host/objects/file_links.h"
 #include "host/plugins/signals.h"
 
 namespace host {
@@ -103,10 +106,29 @@ ErrorCode RunCommit(CommandBoss& cmd) {
 class LinkUtilsView final : public View<ILinkUtils> {
  public:
   using View::View;
-  ErrorCode RelinkResource(const UIDRef&, const PMString& uri) override {
-    Owner().GetSession().Events().Add("command", "relink to " + uri.GetPlatformString() + ": no such link");
-    RaiseSignal(Owner().GetSession(), kService_RelinkSignal);
-    return kFailure;
+  ErrorCode RelinkResource(const UIDRef& resource, const PMString& uri) override {
+    IDataBase* db = resource.GetDataBase();
+    std::vector<UID> relinked;
+    if (!db || host::RelinkResource(db->GetDocument(), resource.GetUID(), uri.GetUTF16(), &relinked) != kSuccess) {
+      Owner().GetSession().Events().Add("command", "relink to " + uri.GetPlatformString() + ": no such resource");
+      return kFailure;
+    }
+    // Every link that now points at the new file tells the responders once.
+    for (std::size_t i = 0; i < relinked.size(); ++i) RaiseSignal(Owner().GetSession(), kService_RelinkSignal);
+    return kSuccess;
+  }
+  ErrorCode RelinkLink(IDataBase* db, std::uint32_t object, std::uint32_t linkClass, std::uint32_t linkKind,
+                       UID resource, bool16, std::uint32_t* link) override {
+    if (link) *link = 0;
+    if (!db) return kFailure;
+    UID found = kInvalidUID;
+    const ErrorCode code = host::RelinkLink(db->GetDocument(), object, linkClass, linkKind, resource, &found);
+    if (code == kSuccess && link) *link = found;
+    return code;
+  }
+  ErrorCode UnlinkLinks(const UIDList& links, std::int32_t, std::int32_t) override {
+    IDataBase* db = links.GetDataBase();
+    return db ? host::UnlinkLinks(db->GetDocument(), links) : kFailure;
   }
 };
 

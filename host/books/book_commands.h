@@ -37,12 +37,18 @@ class IBookContentCmdData : public IPMUnknown {
   virtual void SetInsertPosition(std::int32_t at) = 0;               // slot 10
 };
 
-// 0x8C57: relinking a link's resource raises the relink signal (0x8C0B).
+// 0x8C57: the links of a document unlinked and relinked (objects/file_links.h);
+// relinking a resource raises the relink signal (0x8C0B) once per link it relinks.
 constexpr PMIID kIID_LinkUtils{0x8C57};
 class ILinkUtils : public IPMUnknown {
  public:
   static constexpr PMIID kDefaultIID = kIID_LinkUtils;
-  // slot 5: points the resource at uri. This runtime's documents have no
-  // links, so there is nothing to point; the signal is raised all the same.
+  // slot 5: points the resource at uri and relinks its links.
   virtual ErrorCode RelinkResource(const UIDRef& resource, const PMString& uri) = 0;
+  // slot 18: relinks the link with these numbers (link slots 3, 4, 9) and
+  // resource; *link gets its UID (0 when there is none).
+  virtual ErrorCode RelinkLink(IDataBase* db, std::uint32_t object, std::uint32_t linkClass, std::uint32_t linkKind,
+                               UID resource, bool16 unused, std::uint32_t* link) = 0;
+  // slot 19: unlinks the listed links; the two numbers are passed through unread.
+  virtual ErrorCode UnlinkLinks(const UIDList& links, std::int32_t a, std::int32_t b) = 0;
 };

@@ -47,6 +47,13 @@ class IExportProvider : public IPMUnknown {
 
 using CExportProvider = CPMUnknown<IExportProvider>;
 
+namespace ExportUtils {
+// A provider's word on why the export it was asked for failed, which the
+// host gives with the export's failure: logged as an "export" event
+// ("failed: " and the text). Nothing without a session.
+void ReportExportFailure(const PMString& why);
+}  // namespace ExportUtils
+
 // 0x8C0D of class 0x8C0B: a name for a file.
 constexpr ClassID kClass_FileNaming{0x8C0B};
 constexpr PMIID kIID_FileNaming{0x8C0D};

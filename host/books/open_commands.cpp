@@ -1,5 +1,7 @@
 #include "host/books/open_commands.h"
 
+#include <vector>
+
 #include "host/books/book_file.h"
 #include "host/books/books.h"
 #include "host/books/export_provider.h"
@@ -8,6 +10,7 @@
 #include "host/core/interface_ptr.h"
 #include "host/document/document.h"
 #include "host/document/document_interfaces.h"
+#include "host/objects/file_links.h"
 #include "host/plugins/service_registry.h"
 #include "host/plugins/signals.h"
 #include "host/session/session.h"
@@ -149,11 +152,18 @@ class OpenFileServiceView final : public View<IOpenFileService> {
   using View::View;
 };
 
-class LinkManagerView final : public View<ILinkManager> {
+class LinkManagerView final : public View<ILinkManager, ObjectBoss> {
  public:
   using View::View;
-  std::int32_t QueryLinks(const LinkQuery&, UIDList&) const override { return 0; }
-  IPMUnknown* QueryResourceOfLink(UID) const override { return nullptr; }
+  std::int32_t QueryLinks(const LinkQuery&, UIDList& links) const override {
+    const std::vector<UID> all = DocumentLinks(Owner().Doc().Data());
+    for (UID uid : all) links.Append(UIDRef(Owner().GetDataBase(), uid));
+    return static_cast<std::int32_t>(all.size());
+  }
+  IPMUnknown* QueryResourceOfLink(UID link) const override {
+    const UID resource = ResourceOfLink(Owner().Doc().Data(), link);
+    return resource == kInvalidUID ? nullptr : Owner().GetDataBase()->Instantiate(resource, kIID_LinkResource);
+  }
 };
 
 }  // namespace

@@ -33,6 +33,11 @@ const ClassRegistry& StandardClasses() {
     RegisterFootnoteViews(c);
     RegisterIndexViews(c);
     RegisterCompositionViews(c);
+    RegisterLanguageViews(c);
+    RegisterDocumentSettingViews(c);
+    RegisterFontListViews(c);
+    RegisterSwatchEditViews(c);
+    RegisterFileLinkViews(c);
     // What the import and the compare tool change.
     RegisterNoteViews(c);
     RegisterIndexEditViews(c);

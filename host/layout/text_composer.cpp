@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
+#include "host/core/class_ids.h"
 #include "host/layout/page_items.h"
 #include "host/text/composition_resolver.h"
 #include "host/text/story_text.h"
@@ -189,83 +195,286 @@ std::size_t ComposedStory::LineAt(TextIndex at) const {
   return at < line.start + line.length ? static_cast<std::size_t>(it - 1 - lines.begin()) : lines.size();
 }
 
+namespace {
+
+// A rectangle text flows into: a frame's inner bounds, or a cell's parcel
+// placed in its table's frame; in the inner coordinates of frame `frame`.
+struct Box {
+  PMRect bounds;
+  std::int32_t frame = -1;  // -1: takes no text
+  PMMatrix matrix;
+};
+
+// A line broken from the text but not yet placed.
+struct BrokenLine {
+  TextIndex start = 0;
+  TextIndex end = 0;
+  double indent = 0;  // right of a drop cap
+  double height = 0;  // the largest leading
+};
+
+// Lays out one story: its own text through its frames, the footnotes
+// referenced there below their frame's text, and the cells of the tables
+// anchored there in their parcels below the anchor's line.
+class Composer {
+ public:
+  Composer(const DocumentData& data, const StoryRecord& story, ComposedStory& out)
+      : m_Data(data), m_Story(story), m_Text(story.text), m_Index(story), m_Out(out) {
+    const TextIndex size = static_cast<TextIndex>(m_Text.size());
+    m_Own = std::clamp<TextIndex>(story.own_length, 0, size);
+    m_Out.units.resize(m_Text.size());
+    m_Metrics.resize(m_Text.size());
+    for (TextIndex at = 0; at < size;) {
+      const TextIndex end = std::clamp(StyleRunAt(story, m_Index, at).end, at + 1, size);
+      const Metrics m = MetricsAt(data, story, m_Index, at);
+      std::fill(m_Metrics.begin() + at, m_Metrics.begin() + end, m);
+      at = end;
+    }
+    for (const ThreadData& t : story.threads) {
+      if (t.start >= m_Own && t.length > 0 && static_cast<std::int64_t>(t.start) + t.length <= size)
+        m_Threads.emplace(std::make_pair(t.owner, t.key), &t);
+    }
+    for (const OwnedItemRecord& item : story.owned_items) {
+      if (item.at < 0 || item.at >= m_Own) continue;
+      if (item.class_id == kClass_FootnoteReference || item.class_id == kClass_TableAnchor) m_Items.push_back(&item);
+    }
+    std::stable_sort(m_Items.begin(), m_Items.end(),
+                     [](const OwnedItemRecord* a, const OwnedItemRecord* b) { return a->at < b->at; });
+  }
+
+  void Run() {
+    std::vector<Box> frames;
+    for (std::size_t f = 0; f < m_Story.frames.size(); ++f) {
+      Box box;
+      const UID frameUid = m_Story.frames[f];
+      if (const FrameRecord* frame = m_Data.Get<FrameRecord>(frameUid)) {
+        box.bounds = frame->bounds;
+        box.frame = static_cast<std::int32_t>(f);
+        box.matrix = InnerToPasteboardOf(m_Data, frameUid).value_or(PMMatrix());
+      }
+      frames.push_back(box);
+    }
+    Flow(0, m_Own, frames, true);
+    // Lines in text order: the threads' lines after the own text's.
+    std::stable_sort(m_Out.lines.begin(), m_Out.lines.end(),
+                     [](const ComposedLine& a, const ComposedLine& b) { return a.start < b.start; });
+  }
+
+ private:
+  struct Paragraph {
+    std::int32_t line = 0;  // lines placed so far
+    std::int32_t dropLines = 0;
+    double dropWidth = 0;
+  };
+
+  // The drop cap of the paragraph starting at `start`: the lines after its
+  // first one, up to its line count, start right of the drop cap's units.
+  void StartParagraph(Paragraph& p, TextIndex start, TextIndex limit) const {
+    p = Paragraph{};
+    const CompositionData c = ResolveComposition(m_Data, m_Story, m_Index, start);
+    const std::int32_t chars = c.drop_cap_characters.value_or(0);
+    const std::int32_t lines = c.drop_cap_lines.value_or(0);
+    if (chars < 1 || lines < 2) return;
+    p.dropLines = lines;
+    for (TextIndex j = start; j < limit && j - start < chars && m_Text[Index(j)] != kParagraphMark; ++j)
+      p.dropWidth += m_Metrics[Index(j)].size / 2;
+  }
+
+  // The next line from `at` in a box `width` wide (again after a line that
+  // went on to the next box: the same state).
+  BrokenLine Break(Paragraph& p, TextIndex from, TextIndex at, TextIndex limit, double width) const {
+    if (at == from || m_Text[Index(at - 1)] == kParagraphMark) StartParagraph(p, at, limit);
+    BrokenLine line;
+    line.start = at;
+    line.indent = p.line > 0 && p.line < p.dropLines ? p.dropWidth : 0;
+    line.end = LineEnd(m_Text, m_Metrics, at, limit, width - line.indent);
+    for (TextIndex j = at; j < line.end; ++j) line.height = std::max(line.height, m_Metrics[Index(j)].leading);
+    return line;
+  }
+
+  void Place(const BrokenLine& broken, double left, double baseline, std::int32_t frame, const PMMatrix& matrix) {
+    ComposedLine line;
+    line.frame = frame;
+    line.start = broken.start;
+    line.length = broken.end - broken.start;
+    line.line_height = broken.height;
+    double x = 0;
+    for (TextIndex j = broken.start; j < broken.end; ++j) {
+      line.text_height = std::max(line.text_height, m_Metrics[Index(j)].size);
+      m_Out.units[Index(j)] = {matrix.Transformed(PMPoint(left + broken.indent + x, baseline)), frame};
+      x += m_Metrics[Index(j)].size / 2;
+      const char16_t c = m_Text[Index(j)];
+      if (c != kSpace && c != kParagraphMark) line.width = x;
+    }
+    line.origin_x = left + broken.indent;
+    line.origin_y = -baseline;
+    line.transform = matrix;
+    AddRuns(m_Story, m_Index, m_Metrics, line);
+    m_Out.lines.push_back(std::move(line));
+  }
+
+  // [from, to) through the boxes in order; what does not fit is overset.
+  // For the own text (`objects`) a line fits only with the footnotes its
+  // frame holds, its own among them; the tables it anchors follow it.
+  void Flow(TextIndex from, TextIndex to, const std::vector<Box>& boxes, bool objects) {
+    TextIndex at = from;
+    Paragraph paragraph;
+    for (const Box& box : boxes) {
+      if (at >= to) break;
+      if (box.frame < 0) continue;
+      const PMRect& bounds = box.bounds;
+      double top = bounds.Top();
+      double notesHeight = 0;
+      std::vector<const ThreadData*> notes;
+      while (at < to) {
+        const BrokenLine line = Break(paragraph, from, at, to, bounds.Width());
+        std::vector<const ThreadData*> lineNotes;
+        double lineNotesHeight = 0;
+        if (objects) {
+          for (const OwnedItemRecord* item : ItemsIn(line.start, line.end)) {
+            const ThreadData* note = Thread(item->uid, 0);
+            if (item->class_id != kClass_FootnoteReference || !note || m_Placed.count(note)) continue;
+            if (std::find(lineNotes.begin(), lineNotes.end(), note) != lineNotes.end()) continue;
+            lineNotes.push_back(note);
+            lineNotesHeight += NoteHeight(*note, bounds.Width(), box);
+          }
+        }
+        if (top + line.height + notesHeight + lineNotesHeight > bounds.Bottom() + kEpsilon) break;  // next box
+        const double baseline = top + line.height;
+        Place(line, bounds.Left(), baseline, box.frame, box.matrix);
+        ++paragraph.line;
+        top = baseline;
+        at = line.end;
+        for (const ThreadData* note : lineNotes) m_Placed.insert(note);
+        notes.insert(notes.end(), lineNotes.begin(), lineNotes.end());
+        notesHeight += lineNotesHeight;
+        if (objects) {
+          for (const OwnedItemRecord* item : ItemsIn(line.start, line.end)) {
+            if (item->class_id == kClass_TableAnchor) top += Table(item->uid, bounds.Left(), top, box);
+          }
+        }
+      }
+      // The frame's footnotes, in the order of their references, below its text.
+      for (const ThreadData* note : notes) top += Block(*note, bounds.Left(), top, bounds.Width(), box, true);
+    }
+  }
+
+  // A thread composed from `top` down in a box `width` wide and as high as
+  // it needs (placed only when `place`); its height.
+  double Block(const ThreadData& thread, double left, double top, double width, const Box& box, bool place) {
+    const TextIndex from = thread.start;
+    const TextIndex to = thread.start + thread.length;
+    Paragraph paragraph;
+    double y = top;
+    for (TextIndex at = from; at < to;) {
+      const BrokenLine line = Break(paragraph, from, at, to, width);
+      y += line.height;
+      if (place) Place(line, left, y, box.frame, box.matrix);
+      ++paragraph.line;
+      at = line.end;
+    }
+    return y - top;
+  }
+
+  // A line tried again in the next frame (or each of several) does not
+  // compose its footnotes anew for a width they were measured at.
+  double NoteHeight(const ThreadData& note, double width, const Box& box) {
+    const auto key = std::make_pair(&note, width);
+    const auto it = m_NoteHeights.find(key);
+    if (it != m_NoteHeights.end()) return it->second;
+    const double height = Block(note, 0, 0, width, box, false);
+    m_NoteHeights.emplace(key, height);
+    return height;
+  }
+
+  // The table anchored by `anchorUid`, its top-left corner at (left, top):
+  // each cell's text in its parcels, placed by the grid. Its height.
+  double Table(UID anchorUid, double left, double top, const Box& box) {
+    const TableAnchorRecord* anchor = m_Data.Get<TableAnchorRecord>(anchorUid);
+    const UID tableUid = anchor ? anchor->table : kInvalidUID;
+    const TableRecord* table = m_Data.Get<TableRecord>(tableUid);
+    if (!table || m_Tables.count(tableUid)) return 0;
+    m_Tables.insert(tableUid);
+    // Edges: column edge e lies a cell's width right of that cell's left
+    // edge, for the first cell (row by row) whose right edge it is; rows alike.
+    const std::map<std::int32_t, double> columns =
+        Edges(*table, [](const TableCellData& c) { return std::make_pair(c.column, c.column_span); },
+              [](const PMRect& r) { return static_cast<double>(r.Width()); });
+    const std::map<std::int32_t, double> rows =
+        Edges(*table, [](const TableCellData& c) { return std::make_pair(c.row, c.row_span); },
+              [](const PMRect& r) { return static_cast<double>(r.Height()); });
+    double height = 0;
+    for (const auto& [edge, y] : rows) height = std::max(height, y);
+    for (const TableCellData& cell : table->cells) {
+      const ThreadData* thread = Thread(tableUid, cell.grid_id);
+      if (cell.parcels.empty() || !thread || m_Placed.count(thread)) continue;
+      m_Placed.insert(thread);
+      const double dx = left + EdgeAt(columns, cell.column) - cell.parcels.front().Left();
+      const double dy = top + EdgeAt(rows, cell.row) - cell.parcels.front().Top();
+      std::vector<Box> parcels;
+      for (const PMRect& p : cell.parcels)
+        parcels.push_back({PMRect(p.Left() + dx, p.Top() + dy, p.Right() + dx, p.Bottom() + dy), box.frame, box.matrix});
+      Flow(thread->start, thread->start + thread->length, parcels, false);
+    }
+    return height;
+  }
+
+  template <class Span, class Size>
+  static std::map<std::int32_t, double> Edges(const TableRecord& table, Span span, Size size) {
+    std::map<std::int32_t, const TableCellData*> ending;  // the first cell ending at each edge
+    for (const TableCellData& cell : table.cells) {
+      const auto [first, count] = span(cell);
+      if (cell.parcels.empty() || first < 0 || count < 1) continue;
+      ending.emplace(static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + count, INT32_MAX)), &cell);
+    }
+    std::map<std::int32_t, double> edges{{0, 0.0}};
+    for (const auto& [edge, cell] : ending)
+      edges[edge] = EdgeAt(edges, span(*cell).first) + std::max(0.0, size(cell->parcels.front()));
+    return edges;
+  }
+
+  // An edge no cell ends at lies on the one before it.
+  static double EdgeAt(const std::map<std::int32_t, double>& edges, std::int32_t at) {
+    auto it = edges.upper_bound(at);
+    return it == edges.begin() ? 0 : std::prev(it)->second;
+  }
+
+  const ThreadData* Thread(UID owner, std::int32_t key) const {
+    const auto it = m_Threads.find(std::make_pair(owner, key));
+    return it == m_Threads.end() ? nullptr : it->second;
+  }
+
+  // The footnote references and table anchors in [start, end), in text order.
+  std::vector<const OwnedItemRecord*> ItemsIn(TextIndex start, TextIndex end) const {
+    auto first = std::lower_bound(m_Items.begin(), m_Items.end(), start,
+                                  [](const OwnedItemRecord* item, TextIndex at) { return item->at < at; });
+    std::vector<const OwnedItemRecord*> out;
+    for (auto it = first; it != m_Items.end() && (*it)->at < end; ++it) out.push_back(*it);
+    return out;
+  }
+
+  const DocumentData& m_Data;
+  const StoryRecord& m_Story;
+  const std::u16string& m_Text;
+  const StoryTextIndex m_Index;
+  ComposedStory& m_Out;
+  TextIndex m_Own = 0;
+  std::vector<Metrics> m_Metrics;
+  std::map<std::pair<UID, std::int32_t>, const ThreadData*> m_Threads;  // by owner and key
+  std::vector<const OwnedItemRecord*> m_Items;
+  std::set<const ThreadData*> m_Placed;  // threads composed already
+  std::set<UID> m_Tables;
+  std::map<std::pair<const ThreadData*, double>, double> m_NoteHeights;
+};
+
+}  // namespace
+
 ComposedStory ComposeStory(const DocumentData& data, UID storyUid) {
   ComposedStory out;
   const StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story) return out;
   if (story->composed) return FromExplicit(*story, *story->composed);
-  const std::u16string& text = story->text;
-  out.units.resize(text.size());
-  const TextIndex own = std::clamp<TextIndex>(story->own_length, 0, static_cast<TextIndex>(text.size()));
-
-  const StoryTextIndex index(*story);
-  std::vector<Metrics> metrics(Index(own));
-  for (TextIndex at = 0; at < own;) {
-    const TextIndex end = std::clamp(StyleRunAt(*story, index, at).end, at + 1, own);
-    const Metrics m = MetricsAt(data, *story, index, at);
-    std::fill(metrics.begin() + at, metrics.begin() + end, m);
-    at = end;
-  }
-
-  // The drop cap of the paragraph being composed: the lines after its first
-  // one, up to its line count, start right of the drop cap's units.
-  std::int32_t paragraphLine = 0;
-  std::int32_t dropLines = 0;
-  double dropWidth = 0;
-  auto startParagraph = [&](TextIndex start) {
-    paragraphLine = 0;
-    dropLines = 0;
-    dropWidth = 0;
-    const CompositionData c = ResolveComposition(data, *story, index, start);
-    const std::int32_t chars = c.drop_cap_characters.value_or(0);
-    const std::int32_t lines = c.drop_cap_lines.value_or(0);
-    if (chars < 1 || lines < 2) return;
-    dropLines = lines;
-    for (TextIndex j = start; j < own && j - start < chars && text[Index(j)] != kParagraphMark; ++j)
-      dropWidth += metrics[Index(j)].size / 2;
-  };
-
-  TextIndex at = 0;
-  for (std::size_t f = 0; f < story->frames.size() && at < own; ++f) {
-    const UID frameUid = story->frames[f];
-    const FrameRecord* frame = data.Get<FrameRecord>(frameUid);
-    if (!frame) continue;
-    const PMRect& bounds = frame->bounds;
-    const PMMatrix toPasteboard = InnerToPasteboardOf(data, frameUid).value_or(PMMatrix());
-    double top = bounds.Top();
-    while (at < own) {
-      // (Again after a line that went on to the next frame: the same state.)
-      if (at == 0 || text[Index(at - 1)] == kParagraphMark) startParagraph(at);
-      const double indent = paragraphLine > 0 && paragraphLine < dropLines ? dropWidth : 0;
-      const TextIndex end = LineEnd(text, metrics, at, own, bounds.Width() - indent);
-      ComposedLine line;
-      line.frame = static_cast<std::int32_t>(f);
-      line.start = at;
-      line.length = end - at;
-      for (TextIndex j = at; j < end; ++j) {
-        line.text_height = std::max(line.text_height, metrics[Index(j)].size);
-        line.line_height = std::max(line.line_height, metrics[Index(j)].leading);
-      }
-      if (top + line.line_height > bounds.Bottom() + kEpsilon) break;  // on to the next frame
-      const double baseline = top + line.line_height;
-      double x = 0;
-      for (TextIndex j = at; j < end; ++j) {
-        out.units[Index(j)] = {toPasteboard.Transformed(PMPoint(bounds.Left() + indent + x, baseline)),
-                               static_cast<std::int32_t>(f)};
-        x += metrics[Index(j)].size / 2;
-        const char16_t c = text[Index(j)];
-        if (c != kSpace && c != kParagraphMark) line.width = x;
-      }
-      line.origin_x = bounds.Left() + indent;
-      line.origin_y = -baseline;
-      line.transform = toPasteboard;
-      AddRuns(*story, index, metrics, line);
-      out.lines.push_back(std::move(line));
-      top = baseline;
-      at = end;
-      ++paragraphLine;
-    }
-  }
+  Composer(data, *story, out).Run();
   return out;
 }
 

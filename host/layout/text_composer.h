@@ -1,6 +1,7 @@
 #pragma once
-// The deterministic composer: where every unit of a story's own text lies
-// and the lines and runs its frames hold. Its rules are in text_composer.md,
+// The deterministic composer: where every unit of a story's own text, of
+// the footnotes it references and of the cells of the tables it anchors
+// lies, and the lines and runs its frames hold. Its rules are in text_composer.md,
 // so a test can work expected positions out by hand.
 #include <cstddef>
 #include <cstdint>

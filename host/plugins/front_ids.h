@@ -24,6 +24,7 @@ constexpr ClassID kClass_DialogTemplate{0x7F000301};  // the host's interfaces o
 // The changes a widget notifies with
 constexpr ClassID kChange_OKCancel{0x767};   // the dialog's OK and Cancel buttons
 constexpr ClassID kChange_Pressed{0x768};    // any other button, a checkbox, a tri-state button
+constexpr ClassID kChange_TextTyped{0x7F000360};  // a text box whose resource asks for it, on 0x603
 
 constexpr WidgetID kOKButtonWidgetID{0x602};      // 1538
 constexpr WidgetID kCancelButtonWidgetID{0x603};  // 1539

@@ -199,11 +199,16 @@ PluginResources ParsePluginResources(const std::string& text, const std::string&
       dialog.controller = ImplementationID(r.Number(r.Member(d, "controller", where), where + " controller"));
       dialog.observer = ImplementationID(r.Number(r.Member(d, "observer", where), where + " observer"));
       for (const json& w : r.Array(r.Member(d, "widgets", where), where + " widgets")) {
-        r.OnlyKeys(w, {"id", "kind", "label"}, where + ": a widget");
+        r.OnlyKeys(w, {"id", "kind", "label", "notifies_typing"}, where + ": a widget");
         ResourceWidget widget;
         widget.id = WidgetID(r.Number(r.Member(w, "id", where + ": a widget"), where + " widget id"));
         widget.kind = KindFromName(name, win::Utf16ToUtf8(r.Text(r.Member(w, "kind", where + ": a widget"), "widget kind")));
         if (const json* l = r.Optional(w, "label")) widget.label = r.Text(*l, where + " widget label");
+        if (const json* t = r.Optional(w, "notifies_typing")) {
+          if (!t->is_boolean()) Fail(name, where + ": notifies_typing is not true or false");
+          if (widget.kind != WidgetKind::kTextEdit) Fail(name, where + ": only a text box notifies typing");
+          widget.notifiesTyping = t->get<bool>();
+        }
         for (const ResourceWidget& other : dialog.widgets) {
           if (other.id == widget.id) Fail(name, where + ": widget " + FormatHostId(widget.id) + " is given twice");
         }

@@ -46,6 +46,8 @@ struct ResourceWidget {
   WidgetID id;
   WidgetKind kind = WidgetKind::kStatic;
   std::u16string label;
+  // A text box that tells its observers (protocol 0x603) of every change typed into it.
+  bool notifiesTyping = false;
 };
 
 struct ResourceDialog {

@@ -4,6 +4,7 @@
 // of its implementations and its module entry.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "host/core/boss.h"
 #include "host/core/id_types.h"
@@ -34,6 +35,24 @@ struct FactoryRecord {
   std::uint64_t reserved[3] = {0, 0, 0};
   FactoryRecord* next;
 };
+
+// The three procedures of a record for implementation T: a new T over the
+// boss (null, without constructing, when the allocation fails), its
+// deletion (null for null), and its size.
+template <class T>
+IPMUnknown* FactoryCreate(IPMUnknown* boss) {
+  return new (std::nothrow) T(boss);
+}
+template <class T>
+IPMUnknown* FactoryDestroy(IPMUnknown* object) {
+  if (!object) return nullptr;
+  delete static_cast<T*>(object);
+  return nullptr;
+}
+template <class T>
+std::size_t FactorySize() {
+  return sizeof(T);
+}
 
 // 0x104: the session's registration of implementations.
 class IImplementationRegistration : public IPMUnknown {

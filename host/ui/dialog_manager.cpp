@@ -266,6 +266,7 @@ void DialogManager::Apply(DialogBoss& dialog, const DialogAct& act) {
       }
       widget->text = act.text;
       m_Session.Events().Add("dialog", what);
+      if (widget->Resource().notifiesTyping) NotifyWidget(*widget, kIID_TextControlData, kChange_TextTyped);
       return;
     case DialogAct::Kind::kCheck:
       if (!IsTriState(kind)) {

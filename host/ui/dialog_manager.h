@@ -3,7 +3,8 @@
 // widgets, and its controller and observer implementations); Open queues
 // it, and RunQueued runs the queued dialogs one at a time once the current
 // action has returned: initialise, attach, the user's acts (from the answer
-// provider) until it closes, detach, destroy. Every press notifies the
+// provider) until it closes, detach, destroy. Typing notifies only a text
+// box whose resource asks for it (0x603, kChange_TextTyped). Every press notifies the
 // observers attached for the widget's protocol once: OK and Cancel with
 // 0x767 and other buttons with 0x768 on 0x602, checkboxes and tri-state
 // buttons with 0x768 on 0x62B. A press on a disabled widget is refused and

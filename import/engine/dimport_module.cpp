@@ -1,7 +1,7 @@
 // Dimport's module: its five factory records, its plug-in object, the
 // module entry that keeps the module's path as the resource file, and the
 // one export GetPlugIn.
-#include <new>
+#include "host/plugins/plugin_sdk.h"
 
 #include "host/session/alerts.h"
 #include "import/engine/dimport_classes.h"
@@ -21,34 +21,19 @@ namespace {
 FactoryRecord* gRecords = nullptr;
 PlugIn gPlugIn(&gRecords);
 
-template <class T>
-IPMUnknown* Create(IPMUnknown* boss) {
-  return new (std::nothrow) T(boss);
-}
-template <class T>
-IPMUnknown* Destroy(IPMUnknown* object) {
-  if (!object) return nullptr;
-  delete static_cast<T*>(object);
-  return nullptr;
-}
-template <class T>
-std::size_t Size() {
-  return sizeof(T);
-}
-
 using kovrin::adobe::plugins::CustomResponderService;
 using kovrin::adobe::plugins::CustomServiceProvider;
 
-FactoryRecord gResponder(gRecords, kDimportPrefix + 0x74, &Create<CustomResponderService>,
-                         &Destroy<CustomResponderService>, &Size<CustomResponderService>);
-FactoryRecord gServiceProvider(gRecords, kDimportPrefix + 0x75, &Create<CustomServiceProvider>,
-                               &Destroy<CustomServiceProvider>, &Size<CustomServiceProvider>);
-FactoryRecord gAttrReport(gRecords, kDimportPrefix + 0x6c, &Create<BscTAAttrReport>, &Destroy<BscTAAttrReport>,
-                          &Size<BscTAAttrReport>);
-FactoryRecord gActions(gRecords, kDimportPrefix + 0x6a, &Create<CHMLIFActionComponent>,
-                       &Destroy<CHMLIFActionComponent>, &Size<CHMLIFActionComponent>);
-FactoryRecord gImportFilter(gRecords, kDimportPrefix + 0x65, &Create<QuillonImportFilter>,
-                            &Destroy<QuillonImportFilter>, &Size<QuillonImportFilter>);
+FactoryRecord gResponder(gRecords, kDimportPrefix + 0x74, &FactoryCreate<CustomResponderService>,
+                         &FactoryDestroy<CustomResponderService>, &FactorySize<CustomResponderService>);
+FactoryRecord gServiceProvider(gRecords, kDimportPrefix + 0x75, &FactoryCreate<CustomServiceProvider>,
+                               &FactoryDestroy<CustomServiceProvider>, &FactorySize<CustomServiceProvider>);
+FactoryRecord gAttrReport(gRecords, kDimportPrefix + 0x6c, &FactoryCreate<BscTAAttrReport>, &FactoryDestroy<BscTAAttrReport>,
+                          &FactorySize<BscTAAttrReport>);
+FactoryRecord gActions(gRecords, kDimportPrefix + 0x6a, &FactoryCreate<CHMLIFActionComponent>,
+                       &FactoryDestroy<CHMLIFActionComponent>, &FactorySize<CHMLIFActionComponent>);
+FactoryRecord gImportFilter(gRecords, kDimportPrefix + 0x65, &FactoryCreate<QuillonImportFilter>,
+                            &FactoryDestroy<QuillonImportFilter>, &FactorySize<QuillonImportFilter>);
 
 BOOL Entry(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -185,6 +185,7 @@ std::int16_t AnswerScript::AnswerAlert(const host::AlertRequest& request) {
 }
 
 host::DialogAct AnswerScript::ActInDialog(const host::DialogState& dialog) {
+  m_Seen.push_back(dialog);
   if (!m_InDialog) {
     if (m_Entries.empty() || m_Entries.front().kind != "dialog" || m_Entries.front().dialog != dialog.id) {
       m_Out << "qdxhost: dialog " << dialog.id << " (" << win::Utf16ToUtf8(dialog.title)

@@ -43,6 +43,8 @@ class AnswerScript : public host::AnswerProvider {
   bool Cancelled() const { return m_Cancelled; }
   // Answers the script gave that nothing asked for.
   std::vector<std::string> Unused() const;
+  // Every state a dialog was in when an act was asked for, in order.
+  const std::vector<host::DialogState>& Seen() const { return m_Seen; }
 
  private:
   struct Entry {
@@ -61,6 +63,7 @@ class AnswerScript : public host::AnswerProvider {
   std::ostream& m_Out;
   std::deque<Entry> m_Entries;
   std::optional<Entry> m_InDialog;
+  std::vector<host::DialogState> m_Seen;
   std::int32_t m_CancelAfter = -1;
   std::int32_t m_ProgressQueries = 0;
   bool m_Cancelled = false;

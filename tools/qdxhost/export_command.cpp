@@ -62,8 +62,14 @@ std::string TargetProblem(const std::string& document, std::string* target) {
   return std::string();
 }
 
-// After a failed export: what the file system says about the target's folder.
-std::string FailureReason(const std::string& target) {
+// After a failed export: what the provider said, else what the file system
+// says about the target's folder.
+std::string FailureReason(host::Session& session, const std::string& target) {
+  const std::vector<std::string> said = session.Events().Texts("export");
+  const std::string prefix = "failed: ";
+  for (auto it = said.rbegin(); it != said.rend(); ++it) {
+    if (it->compare(0, prefix.size(), prefix) == 0) return it->substr(prefix.size());
+  }
   const std::string folder = FolderOf(target);
   std::string probe = folder + "/.qdxhost-probe.XXXXXX";
   const int fd = ::mkstemp(probe.data());
@@ -138,7 +144,7 @@ int RunExportCommand(host::Session& session, const std::string& document, const 
   // it over the target: a new file, or a new inode in place of the old.
   const std::optional<Existing> after = StatFile(target);
   if (!after || (before && before->inode == after->inode && before->device == after->device)) {
-    err << "qdxhost: the export of " << document << " to " << target << " failed: " << FailureReason(target)
+    err << "qdxhost: the export of " << document << " to " << target << " failed: " << FailureReason(session, target)
         << "\n";
     return 1;
   }

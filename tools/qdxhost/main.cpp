@@ -21,6 +21,7 @@
 #include "platform/win/registry.h"
 #include "tools/qdxhost/answer_script.h"
 #include "tools/qdxhost/export_command.h"
+#include "tools/qdxhost/front_commands.h"
 #include "tools/qdxhost/open_command.h"
 
 #ifndef QDXHOST_PLUGINS_DIR
@@ -42,6 +43,14 @@ const char* const kHelp =
     "  open FILE                     open a document, a book or a QDX container through the plug-ins\n"
     "  plugins                       list the plug-ins loaded from the plug-ins folder\n"
     "  menu                          start the plug-ins and show the File menu\n"
+    "  export-folder [--source DIR] [--target DIR] [--typed]\n"
+    "                                export the documents of a folder and of its sub-folders (one\n"
+    "                                level) to containers through the folder export dialog; the\n"
+    "                                folders are chosen as a user would (remembered), or typed with\n"
+    "                                --typed (not remembered); without them, the remembered ones\n"
+    "  options [--extended on|off]   the options dialog: show it, or turn the book and folder\n"
+    "                                actions on or off (stored in the plug-ins folder's id.ini)\n"
+    "  about                         the about box\n"
     "\n"
     "Options (every command):\n"
     "  --plugins DIR                 the plug-ins folder (default: " QDXHOST_PLUGINS_DIR ")\n"
@@ -174,6 +183,8 @@ int main(int argc, char** argv) {
   // The command's own arguments, before anything is started.
   std::string document;
   std::string output;
+  FolderExportRequest folders;
+  std::optional<bool> extended;
   if (command == "export") {
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (args[i] == "-o") {
@@ -189,7 +200,28 @@ int main(int argc, char** argv) {
   } else if (command == "open") {
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Usage("", "usage: qdxhost open FILE [OPTIONS]");
     document = args[0];
-  } else if (command == "plugins" || command == "menu") {
+  } else if (command == "export-folder") {
+    const char* usage = "usage: qdxhost export-folder [--source DIR] [--target DIR] [--typed] [OPTIONS]";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == "--typed") {
+        folders.typed = true;
+      } else if (args[i] == "--source" || args[i] == "--target") {
+        if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(args[i] + " needs a folder", usage);
+        // A folder given relative to here is meant from here.
+        const std::string folder = std::filesystem::absolute(args[i + 1]).lexically_normal().string();
+        (args[i] == "--source" ? folders.source : folders.target) = folder;
+        ++i;
+      } else {
+        return Usage("", usage);
+      }
+    }
+  } else if (command == "options") {
+    if (args.size() == 2 && args[0] == "--extended" && (args[1] == "on" || args[1] == "off")) {
+      extended = args[1] == "on";
+    } else if (!args.empty()) {
+      return Usage("", "usage: qdxhost options [--extended on|off] [OPTIONS]");
+    }
+  } else if (command == "plugins" || command == "menu" || command == "about") {
     if (!args.empty()) return Usage("", ("usage: qdxhost " + command + " [OPTIONS]").c_str());
   } else {
     return Usage("unknown command \"" + command + "\"");
@@ -247,6 +279,12 @@ int main(int argc, char** argv) {
       status = RunExportCommand(session, document, output, o.plugins, std::cout, std::cerr);
     } else if (command == "open") {
       status = RunOpenCommand(session, document, o.plugins, std::cout, std::cerr);
+    } else if (command == "export-folder") {
+      status = RunExportFolderCommand(session, answers, folders, o.plugins, std::cout, std::cerr);
+    } else if (command == "options") {
+      status = RunOptionsCommand(session, answers, extended, o.plugins, std::cout, std::cerr);
+    } else if (command == "about") {
+      status = RunAboutCommand(session, o.plugins, std::cout);
     } else if (command == "plugins") {
       status = Plugins(session, o);
     } else {

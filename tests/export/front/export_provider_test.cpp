@@ -11,6 +11,7 @@
 
 #include "export/walk/quillon_text_export.h"
 #include "host/books/export_provider.h"
+#include "host/core/class_ids.h"
 #include "host/core/interface_ptr.h"
 #include "host/document/document.h"
 #include "host/plugins/plugin_host.h"
@@ -142,6 +143,21 @@ TEST_F(ExportProvider, AFileWhoseStreamCannotBeMadeNeverReachesTheDriver) {
   EXPECT_EQ(SavedCopies(), before);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(ExportProvider, AFailureInsideTheDriverIsSaidWithItsText) {
+  IDocument* doc = Open();
+  ASSERT_TRUE(doc);
+  session.Faults().FailCommand(kClass_SaveACopyCmd);
+  const fs::path target = dir / "failed.qdx";
+  provider->ExportToFile(IDFile(target.string()), doc, doc, provider->GetFormatName(0), 0);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(session.Events().Texts("export"),
+            std::vector<std::string>{"failed: The document could not be saved for the container"});
+  // A clean export says nothing.
+  provider->ExportToFile(IDFile(target.string()), doc, doc, provider->GetFormatName(0), 0);
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(session.Events().Texts("export").size(), 1u);
 }
 
 TEST_F(ExportProvider, TheContainerIsTheDriversByteForByte) {

@@ -9,6 +9,7 @@
 #include "tests/export/walk/export_test_support.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/text_object_builder.h"
 
 namespace {
 
@@ -32,14 +33,25 @@ class ParagraphCoordsTest : public hosttest::HostFixture {
     const std::string target = temp.File("out.qdx");
     EXPECT_TRUE(walktest::ExportDocument(doc, target).ok);
     tree = std::make_unique<walktest::ContainerTree>(target);
+    return CoordsOf(Story(story));
+  }
+  // The coordinates of the paragraphs of a story folder, by paragraph number.
+  std::map<std::uint32_t, Coords> CoordsOf(const walktest::TreeNode* storyFolder) const {
     std::map<std::uint32_t, Coords> out;
-    const walktest::TreeNode* set = Story(story) ? Story(story)->Folder("ParagraphsSet/") : nullptr;
+    const walktest::TreeNode* set = storyFolder ? storyFolder->Folder("ParagraphsSet/") : nullptr;
     if (!set) return out;
     for (std::uint32_t n : set->Items("Paragraph[]/")) {
       Attrs a = tree->View().Attrs(set->Folder("Paragraph[]/", n));
       out[n] = {a[u"sectional_pos"], a[u"horizontal_pos"], a[u"vertical_pos"], a[u"width"], a[u"height"], a[u"angle"]};
     }
     return out;
+  }
+  // Story `n` of item `item` of the objects pool (a table's cells, a footnote).
+  const walktest::TreeNode* PoolStory(std::uint32_t item, std::uint32_t n) const {
+    const walktest::TreeNode* book = tree->Root().Folder("Book/");
+    const walktest::TreeNode* pool = book ? book->Folder("ObjectsPool/") : nullptr;
+    const walktest::TreeNode* stories = pool ? pool->Folder("StoriesSet/", item) : nullptr;
+    return stories ? stories->Folder("Story[]/", n) : nullptr;
   }
   const walktest::TreeNode* Story(std::uint32_t n) const {
     const walktest::TreeNode* book = tree->Root().Folder("Book/");
@@ -180,6 +192,72 @@ TEST_F(ParagraphCoordsTest, ARotatedDropCapOfSeveralLinesIsPlacedByItsFirstLine)
   b.StoryAt(story).Record().composed = composed;
   // The widest line, two lines' measure B.
   EXPECT_EQ(Export(b)[0], (Coords{u"1", u"314", u"300", u"24", u"28", u"90.000372"}));
+}
+
+// Table cells and footnotes are composed (host/layout/text_composer.md,
+// rules 11 and 12), so their paragraphs have places of their own; without
+// a composed position each would repeat the paragraph computed before it. In a frame (100, 200, 400, 500): "ab", a
+// table's anchor and the mark at baseline 214.4; the table of two cells
+// 60 and 90 wide and 30 high at (100, 214.4); "ef", a footnote reference
+// and "g" below it at 244.4 + 14.4; the footnote below the frame's text at
+// 258.8 + 14.4, its text after the marker and the tab at x 112.
+TEST_F(ParagraphCoordsTest, TableCellAndFootnoteParagraphsHaveTheirOwnPlaces) {
+  hosttest::DocumentBuilder b;
+  const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"ab");
+  const UID table = hosttest::Table(b, s, 1, 2, {{0, 0, 1, 1, {PMRect(0, 0, 60, 30)}}, {0, 1, 1, 1, {PMRect(0, 0, 90, 30)}}});
+  s.End().Paragraph(b.BasicParagraph()).Text(u"ef");
+  const UID note = hosttest::FootnoteReference(b, s);
+  s.Text(u"g").End();
+  hosttest::CellText(b, s, table, {0, 0}, u"AB");  // (a paragraph of one unit has no coordinates)
+  hosttest::CellText(b, s, table, {0, 1}, u"B\rCD");  // two paragraphs, the second at 243.2
+  hosttest::FootnoteThread(s, note, u"Note");
+  b.Frame(s, page, PMRect(100, 200, 400, 500));
+
+  EXPECT_EQ(Export(b), (std::map<std::uint32_t, Coords>{
+                           // A paragraph holding a table is raised by its height:
+                           // 214.4 (214.399994 in single precision) - 15.4.
+                           {0, {u"1", u"100", u"198", u"18", u"15", u"0.000000"}},
+                           {1, {u"1", u"100", u"258", u"24", u"15", u"0.000000"}},
+                       }));
+  // The pool holds the table (met first) and then the footnote.
+  EXPECT_EQ(CoordsOf(PoolStory(0, 0)), (std::map<std::uint32_t, Coords>{
+                                           {0, {u"1", u"100", u"228", u"12", u"15", u"0.000000"}},
+                                       }));
+  EXPECT_EQ(CoordsOf(PoolStory(0, 1)), (std::map<std::uint32_t, Coords>{
+                                           {0, {u"1", u"160", u"228", u"6", u"15", u"0.000000"}},
+                                           {1, {u"1", u"160", u"243", u"12", u"15", u"0.000000"}},
+                                       }));
+  EXPECT_EQ(CoordsOf(PoolStory(1, 0)), (std::map<std::uint32_t, Coords>{
+                                           {0, {u"1", u"112", u"273", u"36", u"15", u"0.000000"}},
+                                       }));
+}
+
+// A footnote whose reference goes on to the second frame, on the second
+// page (its spread 1000 lower): the footnote follows that frame's text, so
+// its paragraph takes that frame's page and is measured from its top.
+TEST_F(ParagraphCoordsTest, AFootnoteReferencedInTheSecondFrameTakesItsPage) {
+  hosttest::DocumentBuilder b;
+  const UID page1 = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+  const UID page2 = b.Page(b.Spread(PMMatrix::Translation(0, 1000)), PMRect(0, 0, 612, 792));
+  auto s = b.Story();
+  s.Para(u"abcd", b.BasicParagraph()).Para(u"efgh", b.BasicParagraph());  // baselines 214.4, 228.8
+  s.Paragraph(b.BasicParagraph()).Text(u"ij");
+  const UID note = hosttest::FootnoteReference(b, s);
+  s.Text(u"kl").End();                       // 243.2 > 230: the second frame, at 1114.4
+  hosttest::FootnoteThread(s, note, u"No");  // below it, at 1128.8
+  b.Frame(s, page1, PMRect(100, 200, 160, 230));
+  b.Frame(s, page2, PMRect(100, 100, 160, 200));
+
+  EXPECT_EQ(Export(b), (std::map<std::uint32_t, Coords>{
+                           {0, {u"1", u"100", u"214", u"24", u"15", u"0.000000"}},
+                           {1, {u"1", u"100", u"228", u"24", u"15", u"0.000000"}},
+                           {2, {u"2", u"100", u"114", u"30", u"15", u"0.000000"}},
+                       }));
+  EXPECT_EQ(CoordsOf(PoolStory(0, 0)), (std::map<std::uint32_t, Coords>{
+                                           {0, {u"2", u"112", u"128", u"24", u"15", u"0.000000"}},
+                                       }));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "host/document/document.h"
 #include "host/document/document_file.h"
 #include "host/document/document_interfaces.h"
+#include "host/objects/file_links.h"
 #include "host/plugins/plugin_host.h"
 #include "host/plugins/service_registry.h"
 #include "host/plugins/signals.h"
@@ -368,13 +369,55 @@ TEST_F(Books, TheOpenFileServiceAndTheSignalObjectAreReachable) {
   EXPECT_EQ(signals.back(), "responder of class 0x7F000331 responds to 0xE0E");
 }
 
-TEST_F(Books, RelinkingRaisesTheRelinkSignal) {
+TEST_F(Books, TheLinkManagerAndLinkUtilityWorkOnTheDocumentsLinks) {
+  using namespace host;
+  hosttest::DocumentBuilder b;
+  DocumentData& d = b.Data();
+  const UID image = d.Add(kClass_LinkResource, LinkResourceRecord{u"file:///old/a.tif"});
+  const UID first = d.Add(kClass_FileLink, FileLinkRecord{image, true, 11, 0x8C3C, 1});
+  const UID second = d.Add(kClass_FileLink, FileLinkRecord{image, true, 12, 0x8C3C, 1});
+  b.RootRecord().links = {first, second};
+  host::Document& doc = b.Open(session);
+  IDataBase* db = doc.GetDataBase();
+
+  InterfacePtr<ILinkManager> manager(db, db->GetRootUID(), kIID_LinkManager);
+  ASSERT_TRUE(manager);
+  UIDList found(db);
+  EXPECT_EQ(manager->QueryLinks(LinkQuery(), found), 2);
+  ASSERT_EQ(found.Length(), 2);
+  EXPECT_EQ(found.At(1), second);
+  InterfacePtr<ILinkResource> resource(static_cast<ILinkResource*>(manager->QueryResourceOfLink(first)));
+  ASSERT_TRUE(resource);
+  EXPECT_EQ(resource->GetURI().GetUTF16(), u"file:///old/a.tif");
+  EXPECT_FALSE(manager->QueryResourceOfLink(image));
+
   InterfacePtr<ILinkUtils> links(UtilsBoss::Query<ILinkUtils>());
   ASSERT_TRUE(links);
+  ASSERT_EQ(links->UnlinkLinks(found, 0, 1), kSuccess);
+  EXPECT_FALSE(doc.Data().Get<FileLinkRecord>(first)->linked);
+  std::uint32_t relinked = 0;
+  ASSERT_EQ(links->RelinkLink(db, 11, 0x8C3C, 1, image, kFalse, &relinked), kSuccess);
+  EXPECT_EQ(relinked, first);
+  EXPECT_TRUE(doc.Data().Get<FileLinkRecord>(first)->linked);
+  EXPECT_NE(links->RelinkLink(db, 99, 0x8C3C, 1, image, kFalse, &relinked), kSuccess);
+  EXPECT_EQ(relinked, 0u);
+
+  // Relinking the resource relinks both links and tells the responders once per link.
+  session.Events().Clear();
+  ASSERT_EQ(links->RelinkResource(UIDRef(db, image), "file:///new/a.tif"), kSuccess);
+  EXPECT_TRUE(doc.Data().Get<FileLinkRecord>(second)->linked);
+  EXPECT_EQ(doc.Data().Get<LinkResourceRecord>(image)->uri, u"file:///new/a.tif");
+  const std::vector<std::string> once{"raise 0x8C0B", "responder of class 0x7F000330 responds to 0x8C0B",
+                                      "responder of class 0x7F000331 responds to 0x8C0B"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(session.Events().Texts("signal"), twice);
+
+  // A relink that finds nothing to relink raises nothing.
+  session.Events().Clear();
   EXPECT_NE(links->RelinkResource(UIDRef(), "file:///x.png"), kSuccess);
-  EXPECT_EQ(session.Events().Texts("signal"),
-            (std::vector<std::string>{"raise 0x8C0B", "responder of class 0x7F000330 responds to 0x8C0B",
-                                      "responder of class 0x7F000331 responds to 0x8C0B"}));
+  EXPECT_NE(links->RelinkResource(UIDRef(db, first), "file:///x.png"), kSuccess);
+  EXPECT_TRUE(session.Events().Texts("signal").empty());
 }
 
 }  // namespace

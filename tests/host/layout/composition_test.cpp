@@ -1,5 +1,6 @@
 // The composer and the views over it: character positions worked out by
-// hand, lines and runs, rotated frames, overset text, threaded frames.
+// hand, lines and runs, rotated frames, overset text, threaded frames, table
+// cells in their parcels and footnotes below their frame's text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "host/text/text_model.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/text_object_builder.h"
 
 namespace {
 
@@ -316,6 +318,7 @@ TEST_F(Composition, OversetTextHasNoPositionAndThreadedFramesTakeTheRest) {
   }
 }
 
+// A thread that no footnote reference or table anchor claims.
 TEST_F(Composition, ThreadTextAndStoriesWithoutFramesAreNotComposed) {
   DocumentBuilder b;
   const UID note = b.Object(kClass_Object);
@@ -331,6 +334,213 @@ TEST_F(Composition, ThreadTextAndStoriesWithoutFramesAreNotComposed) {
   ASSERT_TRUE(frames);
   EXPECT_EQ(frames->GetFrameCount(), 0);
   EXPECT_FALSE(InterfacePtr<ITextFrame>(frames->QueryNthFrame(0)));
+}
+
+// A 2 x 2 table anchored on the first line of a frame with inner bounds
+// (100, 200, 400, 500), 12-point text (advance 6, leading 14.4). The
+// parcels' sizes give the grid, wherever the parcels were stored: column
+// edges 0, 60 (cell (0,0)), 100 (cell (0,1), the first cell ending there);
+// row edges 0, 30, 80 (the merged cell (1,0) ends at row edge 2). The
+// anchor's line has its baseline at 214.4: the table's top-left corner is
+// (100, 214.4), the text after the table starts 80 lower, at 294.4.
+struct TableInAFrame {
+  DocumentBuilder b;
+  UID story{}, table{};
+  TableInAFrame() {
+    auto s = b.Story();
+    s.Paragraph(b.BasicParagraph()).Text(u"ab");  // "ab", anchor, mark: 0..3
+    table = hosttest::Table(b, s, 2, 2,
+                            {{0, 0, 1, 1, {PMRect(500, 500, 560, 530)}},
+                             {0, 1, 1, 1, {PMRect(0, 0, 40, 30)}},
+                             {1, 0, 1, 2, {PMRect(7, 7, 107, 57)}}});
+    s.End().Para(u"ef", b.BasicParagraph());  // 4..6
+    hosttest::CellText(b, s, table, {0, 0}, u"A");               // 7
+    hosttest::CellText(b, s, table, {0, 1}, u"ab\rcd\rx");        // 8..14
+    hosttest::CellText(b, s, table, {1, 1}, u"wide cell");        // 15..23, the merged cell
+    story = s.Uid();
+    b.Frame(story, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 400, 500));
+  }
+};
+
+TEST_F(Composition, TableCellsAreComposedInTheirParcelsPlacedByTheGrid) {
+  TableInAFrame t;
+  Open(t.b);
+  ExpectPositions(t.story, {
+                               {0, 100, 214.4, 0},    // a
+                               {4, 100, 308.8, 0},    // e: below the table, 294.4 + 14.4
+                               {7, 100, 228.8, 0},    // A: cell (0,0) at (100, 214.4)
+                               {8, 160, 228.8, 0},    // a: cell (0,1) at (160, 214.4), 40 x 30
+                               {9, 166, 228.8, 0},
+                               {11, 160, 243.2, 0},   // c: its second paragraph, 243.2 <= 244.4
+                               {14, -1, -1, -1},      // x: 257.6 is below the parcel, overset
+                               {15, 100, 258.8, 0},   // w: the merged cell at (100, 244.4)
+                               {19, 124, 258.8, 0},   // the space
+                               {23, 148, 258.8, 0},   // l: "wide cell" is 54 of the cell's 100
+                           });
+  // The lines in text order: the own text's, then the cells' after it.
+  auto source = LineSource(t.story);
+  ASSERT_TRUE(source);
+  std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+  const ILine* own = cursor->MoveTo(4, 0);
+  ASSERT_TRUE(own);
+  std::vector<std::pair<TextIndex, std::int32_t>> order;  // start, span
+  for (const ILine* line = cursor->GetNextLine(); line; line = cursor->GetNextLine())
+    order.emplace_back(line->GetTextStart(), line->GetTextSpan());
+  EXPECT_EQ(order, (std::vector<std::pair<TextIndex, std::int32_t>>{{7, 1}, {8, 3}, {11, 3}, {15, 9}}));
+  const ILine* second = cursor->MoveTo(12, 0);
+  ASSERT_TRUE(second);
+  PMReal x = 0, y = 0, width = 0, height = 0;
+  second->GetOrigin(&x, 0);
+  second->GetOriginY(&y);
+  second->GetWidth(&width, 0);
+  second->GetLineHeight(&height);
+  EXPECT_DOUBLE_EQ(x, 160);
+  EXPECT_NEAR(y, -243.2, 1e-9);
+  EXPECT_DOUBLE_EQ(width, 12);
+  EXPECT_DOUBLE_EQ(height, 14.4);
+  EXPECT_EQ(cursor->MoveTo(14, 0), nullptr);  // overset in its cell
+}
+
+TEST_F(Composition, TableCellsWithoutPlaceOrParcelsAreNotComposed) {
+  // A cell without parcels, and a table whose anchor line is overset.
+  {
+    DocumentBuilder b;
+    auto s = b.Story();
+    s.Paragraph(b.BasicParagraph()).Text(u"a");
+    const UID table = hosttest::Table(b, s, 1, 2, {{0, 0}, {0, 1, 1, 1, {PMRect(0, 0, 50, 20)}}});
+    s.End();
+    hosttest::CellText(b, s, table, {0, 0}, u"no");  // 3..4
+    hosttest::CellText(b, s, table, {0, 1}, u"yes");  // 5..7
+    b.Frame(s, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(0, 0, 300, 300));
+    Open(b);
+    // The column without a cell of its own that ends there: no edge, so
+    // cell (0,1) starts at the table's left edge.
+    ExpectPositions(s, {{3, -1, -1, -1}, {5, 0, 28.8, 0}});
+    session.CloseDocument(*doc);
+  }
+  {
+    DocumentBuilder b;
+    auto s = b.Story();
+    s.Paragraph(b.BasicParagraph()).Text(u"a");
+    const UID table = hosttest::Table(b, s, 1, 1, {{0, 0, 1, 1, {PMRect(0, 0, 50, 20)}}});
+    s.End();
+    hosttest::CellText(b, s, table, {0, 0}, u"c");
+    b.Frame(s, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(0, 0, 300, 10));
+    Open(b);
+    ExpectPositions(s, {{0, -1, -1, -1}, {3, -1, -1, -1}});
+  }
+}
+
+// A frame 60 wide (ten units a line) and 50 high: without the footnote its
+// three paragraphs would have the baselines 214.4, 228.8 and 243.2. The
+// footnote referenced on the first line is one line (14.4) kept below the
+// frame's text: the third line would need 228.8 + 14.4 + 14.4 = 257.6 > 250,
+// so it goes on to the second frame, and the footnote takes its place.
+TEST_F(Composition, AFootnoteGoesBelowItsFramesTextWhichEndsHigher) {
+  DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"ab");
+  const UID note = hosttest::FootnoteReference(b, s);  // 2
+  s.Text(u"cd").End();                                   // 0..5
+  s.Para(u"efgh", b.BasicParagraph()).Para(u"ijkl", b.BasicParagraph());  // 6..10, 11..15
+  hosttest::FootnoteThread(s, note, u"Note");  // marker 16, tab 17, "Note" 18..21
+  const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+  b.Frame(s, page, PMRect(100, 200, 160, 250));
+  b.Frame(s, page, PMRect(300, 0, 360, 100));
+  Open(b);
+  ExpectPositions(s, {
+                         {0, 100, 214.4, 0},
+                         {6, 100, 228.8, 0},
+                         {11, 300, 14.4, 1},   // the second frame
+                         {16, 100, 243.2, 0},  // the footnote's marker, below the frame's last line
+                         {17, 106, 243.2, 0},
+                         {18, 112, 243.2, 0},  // N
+                     });
+  auto source = LineSource(s);
+  std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+  const ILine* line = cursor->MoveTo(21, 0);
+  ASSERT_TRUE(line);
+  PMReal width = 0;
+  line->GetWidth(&width, 0);
+  EXPECT_EQ(line->GetTextStart(), 16);
+  EXPECT_EQ(line->GetTextSpan(), 6);
+  EXPECT_DOUBLE_EQ(width, 36);
+}
+
+// The frame (100, 200, 160, 245) holds three lines without a footnote
+// (243.2 <= 245); the third references one, and with it needs 257.6, so it
+// and its footnote go to the second frame (300, 0, 360, 100): the line at
+// 14.4, "mnop" at 28.8 (14.4 + 14.4 + the footnote's 14.4 = 43.2 fits), and
+// the footnote below that frame's last line, at 43.2.
+TEST_F(Composition, AFootnoteReferencedInTheSecondFrameGoesBelowThatFramesText) {
+  DocumentBuilder b;
+  auto s = b.Story();
+  s.Para(u"abcd", b.BasicParagraph()).Para(u"efgh", b.BasicParagraph());  // 0..4, 5..9
+  s.Paragraph(b.BasicParagraph()).Text(u"ij");
+  const UID note = hosttest::FootnoteReference(b, s);  // 12
+  s.Text(u"kl").End();                                   // 10..15
+  s.Para(u"mnop", b.BasicParagraph());                   // 16..20
+  hosttest::FootnoteThread(s, note, u"N");               // 21..23
+  const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+  b.Frame(s, page, PMRect(100, 200, 160, 245));
+  b.Frame(s, page, PMRect(300, 0, 360, 100));
+  Open(b);
+  ExpectPositions(s, {
+                         {5, 100, 228.8, 0},
+                         {10, 300, 14.4, 1},
+                         {16, 300, 28.8, 1},
+                         {21, 300, 43.2, 1},
+                         {23, 312, 43.2, 1},
+                     });
+}
+
+// A cell's text flows from its first parcel into the next one, which keeps
+// its stored offset from the first (40 to the right): the cell at
+// (100, 214.4) holds "ab cd " (30 wide, baseline 228.8 <= 229.4); "ef" goes
+// to the second parcel at (140, 214.4). The table is 15 high, so "z" is at
+// 214.4 + 15 + 14.4.
+TEST_F(Composition, ACellsTextFlowsThroughItsParcels) {
+  DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"a");  // "a", anchor, mark: 0..2
+  const UID table =
+      hosttest::Table(b, s, 1, 1, {{0, 0, 1, 1, {PMRect(0, 0, 30, 15), PMRect(40, 0, 70, 15)}}});
+  s.End().Para(u"z", b.BasicParagraph());            // 3..4
+  hosttest::CellText(b, s, table, {0, 0}, u"ab cd ef");  // 5..12
+  b.Frame(s, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 400, 500));
+  Open(b);
+  ExpectPositions(s, {
+                         {3, 100, 243.8, 0},
+                         {5, 100, 228.8, 0},
+                         {10, 130, 228.8, 0},  // the hanging space
+                         {11, 140, 228.8, 0},  // e: the second parcel
+                         {12, 146, 228.8, 0},
+                     });
+}
+
+// Two footnotes referenced on one line, their threads stored the other way
+// round: they follow the frame's text in the order of their references.
+// The first is two lines at the frame's width of 60 ("\u0004\tone two "
+// and "three"), the second one line: baselines 228.8, 243.2 and 257.6.
+TEST_F(Composition, FootnotesOfAFrameFollowInTheOrderOfTheirReferences) {
+  DocumentBuilder b;
+  auto s = b.Story();
+  s.Paragraph(b.BasicParagraph()).Text(u"a");
+  const UID first = hosttest::FootnoteReference(b, s);
+  s.Text(u"b");
+  const UID second = hosttest::FootnoteReference(b, s);
+  s.End();                                             // 0..4
+  hosttest::FootnoteThread(s, second, u"N");           // 5..7
+  hosttest::FootnoteThread(s, first, u"one two three");  // 8..22
+  b.Frame(s, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 160, 400));
+  Open(b);
+  ExpectPositions(s, {
+                         {0, 100, 214.4, 0},
+                         {8, 100, 228.8, 0},   // the first footnote's marker
+                         {18, 100, 243.2, 0},  // "three"
+                         {5, 100, 257.6, 0},   // the second footnote
+                         {7, 112, 257.6, 0},
+                     });
 }
 
 TEST_F(Composition, AnEditRecomposesAndOldCursorsStayValid) {

@@ -21,6 +21,7 @@ constexpr WidgetID kNext{0x7E111};
 constexpr WidgetID kBrowse{0x7E112};
 constexpr WidgetID kAbout{0x7E113};
 constexpr WidgetID kPlainAbout{0x7E114};
+constexpr WidgetID kNotes{0x7E115};  // tells of typing
 
 struct Record {
   std::vector<std::string> calls;
@@ -60,6 +61,8 @@ class TestObserver final : public CDialogObserver {
     AttachToWidget(kBrowse, kIID_BooleanControlData, panel);
     AttachToWidget(kAbout, kIID_TriStateControlData, panel);
     AttachToWidget(kPlainAbout, kIID_TriStateControlData, panel);  // never notified: a plain button
+    AttachToWidget(kName, kIID_TextControlData, panel);   // never notified: its resource does not ask
+    AttachToWidget(kNotes, kIID_TextControlData, panel);
   }
   void AutoDetach() override {
     CDialogObserver::AutoDetach();
@@ -67,6 +70,8 @@ class TestObserver final : public CDialogObserver {
     DetachFromWidget(kBrowse, kIID_BooleanControlData, panel);
     DetachFromWidget(kAbout, kIID_TriStateControlData, panel);
     DetachFromWidget(kPlainAbout, kIID_TriStateControlData, panel);
+    DetachFromWidget(kName, kIID_TextControlData, panel);
+    DetachFromWidget(kNotes, kIID_TextControlData, panel);
   }
   void Update(ClassID change, ISubject* subject, PMIID protocol, void* changedBy) override {
     CDialogObserver::Update(change, subject, protocol, changedBy);
@@ -180,6 +185,23 @@ TEST_F(Dialogs, OnlyATriStateWidgetNotifiesItsTriStateObservers) {
   Manager().RunQueued();
   EXPECT_EQ(record.calls, (std::vector<std::string>{"initialize", "update 0x7E113 0x768 on 0x62B",
                                                      "update 0x603 0x767 on 0x602"}));
+}
+
+TEST_F(Dialogs, TypingNotifiesOnlyABoxWhoseResourceAsksForIt) {
+  Open(900);
+  answers.ExpectDialog(900, {DialogAct::Type(kName.Get(), u"a"), DialogAct::Type(kNotes.Get(), u"b"),
+                             DialogAct::Type(kNotes.Get(), u""), DialogAct::Press(0x603)});
+  Manager().RunQueued();
+  EXPECT_EQ(record.calls, (std::vector<std::string>{"initialize", "update 0x7E115 0x7F000360 on 0x603",
+                                                     "update 0x7E115 0x7F000360 on 0x603",
+                                                     "update 0x603 0x767 on 0x602"}));
+}
+
+TEST(DialogResources, OnlyATextBoxMayAskToNotifyTyping) {
+  const std::string text = R"({"format": "qdxhost-resources", "version": 1, "plugin": {"id": "0x7E100", "name": "P"},
+    "dialogs": [{"id": 1, "title": "t", "controller": "0x7E101", "observer": "0x7E102",
+      "widgets": [{"id": "0x7E112", "kind": "button", "notifies_typing": true}]}]})";
+  EXPECT_THROW(host::ParsePluginResources(text, "bad.rsrc"), host::ResourceError);
 }
 
 TEST_F(Dialogs, TheAskedStateShowsTranslatedTitleAndInitialisedFields) {
