@@ -20,6 +20,8 @@ constexpr ClassID kClass_EndnoteReference{0x2805};
 constexpr ClassID kClass_TextVariableInstance{0xCA64};
 constexpr ClassID kClass_TableAnchor{0xB651};
 constexpr ClassID kClass_IndexMark{0x13006};
+constexpr ClassID kClass_CrossReferenceMarker{0x262};      // a marker bounding a cross-reference source
+constexpr ClassID kClass_HiddenConditionalText{0x20704};  // where hidden conditional text was taken out
 
 // The plug-ins' custom attribute: the paragraph's unique ID
 constexpr ClassID kClass_UniqueIDAttribute{0xB4F00 + 4};
@@ -114,3 +116,20 @@ constexpr ClassID kClass_RenameBookmarkCmd{0x7F00027B};
 // Transient objects of tables and threads (the runtime's own numbers)
 constexpr ClassID kClass_TextStoryThread{0x7F000180};
 constexpr ClassID kClass_TableCellContent{0x7F000181};
+
+// What the import and the compare tool change: notes, the index, text
+// variables, styles, documents (commands and objects; the runtime's own
+// numbers unless the host gives one)
+constexpr ClassID kClass_Note{0x7F0001A0};                   // a note anchored in text
+constexpr ClassID kClass_InsertVariableInstanceCmd{0x7F000290};
+constexpr ClassID kClass_SetVariableTextCmd{0x7F000291};
+constexpr ClassID kClass_InsertNoteCmd{0x7F000292};
+constexpr ClassID kClass_SetNoteCmd{0x7F000293};             // a note's author or times
+constexpr ClassID kClass_EditStyleCmd{0x7F000294};           // utility 0x23E's style edit
+constexpr ClassID kClass_SetDocumentNameCmd{0x7F000295};
+constexpr ClassID kClass_EditIndexTopicCmd{0x13026};
+// Layers and the scrap
+constexpr ClassID kClass_NewLayerCmd{0x304};
+constexpr ClassID kClass_CopyToScrapCmd{0xF04};
+constexpr ClassID kClass_PasteFromScrapCmd{0xF05};
+constexpr ClassID kClass_Scrap{0x7F0001A1};

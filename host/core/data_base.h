@@ -21,6 +21,9 @@ class IDataBase {
   UID GetRootUID() const;
   ClassID GetClass(UID uid) const;  // kInvalidClass for a UID that names nothing
   bool16 IsValidUID(UID uid) const;
+  // The operation the compare tool calls with a page item's UID before each
+  // copy; it changes nothing and is logged.
+  void TouchUID(UID uid) const;
   UIDRef GetRootRef() const { return UIDRef(const_cast<IDataBase*>(this), GetRootUID()); }
 
   host::Document& GetDocument() const { return m_Document; }

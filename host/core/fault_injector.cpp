@@ -20,4 +20,15 @@ bool FaultInjector::TakeFailure(ClassID cls, ErrorCode* code) {
   return true;
 }
 
+void FaultInjector::LimitEdit(ClassID cls, std::int32_t maxUnits, std::int32_t count) {
+  m_Limits[cls] = Limit{maxUnits < 0 ? 0 : maxUnits, count < 0 ? 0 : count};
+}
+
+std::int32_t FaultInjector::TakeEditLimit(ClassID cls, std::int32_t asked) {
+  const auto it = m_Limits.find(cls);
+  if (it == m_Limits.end() || it->second.count <= 0) return asked;
+  --it->second.count;
+  return asked < it->second.maxUnits ? asked : it->second.maxUnits;
+}
+
 }  // namespace host

@@ -14,7 +14,15 @@ class FaultInjector {
   void FailCommand(ClassID cls, std::int32_t count = 1, std::int32_t skip = 0, ErrorCode code = kFailure);
   // Called for every command about to run; true (with the code) when it must fail.
   bool TakeFailure(ClassID cls, ErrorCode* code);
-  void Clear() { m_Plans.clear(); }
+  // The next `count` edits of command class cls change at most `maxUnits`
+  // units (a partial edit: the host doing less than asked, which it reports).
+  void LimitEdit(ClassID cls, std::int32_t maxUnits, std::int32_t count = 1);
+  // Called by an edit about to change `asked` units; the units it may change.
+  std::int32_t TakeEditLimit(ClassID cls, std::int32_t asked);
+  void Clear() {
+    m_Plans.clear();
+    m_Limits.clear();
+  }
 
  private:
   struct Plan {
@@ -23,6 +31,11 @@ class FaultInjector {
     ErrorCode code = kFailure;
   };
   std::map<ClassID, Plan> m_Plans;
+  struct Limit {
+    std::int32_t maxUnits = 0;
+    std::int32_t count = 0;
+  };
+  std::map<ClassID, Limit> m_Limits;
 };
 
 }  // namespace host

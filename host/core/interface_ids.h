@@ -109,3 +109,17 @@ constexpr PMIID kIID_Font{0x7F000052};            // a font of the font manager 
 constexpr PMIID kIID_TextStoryThread{0x7F000070};  // a text thread of a thread dictionary (0x26C)
 constexpr PMIID kIID_FrameList{0x7F000060};        // a story's frames (text model operation 5)
 constexpr PMIID kIID_TextFrame{0x7F000061};        // a frame of a frame list
+
+// What the import and the compare tool change: notes, the index, text
+// variables, styles
+constexpr PMIID kIID_NoteUtils{0xBB18};
+constexpr PMIID kIID_Note{0x7F0000A0};                 // a note: its text, author and times
+constexpr PMIID kIID_TextVariableDeclaration{0x2C5};   // a variable: its kind and the texts the import sets
+constexpr PMIID kIID_EditIndexTopicCmdData{0x13022};
+constexpr PMIID kIID_StyleEditUtils{0x23E};
+// Layers and the scrap (layout/layers_and_scrap.h)
+constexpr PMIID kIID_LayerList{0x301};
+constexpr PMIID kIID_NewLayerCmdData{0x304};
+constexpr PMIID kIID_ScrapCmdData{0xF01};
+constexpr PMIID kIID_ScrapHandle{0xF03};
+constexpr PMIID kIID_ScrapManager{0x7514};

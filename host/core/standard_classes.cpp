@@ -38,6 +38,11 @@ const ClassRegistry& StandardClasses() {
     RegisterFontListViews(c);
     RegisterSwatchEditViews(c);
     RegisterFileLinkViews(c);
+    // What the import and the compare tool change.
+    RegisterNoteViews(c);
+    RegisterIndexEditViews(c);
+    RegisterStyleEditViews(c);
+    RegisterLayerAndScrapViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

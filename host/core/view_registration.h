@@ -40,6 +40,11 @@ void RegisterDocumentSettingViews(ClassRegistry& classes);
 void RegisterFontListViews(ClassRegistry& classes);
 void RegisterSwatchEditViews(ClassRegistry& classes);
 void RegisterFileLinkViews(ClassRegistry& classes);
+// What the import and the compare tool change.
+void RegisterNoteViews(ClassRegistry& classes);
+void RegisterIndexEditViews(ClassRegistry& classes);
+void RegisterStyleEditViews(ClassRegistry& classes);
+void RegisterLayerAndScrapViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);

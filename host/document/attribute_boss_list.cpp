@@ -8,7 +8,8 @@ AttributeBoss::AttributeBoss(Session& session, Document* document, AttributeData
 }  // namespace host
 
 AttributeBossList::AttributeBossList(host::Session& session, host::Document* document,
-                                     const host::AttributeList& attributes) {
+                                     const host::AttributeList& attributes)
+    : m_Session(&session), m_Document(document) {
   m_Bosses.reserve(attributes.size());
   for (const host::AttributeData& a : attributes) {
     m_Bosses.push_back(std::make_unique<host::AttributeBoss>(session, document, a));
@@ -40,5 +41,35 @@ ClassID AttributeBossList::GetClassN(std::int32_t n) const {
 std::int32_t AttributeBossList::LiveReferences() const {
   std::int32_t n = 0;
   for (const auto& boss : m_Bosses) n += boss->RefCount();
+  for (const auto& boss : m_Retired) n += boss->RefCount();
   return n;
+}
+
+void AttributeBossList::ApplyAttribute(const host::AttributeData& attribute) {
+  auto boss = std::make_unique<host::AttributeBoss>(*m_Session, m_Document, attribute);
+  for (auto& b : m_Bosses) {
+    if (b->GetClass() == attribute.class_id) {
+      m_Retired.push_back(std::move(b));
+      b = std::move(boss);
+      return;
+    }
+  }
+  m_Bosses.push_back(std::move(boss));
+}
+
+void AttributeBossList::ClearOverride(ClassID cls) {
+  for (auto it = m_Bosses.begin(); it != m_Bosses.end(); ++it) {
+    if ((*it)->GetClass() == cls) {
+      m_Retired.push_back(std::move(*it));
+      m_Bosses.erase(it);
+      return;
+    }
+  }
+}
+
+host::AttributeList AttributeBossList::Attributes() const {
+  host::AttributeList out;
+  out.reserve(m_Bosses.size());
+  for (const auto& b : m_Bosses) out.push_back(b->Data());
+  return out;
 }

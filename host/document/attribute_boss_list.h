@@ -32,6 +32,9 @@ class AttributeBoss : public Boss {
 class AttributeBossList {
  public:
   AttributeBossList(host::Session& session, host::Document* document, const host::AttributeList& attributes);
+  // An empty list a caller fills (ApplyAttribute) and hands to an apply
+  // operation; its attributes belong to no document.
+  explicit AttributeBossList(host::Session& session) : m_Session(&session) {}
   AttributeBossList(const AttributeBossList&) = delete;
   AttributeBossList& operator=(const AttributeBossList&) = delete;
 
@@ -42,10 +45,22 @@ class AttributeBossList {
   IPMUnknown* QueryByClassID(ClassID cls, PMIID iid) const;
   ClassID GetClassN(std::int32_t n) const;
 
+  // Puts the attribute in: it takes the place of the attribute of its
+  // class, else it is added at the end.
+  void ApplyAttribute(const host::AttributeData& attribute);
+  // Removes the attribute of class cls.
+  void ClearOverride(ClassID cls);
+
   // The runtime's own: the boss of the n-th attribute, null out of range.
   host::AttributeBoss* BossN(std::int32_t n) const;
   std::int32_t LiveReferences() const;
+  // The attributes' data, in list order.
+  host::AttributeList Attributes() const;
 
  private:
+  host::Session* m_Session = nullptr;
+  host::Document* m_Document = nullptr;
   std::vector<std::unique_ptr<host::AttributeBoss>> m_Bosses;
+  // Replaced or cleared attributes: a caller may still hold a reference.
+  std::vector<std::unique_ptr<host::AttributeBoss>> m_Retired;
 };

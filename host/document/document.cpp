@@ -116,3 +116,7 @@ ClassID IDataBase::GetClass(UID uid) const {
 }
 
 bool16 IDataBase::IsValidUID(UID uid) const { return m_Document.Data().Find(uid) ? kTrue : kFalse; }
+
+void IDataBase::TouchUID(UID uid) const {
+  m_Document.GetSession().Events().Add("database", "UID " + std::to_string(uid) + " touched: nothing changes");
+}

@@ -424,6 +424,16 @@ struct FileLinkRecord {
   friend bool operator==(const FileLinkRecord&, const FileLinkRecord&) = default;
 };
 
+// Notes: a note is anchored in text (an owned item of class kClass_Note on
+// U+FEFF) and holds its own text.
+struct NoteRecord {
+  std::u16string text;
+  std::u16string author;
+  std::int64_t created = 0;   // seconds since 1970-01-01 UTC; 0: not set
+  std::int64_t modified = 0;
+  friend bool operator==(const NoteRecord&, const NoteRecord&) = default;
+};
+
 using ObjectRecord =
     std::variant<PlainObjectRecord, DocumentRecord, StoryRecord, ParagraphStyleRecord, CharacterStyleRecord,
                  StyleGroupRecord, SwatchRecord, ConditionRecord, HyperlinkSourceRecord,
@@ -432,7 +442,9 @@ using ObjectRecord =
                  VariableInstanceRecord, IndexRecord, IndexMarkRecord, InlineObjectRecord, LayerRecord,
                  SpreadRecord, LayoutPageRecord, FrameRecord,
                  // languages, fonts, tints, links to files
-                 LanguageRecord, FontFamilyRecord, TintRecord, LinkResourceRecord, FileLinkRecord>;
+                 LanguageRecord, FontFamilyRecord, TintRecord, LinkResourceRecord, FileLinkRecord,
+                 // notes
+                 NoteRecord>;
 
 struct ObjectData {
   ClassID class_id;

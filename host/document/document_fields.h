@@ -390,6 +390,15 @@ struct FieldList<FileLinkRecord> {
   }
 };
 
+// notes
+template <>
+struct FieldList<NoteRecord> {
+  using S = NoteRecord;
+  static auto Get() {
+    return std::make_tuple(QDX_FIELD(S, text), QDX_FIELD(S, author), QDX_FIELD(S, created), QDX_FIELD(S, modified));
+  }
+};
+
 #undef QDX_FIELD
 
 }  // namespace host::json

@@ -17,12 +17,15 @@ class IDocument : public IPMUnknown {
   // Empty for a document never saved.
   virtual IDFile GetFile() const = 0;
   virtual bool16 IsModified() const = 0;
-  // Writes the document as it is now into file, through a command (which the
-  // fault injector can fail); its own file, name and modified flag stay.
+  // Slot 4, the import's and the compare tool's "save to a file": writes
+  // the document as it is now into file, through a command (which the fault
+  // injector can fail); its own file, name and modified flag stay, and it
+  // stays open, so a later open of that file gives a new document.
   virtual ErrorCode SaveACopy(const IDFile& file) const = 0;
-  // Operation 4: saves into file, which becomes the document's file and name.
+  // Saves into file, which becomes the document's file and name.
   virtual ErrorCode SaveAs(const IDFile& file) = 0;
-  // Operation 16.
+  // Slot 16: renames the document through a command (logged, failable; a
+  // failure keeps the name and sets the global error code).
   virtual void SetName(const PMString& name) = 0;
   // Operation 17: the document object's own ref.
   virtual UIDRef GetDocumentRef() const = 0;

@@ -68,6 +68,8 @@ QDX_KIND(FontFamilyRecord, "font_family", kClass_FontFamily);
 QDX_KIND(TintRecord, "tint", kClass_Tint);
 QDX_KIND(LinkResourceRecord, "link_resource", kClass_LinkResource);
 QDX_KIND(FileLinkRecord, "file_link", kClass_FileLink);
+// notes
+QDX_KIND(NoteRecord, "note", kClass_Note);
 
 #undef QDX_KIND
 #undef QDX_KIND_ANY_CLASS

@@ -35,7 +35,20 @@ class DocumentView final : public View<IDocument, ObjectBoss> {
     Document& doc = Owner().Doc();
     return doc.GetSession().IsOpen(&doc) ? doc.GetSession().SaveDocumentAs(doc, file) : kFailure;
   }
-  void SetName(const PMString& name) override { Owner().Doc().SetName(name.GetUTF16()); }
+  // A command; when it fails the name stays and the global error code says so.
+  void SetName(const PMString& name) override {
+    Document& doc = Owner().Doc();
+    Session& session = doc.GetSession();
+    InterfacePtr<ICommand> cmd(MakeCommand(
+        session, kClass_SetDocumentNameCmd, "SetDocumentName",
+        "rename " + win::Utf16ToUtf8(doc.Name()) + " to " + name.GetPlatformString(),
+        [&session, &doc, text = name.GetUTF16()] {
+          if (!session.IsOpen(&doc)) return kFailure;
+          doc.SetName(text);
+          return kSuccess;
+        }));
+    if (cmd) session.ProcessCommand(cmd);
+  }
   UIDRef GetDocumentRef() const override { return UIDRef(Owner().GetDataBase(), Owner().GetUID()); }
 };
 

@@ -76,6 +76,10 @@ class IndexView final : public View<IIndex, ObjectBoss> {
     const IndexTopicData* topic = Topic(s, k);
     return topic ? topic->xref_b : kInvalidUID;
   }
+  IndexTopicRef GetTopicRef(std::int32_t s, std::int32_t k) const override {
+    if (!Topic(s, k)) return {};
+    return IndexTopicRef{UIDRef(Owner().GetDataBase(), Owner().GetUID()), s, k};
+  }
 
  private:
   const IndexSectionData* Section(std::int32_t s) const {

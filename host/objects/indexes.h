@@ -6,6 +6,7 @@
 
 #include "host/core/interface_ids.h"
 #include "host/core/ipm_unknown.h"
+#include "host/core/uid_ref.h"
 #include "host/objects/index_topic_levels.h"
 #include "host/values/base_types.h"
 #include "host/values/pm_string.h"
@@ -14,6 +15,15 @@
 struct IndexTopicRecord {
   std::uint64_t value = 0;
   std::uint32_t extra = 0;
+};
+
+// What the edit-topic command (0x13026) rewrites: topic (section, topic) of
+// an index, or an index mark (section and topic -1). Empty: no owner.
+struct IndexTopicRef {
+  UIDRef owner;
+  std::int32_t section = -1;
+  std::int32_t topic = -1;
+  bool IsEmpty() const { return owner.GetDataBase() == nullptr || owner.GetUID() == kInvalidUID; }
 };
 
 class IIndexList : public IPMUnknown {
@@ -38,6 +48,22 @@ class IIndex : public IPMUnknown {
   // The topic's cross-reference, read the first way and the second way.
   virtual UID GetCrossReferenceUID(std::int32_t s, std::int32_t k) const = 0;
   virtual UID GetCrossReferenceTargetUID(std::int32_t s, std::int32_t k) const = 0;
+  // The reference of topic (s, k); empty out of range.
+  virtual IndexTopicRef GetTopicRef(std::int32_t s, std::int32_t k) const = 0;
+};
+
+// 0x13022: the data of the edit-topic command (class 0x13026). The command
+// gives the target the new levels (their count, at most four, with each
+// level's topic and sort text). The target is the topic reference; without
+// one, the first topic of the topic list's index whose levels equal the old
+// levels. It fails when there is no such target.
+class IEditIndexTopicCmdData : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_EditIndexTopicCmdData;
+  virtual void SetTopicList(const UIDRef& index) = 0;
+  virtual void SetOldLevels(const IndexTopicLevels& levels) = 0;
+  virtual void SetNewLevels(const IndexTopicLevels& levels) = 0;
+  virtual void SetTopicRef(const IndexTopicRef& ref) = 0;
 };
 
 class IIndexMark : public IPMUnknown {

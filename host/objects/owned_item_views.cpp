@@ -17,7 +17,8 @@ class OwnedItemView final : public View<IOwnedItem, ObjectBoss> {
 
 void RegisterOwnedItemViews(ClassRegistry& classes) {
   for (ClassID cls : {kClass_HyperlinkTextDestinationMarker, kClass_FootnoteReference, kClass_EndnoteReference,
-                      kClass_TextVariableInstance, kClass_TableAnchor, kClass_IndexMark, kClass_InlineObject}) {
+                      kClass_TextVariableInstance, kClass_TableAnchor, kClass_IndexMark, kClass_InlineObject,
+                      kClass_Note, kClass_CrossReferenceMarker, kClass_HiddenConditionalText}) {
     classes.Define<OwnedItemView>(cls, kIID_OwnedItem);
   }
 }

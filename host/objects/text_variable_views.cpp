@@ -1,8 +1,11 @@
 // The variable table, variables and variable instances.
 #include "host/core/class_ids.h"
+#include "host/core/command.h"
+#include "host/core/interface_ptr.h"
 #include "host/core/view_registration.h"
 #include "host/document/document.h"
 #include "host/objects/text_variables.h"
+#include "host/session/session.h"
 
 namespace host {
 
@@ -59,6 +62,45 @@ class TextVariableTableView final : public View<ITextVariableTable, ObjectBoss> 
   }
 };
 
+class TextVariableDeclarationView final : public View<ITextVariableDeclaration, ObjectBoss> {
+ public:
+  using View::View;
+  WideString GetName() const override {
+    const auto* v = Owner().Record<TextVariableRecord>();
+    return v ? WideString(v->name) : WideString();
+  }
+  ClassID GetKind() const override {
+    const auto* v = Owner().Record<TextVariableRecord>();
+    return v ? v->type : kInvalidClass;
+  }
+  ErrorCode SetCustomText(const WideString& text) override {
+    return Set(&TextVariableRecord::custom_text, "custom text", text);
+  }
+  ErrorCode SetTextBefore(const WideString& text) override {
+    return Set(&TextVariableRecord::text_before, "text before", text);
+  }
+  ErrorCode SetTextAfter(const WideString& text) override {
+    return Set(&TextVariableRecord::text_after, "text after", text);
+  }
+
+ private:
+  ErrorCode Set(std::u16string TextVariableRecord::*member, const char* what, const WideString& text) {
+    Document* doc = &Owner().Doc();
+    Session& session = doc->GetSession();
+    const UID uid = Owner().GetUID();
+    InterfacePtr<ICommand> cmd(MakeCommand(
+        session, kClass_SetVariableTextCmd, "SetVariableText",
+        std::string("set ") + what + " of text variable " + std::to_string(uid) + " to " +
+            std::to_string(text.Length()) + " units",
+        [&session, doc, uid, member, value = text.GetUTF16()] {
+          if (!session.IsOpen(doc) || !doc->Data().Get<TextVariableRecord>(uid)) return kFailure;
+          doc->Edit().Get<TextVariableRecord>(uid)->*member = value;
+          return kSuccess;
+        }));
+    return cmd ? session.ProcessCommand(cmd) : kFailure;
+  }
+};
+
 class VariableInstanceNameView final : public View<IVariableInstanceName, ObjectBoss> {
  public:
   using View::View;
@@ -81,6 +123,7 @@ class VariableInstanceTextView final : public View<IVariableInstanceText, Object
 
 void RegisterTextVariableViews(ClassRegistry& classes) {
   classes.Define<TextVariableView>(kClass_TextVariable, kIID_TextVariable);
+  classes.Define<TextVariableDeclarationView>(kClass_TextVariable, kIID_TextVariableDeclaration);
   classes.Define<TextVariableTableView>(kClass_Document, kIID_VariableTable);
   classes.Define<VariableInstanceNameView>(kClass_TextVariableInstance, kIID_VariableInstanceName);
   classes.Define<VariableInstanceTextView>(kClass_TextVariableInstance, kIID_VariableInstanceText);

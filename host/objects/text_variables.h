@@ -19,6 +19,19 @@ class ITextVariable : public IPMUnknown {
   virtual WideString GetTextAfter() const = 0;
 };
 
+// 0x2C5, on a variable: what the import reads and sets. The setters change
+// the document through a command (logged, failable); kFailure when the
+// variable is gone.
+class ITextVariableDeclaration : public IPMUnknown {
+ public:
+  static constexpr PMIID kDefaultIID = kIID_TextVariableDeclaration;
+  virtual WideString GetName() const = 0;
+  virtual ClassID GetKind() const = 0;                             // slot 7: the variable's class
+  virtual ErrorCode SetCustomText(const WideString& text) = 0;     // slot 6: a custom-text variable's text
+  virtual ErrorCode SetTextBefore(const WideString& text) = 0;     // slot 14: the first text of other kinds
+  virtual ErrorCode SetTextAfter(const WideString& text) = 0;      // slot 16: the second
+};
+
 // An entry of the variable table found by name; 0 as key: none.
 class TextVariableEntry {
  public:

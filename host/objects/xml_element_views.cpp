@@ -10,6 +10,7 @@
 #include "host/core/view_registration.h"
 #include "host/document/document.h"
 #include "host/document/document_interfaces.h"
+#include "host/objects/notes.h"
 #include "host/objects/xml_elements.h"
 #include "host/session/session.h"
 
@@ -53,6 +54,9 @@ class XMLElementUtilsView final : public View<IXMLElementUtils> {
     std::set<UID> seen;
     if (const DocumentRecord* root = data.Root()) Collect(data, db, root->xml_elements, 0, seen, out);
     return out;
+  }
+  ErrorCode SetNoteAuthor(const UIDRef& note, const PMString& author) const override {
+    return host::SetNoteAuthor(note, author);
   }
 };
 

@@ -6,8 +6,10 @@
 
 #include "host/core/interface_ids.h"
 #include "host/core/ipm_unknown.h"
+#include "host/core/uid_ref.h"
 #include "host/text/text_types.h"
 #include "host/values/base_types.h"
+#include "host/values/pm_string.h"
 
 class IDataBase;
 class IDocument;
@@ -31,6 +33,9 @@ class IXMLElementUtils : public IPMUnknown {
   // Operation 7: every element of the document, parents before their
   // children, in document order; empty for a null document.
   virtual K2Vector<XMLReference> GetElements(const IDocument* document) const = 0;
+  // The note role of this utility (notes.h): sets a note's author through a
+  // command; kFailure when the ref names no note.
+  virtual ErrorCode SetNoteAuthor(const UIDRef& note, const PMString& author) const = 0;
 };
 
 class IXMLUntagUtils : public IPMUnknown {

@@ -9,6 +9,13 @@ namespace {
 std::int16_t Show(AlertRequest request) {
   Session* session = Session::Current();
   if (!session) return SafeAlertAnswer(request);
+  if (session->AlertsSuppressed()) {
+    const std::int16_t answer = request.defaultButton > 0 ? request.defaultButton : std::int16_t{1};
+    session->Events().Add("alert", std::string("suppressed ") + AlertKindName(request.kind) + ": " +
+                                       request.message.GetPlatformString() + " [answer " + std::to_string(answer) +
+                                       "]");
+    return answer;
+  }
   const std::int16_t answer = session->Answers().AnswerAlert(request);
   session->Events().Add("alert", std::string(AlertKindName(request.kind)) + ": " +
                                      request.message.GetPlatformString() + " [answer " +

@@ -66,6 +66,11 @@ class Session {
   AnswerProvider& Answers() { return m_Answers ? *m_Answers : m_SafeAnswers; }
   // The alerts shown so far, with their answers.
   std::vector<ShownAlert>& Alerts() { return m_Alerts; }
+  // Alert suppression (0x11C op12 switches it): while on, an alert is not
+  // shown, the answer provider is not asked, it is logged and answered with
+  // its default button.
+  void SetAlertsSuppressed(bool on) { m_AlertsSuppressed = on; }
+  bool AlertsSuppressed() const { return m_AlertsSuppressed; }
 
   // The file of a loaded plug-in (what interface 0x10E answers).
   void SetPluginFile(PluginID id, IDFile file) { m_Plugins[id] = std::move(file); }
@@ -142,6 +147,7 @@ class Session {
   SafeAnswerProvider m_SafeAnswers;
   AnswerProvider* m_Answers = nullptr;
   std::vector<ShownAlert> m_Alerts;
+  bool m_AlertsSuppressed = false;
   std::map<PluginID, IDFile> m_Plugins;
   std::int32_t m_FeatureSet = kRomanFeatureSet;
   std::int64_t m_Live = 0;

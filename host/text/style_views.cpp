@@ -15,6 +15,29 @@ const StyleRecord* StyleOf(const ObjectBoss& boss) {
   return nullptr;
 }
 
+// The name of a style or group; null for anything else.
+const std::u16string* NameOf(const DocumentData& data, UID uid) {
+  if (const auto* p = data.Get<ParagraphStyleRecord>(uid)) return &p->name;
+  if (const auto* c = data.Get<CharacterStyleRecord>(uid)) return &c->name;
+  if (const auto* g = data.Get<StyleGroupRecord>(uid)) return &g->name;
+  return nullptr;
+}
+
+// Depth-first through a group; the file keeps style trees free of cycles and
+// at most 64 deep, the bound only guards data made in code.
+UID FindIn(const DocumentData& data, UID group, const std::u16string& name, int depth) {
+  const auto* g = data.Get<StyleGroupRecord>(group);
+  if (!g || depth > 64) return kInvalidUID;
+  for (UID child : g->children) {
+    if (data.Get<StyleGroupRecord>(child)) {
+      if (const UID found = FindIn(data, child, name, depth + 1)) return found;
+    } else if (const std::u16string* n = NameOf(data, child); n && *n == name) {
+      return child;
+    }
+  }
+  return kInvalidUID;
+}
+
 class StyleView final : public View<IStyle, ObjectBoss> {
  public:
   using View::View;
@@ -63,6 +86,23 @@ class StyleGroupView final : public View<IStyleGroup, ObjectBoss> {
     ObjectBoss* child = Owner().Doc().BossOf(GetNthChildUID(n));
     return child ? dynamic_cast<IStyleGroup*>(child->Query(kIID_StyleGroup)) : nullptr;
   }
+  std::int32_t GetNthChildKind(std::int32_t n) const override {
+    const DocumentData& data = Owner().Doc().Data();
+    const UID child = GetNthChildUID(n);
+    if (data.Get<StyleGroupRecord>(child)) return kGroupNode;
+    if (data.Get<ParagraphStyleRecord>(child) || data.Get<CharacterStyleRecord>(child)) return kStyleNode;
+    return 0;
+  }
+  UID FindChildByName(const PMString& name) const override {
+    const auto* g = Owner().Record<StyleGroupRecord>();
+    if (!g) return kInvalidUID;
+    const DocumentData& data = Owner().Doc().Data();
+    for (UID child : g->children) {
+      const std::u16string* n = NameOf(data, child);
+      if (n && *n == name.GetUTF16()) return child;
+    }
+    return kInvalidUID;
+  }
 };
 
 class StyleTableView final : public View<IStyleTable, ObjectBoss> {
@@ -77,6 +117,9 @@ class StyleTableView final : public View<IStyleTable, ObjectBoss> {
     ObjectBoss* root = Owner().Doc().BossOf(GetRootGroupUID());
     IPMUnknown* p = root ? root->Query(kIID_StyleGroup) : nullptr;
     return dynamic_cast<IStyleGroup*>(p);
+  }
+  UID FindStyleByName(const PMString& name) const override {
+    return FindIn(Owner().Doc().Data(), GetRootGroupUID(), name.GetUTF16(), 0);
   }
 
  private:

@@ -267,4 +267,17 @@ bool ReplaceText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t co
   return true;
 }
 
+UID InsertAnchoredObject(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, ClassID cls,
+                         ObjectRecord record) {
+  if (text.empty() || !InsertText(data, storyUid, at, text)) return kInvalidUID;
+  const UID uid = data.Add(cls, std::move(record));
+  StoryRecord* story = data.Get<StoryRecord>(storyUid);
+  auto& items = story->owned_items;
+  // Items at the point moved with the insertion, so the new one goes before them.
+  const auto pos = std::lower_bound(items.begin(), items.end(), at,
+                                    [](const OwnedItemRecord& item, TextIndex p) { return item.at < p; });
+  items.insert(pos, OwnedItemRecord{at, uid, cls});
+  return uid;
+}
+
 }  // namespace host

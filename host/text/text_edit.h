@@ -36,4 +36,10 @@ bool DeleteText(DocumentData& data, UID story, TextIndex at, std::int32_t count)
 // changed) when the story does not exist or the range is outside its text.
 bool ReplaceText(DocumentData& data, UID story, TextIndex at, std::int32_t count, std::u16string_view text);
 
+// Inserts `text` (not empty) as InsertText does and a new object of class
+// cls holding `record`, owned by the first inserted unit (a variable
+// instance, a note). Its UID; 0, with nothing changed, where InsertText fails.
+UID InsertAnchoredObject(DocumentData& data, UID story, TextIndex at, std::u16string_view text, ClassID cls,
+                         ObjectRecord record);
+
 }  // namespace host

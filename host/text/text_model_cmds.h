@@ -31,4 +31,10 @@ class ITextModelCmds : public IPMUnknown {
   // ApplyStyle refuse.
   virtual ICommand* ApplyAttributesCmd(const RangeData& range, host::AttributeList attributes, ClassID strand) const = 0;
   virtual ICommand* ApplyStyleCmd(const RangeData& range, UID style, ClassID strand, bool keepOverrides) const = 0;
+  // Operation 5 (slot 4): a command inserting a text-variable instance: the
+  // text (one character) at `at`, owned by a new instance (0xCA64) bound to
+  // the document's first variable named `variableName`; without one the
+  // text goes in as plain text, and the log says so.
+  virtual ICommand* InsertVariableInstanceCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t flags = 0,
+                                              const WideString& variableName = WideString()) const = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "host/core/class_ids.h"
 #include "host/core/command.h"
+#include "host/core/interface_ptr.h"
 #include "host/core/view_registration.h"
 #include "host/document/attribute_boss_list.h"
 #include "host/document/document.h"
@@ -21,6 +22,7 @@
 #include "host/text/text_model.h"
 #include "host/text/text_model_cmds.h"
 #include "host/text/track_changes.h"
+#include "platform/win/unicode.h"
 
 namespace host {
 
@@ -29,6 +31,136 @@ namespace {
 bool IsStrandClass(ClassID cls) {
   return cls == kClass_ParagraphAttrStrand || cls == kClass_CharacterAttrStrand || cls == kClass_OwnedItemStrand ||
          cls == kClass_TrackChangesStrand;
+}
+
+// The text commands of 0x2FE, also run by the text model's own edits. An
+// edit limited by the fault injector changes fewer units than asked and
+// says so in the log and in `report`.
+using ReportPtr = std::shared_ptr<TextEditReport>;
+
+bool InsideText(const StoryRecord* s, TextIndex at, std::int32_t length) {
+  return s && at >= 0 && length >= 0 &&
+         static_cast<std::size_t>(at) + static_cast<std::size_t>(length) <= s->text.size();
+}
+
+void NotePartial(Session& session, const char* what, std::int32_t done, std::int32_t asked) {
+  if (done < asked) {
+    session.Events().Add("command", std::string("partial: ") + what + " " + std::to_string(done) + " of " +
+                                        std::to_string(asked) + " units");
+  }
+}
+
+ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, std::u16string units, ReportPtr report) {
+  Session& session = doc.GetSession();
+  const std::string what = "insert " + std::to_string(units.size()) + " units at " + std::to_string(at) +
+                           " in story " + std::to_string(story);
+  return MakeCommand(session, kClass_InsertTextCmd, "InsertText", what, [&session, &doc, story, at, units, report] {
+    if (!session.IsOpen(&doc)) return kFailure;
+    const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+    if (!InsideText(s, at, 0)) return kFailure;
+    const auto asked = static_cast<std::int32_t>(units.size());
+    const std::int32_t done = session.Faults().TakeEditLimit(kClass_InsertTextCmd, asked);
+    if (!InsertText(doc.Edit(), story, at, std::u16string_view(units).substr(0, static_cast<std::size_t>(done)))) {
+      return kFailure;
+    }
+    NotePartial(session, "inserted", done, asked);
+    if (report) *report = TextEditReport{asked, done};
+    return kSuccess;
+  });
+}
+
+ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr report) {
+  Session& session = doc.GetSession();
+  const std::string what = "delete " + std::to_string(range.Length()) + " units at " + std::to_string(range.Start()) +
+                           " in story " + std::to_string(story);
+  return MakeCommand(session, kClass_DeleteTextCmd, "DeleteText", what, [&session, &doc, story, range, report] {
+    if (!session.IsOpen(&doc)) return kFailure;
+    const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+    if (!InsideText(s, range.Start(), range.Length())) return kFailure;
+    const std::int32_t done = session.Faults().TakeEditLimit(kClass_DeleteTextCmd, range.Length());
+    const bool ok = s->track_changes ? TrackDeletion(doc.Edit(), story, range.Start(), done)
+                                     : DeleteText(doc.Edit(), story, range.Start(), done);
+    if (!ok) return kFailure;
+    NotePartial(session, "deleted", done, range.Length());
+    if (report) *report = TextEditReport{range.Length(), done};
+    return kSuccess;
+  });
+}
+
+ICommand* MakeReplaceCmd(Document& doc, UID story, RangeData range, std::u16string units, ReportPtr report) {
+  Session& session = doc.GetSession();
+  const std::string what = "replace " + std::to_string(range.Length()) + " units at " +
+                           std::to_string(range.Start()) + " with " + std::to_string(units.size()) + " in story " +
+                           std::to_string(story);
+  return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", what,
+                     [&session, &doc, story, range, units, report] {
+                       if (!session.IsOpen(&doc)) return kFailure;
+                       const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+                       if (!InsideText(s, range.Start(), range.Length())) return kFailure;
+                       // A limited replacement replaces fewer of the old units.
+                       const std::int32_t done = session.Faults().TakeEditLimit(kClass_ReplaceTextCmd, range.Length());
+                       if (!ReplaceText(doc.Edit(), story, range.Start(), done, units)) return kFailure;
+                       NotePartial(session, "replaced", done, range.Length());
+                       if (report) *report = TextEditReport{range.Length(), done};
+                       return kSuccess;
+                     });
+}
+
+std::optional<TextStrand> StrandOf(ClassID strand) {
+  if (strand == kClass_CharacterAttrStrand) return TextStrand::kCharacter;
+  if (strand == kClass_ParagraphAttrStrand) return TextStrand::kParagraph;
+  return std::nullopt;
+}
+
+// Checked before the edit, so a refused command leaves the document unmodified.
+bool Applicable(const Document& doc, UID story, TextStrand strand, const RangeData& range) {
+  const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
+  return s && AppliedSpan(*s, strand, range.Start(), range.Length()).has_value();
+}
+
+ICommand* MakeApplyAttributesCmd(Document& doc, UID story, RangeData range, AttributeList attributes, ClassID strand) {
+  Session& session = doc.GetSession();
+  const std::string what = "apply " + std::to_string(attributes.size()) + " attributes to " +
+                           std::to_string(range.Length()) + " units at " + std::to_string(range.Start()) +
+                           " on strand " + std::to_string(strand.Get()) + " in story " + std::to_string(story);
+  return MakeCommand(session, kClass_ApplyAttributesCmd, "ApplyAttributes", what,
+                     [&session, &doc, story, range, attributes = std::move(attributes), strand] {
+                       const auto which = StrandOf(strand);
+                       if (!session.IsOpen(&doc) || !which || !Applicable(doc, story, *which, range)) {
+                         return kFailure;
+                       }
+                       DocumentData& data = doc.Edit();
+                       return ApplyAttributes(data, story, *which, range.Start(), range.Length(), attributes)
+                                  ? kSuccess
+                                  : kFailure;
+                     });
+}
+
+ICommand* MakeApplyStyleCmd(Document& doc, UID story, RangeData range, UID style, ClassID strand, bool keepOverrides) {
+  Session& session = doc.GetSession();
+  const std::string what = "apply style " + std::to_string(style) + " to " + std::to_string(range.Length()) +
+                           " units at " + std::to_string(range.Start()) + " on strand " +
+                           std::to_string(strand.Get()) + " in story " + std::to_string(story);
+  return MakeCommand(session, kClass_ApplyStyleCmd, "ApplyStyle", what,
+                     [&session, &doc, story, range, style, strand, keepOverrides] {
+                       const auto which = StrandOf(strand);
+                       if (!session.IsOpen(&doc) || !which || !Applicable(doc, story, *which, range) ||
+                           !StyleFitsStrand(doc.Data(), style, *which)) {
+                         return kFailure;
+                       }
+                       DocumentData& data = doc.Edit();
+                       return ApplyStyle(data, story, *which, range.Start(), range.Length(), style, keepOverrides)
+                                  ? kSuccess
+                                  : kFailure;
+                     });
+}
+
+// Runs a command the text model made; its result becomes the global error code.
+ErrorCode RunEdit(Session& session, ICommand* made) {
+  InterfacePtr<ICommand> cmd(made);
+  const ErrorCode code = cmd ? session.ProcessCommand(cmd) : kFailure;
+  session.SetGlobalErrorCode(code);
+  return code;
 }
 
 class TextModelView final : public View<ITextModel, ObjectBoss> {
@@ -51,9 +183,50 @@ class TextModelView final : public View<ITextModel, ObjectBoss> {
     const StoryRecord* story = Owner().Record<StoryRecord>();
     return story ? story->own_length : 0;
   }
+
+  ErrorCode Insert(TextIndex at, const WideString& text, std::int32_t, TextEditReport* report) const override {
+    const auto done = Report(report);
+    const ErrorCode code = RunEdit(Session(), MakeInsertCmd(Owner().Doc(), Owner().GetUID(), at, text.GetUTF16(), done));
+    return Finish(code, done, report);
+  }
+  ErrorCode Delete(TextIndex at, std::int32_t length, TextEditReport* report) const override {
+    const auto done = Report(report);
+    const ErrorCode code = RunEdit(Session(), MakeDeleteCmd(Owner().Doc(), Owner().GetUID(), RangeData(at, length), done));
+    return Finish(code, done, report);
+  }
+  ErrorCode Replace(TextIndex at, std::int32_t length, const WideString& text, std::int32_t, std::int32_t,
+                    TextEditReport* report) const override {
+    const auto done = Report(report);
+    const ErrorCode code = RunEdit(
+        Session(), MakeReplaceCmd(Owner().Doc(), Owner().GetUID(), RangeData(at, length), text.GetUTF16(), done));
+    return Finish(code, done, report);
+  }
+  ErrorCode ApplyAttributes(TextIndex start, std::int32_t length, const AttributeBossList* attributes,
+                            ClassID strand) const override {
+    if (!attributes) {
+      Session().SetGlobalErrorCode(kFailure);
+      return kFailure;
+    }
+    return RunEdit(Session(), MakeApplyAttributesCmd(Owner().Doc(), Owner().GetUID(), RangeData(start, length),
+                                                     attributes->Attributes(), strand));
+  }
+  ErrorCode ApplyStyle(TextIndex start, std::int32_t length, UID style, ClassID strand, std::int32_t,
+                       bool16 keepOverrides) const override {
+    return RunEdit(Session(), MakeApplyStyleCmd(Owner().Doc(), Owner().GetUID(), RangeData(start, length), style,
+                                                strand, keepOverrides != kFalse));
+  }
+
+ private:
+  host::Session& Session() const { return Owner().Doc().GetSession(); }
+  static ReportPtr Report(TextEditReport* report) { return report ? std::make_shared<TextEditReport>() : nullptr; }
+  static ErrorCode Finish(ErrorCode code, const ReportPtr& done, TextEditReport* report) {
+    if (report) *report = code == kSuccess ? *done : TextEditReport{};
+    return code;
+  }
 };
 
 class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
+
  public:
   using View::View;
   bool16 QueryDataAt(TextIterator* chunk, TextIndex at, IDrawingStyle** style,
@@ -89,114 +262,66 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
   }
 };
 
+// The first variable of the document named `name`; null when none.
+const TextVariableRecord* VariableNamed(const DocumentData& data, const std::u16string& name) {
+  const DocumentRecord* d = data.Root();
+  if (!d || name.empty()) return nullptr;
+  for (UID v : d->text_variables) {
+    const auto* variable = data.Get<TextVariableRecord>(v);
+    if (variable && variable->name == name) return variable;
+  }
+  return nullptr;
+}
+
+ICommand* MakeInsertVariableInstanceCmd(Document& doc, UID story, TextIndex at, std::u16string units,
+                                        std::u16string name) {
+  Session& session = doc.GetSession();
+  const std::string what = "insert variable instance \"" + win::Utf16ToUtf8(name) + "\" at " + std::to_string(at) +
+                           " in story " + std::to_string(story);
+  return MakeCommand(session, kClass_InsertVariableInstanceCmd, "InsertVariableInstance", what,
+                     [&session, &doc, story, at, units, name] {
+                       if (!session.IsOpen(&doc) || units.empty()) return kFailure;
+                       if (!InsideText(doc.Data().Get<StoryRecord>(story), at, 0)) return kFailure;
+                       const TextVariableRecord* variable = VariableNamed(doc.Data(), name);
+                       if (!variable) {
+                         session.Events().Add("command", "no variable named \"" + win::Utf16ToUtf8(name) +
+                                                             "\": plain text inserted");
+                         return InsertText(doc.Edit(), story, at, units) ? kSuccess : kFailure;
+                       }
+                       // A custom-text variable shows its text; other kinds are evaluated when composed.
+                       VariableInstanceRecord instance{variable->name, variable->type == kClass_VariableCustomText
+                                                                           ? variable->custom_text
+                                                                           : std::u16string()};
+                       return InsertAnchoredObject(doc.Edit(), story, at, units, kClass_TextVariableInstance,
+                                                   std::move(instance)) != kInvalidUID
+                                  ? kSuccess
+                                  : kFailure;
+                     });
+}
+
 class TextModelCmdsView final : public View<ITextModelCmds, ObjectBoss> {
  public:
   using View::View;
   ICommand* InsertCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t) const override {
-    Document& doc = Owner().Doc();
-    Session& session = doc.GetSession();
-    const UID story = Owner().GetUID();
-    std::u16string units = text ? text->GetUTF16() : std::u16string();
-    const std::string what = "insert " + std::to_string(units.size()) + " units at " + std::to_string(at) +
-                             " in story " + std::to_string(story);
-    return MakeCommand(session, kClass_InsertTextCmd, "InsertText", what, [&session, &doc, story, at, units] {
-      if (!session.IsOpen(&doc)) return kFailure;
-      const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
-      if (!s || at < 0 || static_cast<std::size_t>(at) > s->text.size()) return kFailure;
-      return InsertText(doc.Edit(), story, at, units) ? kSuccess : kFailure;
-    });
+    return MakeInsertCmd(Owner().Doc(), Owner().GetUID(), at, text ? text->GetUTF16() : std::u16string(), nullptr);
   }
-
   ICommand* DeleteCmd(const RangeData& range) const override {
-    Document& doc = Owner().Doc();
-    Session& session = doc.GetSession();
-    const UID story = Owner().GetUID();
-    const std::string what = "delete " + std::to_string(range.Length()) + " units at " +
-                             std::to_string(range.Start()) + " in story " + std::to_string(story);
-    return MakeCommand(session, kClass_DeleteTextCmd, "DeleteText", what, [&session, &doc, story, range] {
-      if (!session.IsOpen(&doc)) return kFailure;
-      const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
-      if (!s || range.Start() < 0 || range.Length() < 0 ||
-          static_cast<std::size_t>(range.Start()) + static_cast<std::size_t>(range.Length()) > s->text.size()) {
-        return kFailure;
-      }
-      if (s->track_changes) {
-        return TrackDeletion(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
-      }
-      return DeleteText(doc.Edit(), story, range.Start(), range.Length()) ? kSuccess : kFailure;
-    });
+    return MakeDeleteCmd(Owner().Doc(), Owner().GetUID(), range, nullptr);
   }
-
   ICommand* ReplaceCmd(const RangeData& range, std::shared_ptr<WideString> text) const override {
-    Document& doc = Owner().Doc();
-    Session& session = doc.GetSession();
-    const UID story = Owner().GetUID();
-    std::u16string units = text ? text->GetUTF16() : std::u16string();
-    const std::string what = "replace " + std::to_string(range.Length()) + " units at " +
-                             std::to_string(range.Start()) + " with " + std::to_string(units.size()) +
-                             " in story " + std::to_string(story);
-    return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", what, [&session, &doc, story, range, units] {
-      if (!session.IsOpen(&doc)) return kFailure;
-      const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
-      if (!s || range.Start() < 0 || range.Length() < 0 ||
-          static_cast<std::size_t>(range.Start()) + static_cast<std::size_t>(range.Length()) > s->text.size()) {
-        return kFailure;
-      }
-      return ReplaceText(doc.Edit(), story, range.Start(), range.Length(), units) ? kSuccess : kFailure;
-    });
+    return MakeReplaceCmd(Owner().Doc(), Owner().GetUID(), range, text ? text->GetUTF16() : std::u16string(),
+                          nullptr);
   }
-
   ICommand* ApplyAttributesCmd(const RangeData& range, AttributeList attributes, ClassID strand) const override {
-    Document& doc = Owner().Doc();
-    Session& session = doc.GetSession();
-    const UID story = Owner().GetUID();
-    const std::string what = "apply " + std::to_string(attributes.size()) + " attributes to " +
-                             std::to_string(range.Length()) + " units at " + std::to_string(range.Start()) +
-                             " on strand " + std::to_string(strand.Get()) + " in story " + std::to_string(story);
-    return MakeCommand(session, kClass_ApplyAttributesCmd, "ApplyAttributes", what,
-                       [&session, &doc, story, range, attributes = std::move(attributes), strand] {
-                         const auto which = StrandOf(strand);
-                         if (!session.IsOpen(&doc) || !which || !Applicable(doc, story, *which, range)) {
-                           return kFailure;
-                         }
-                         DocumentData& data = doc.Edit();
-                         return ApplyAttributes(data, story, *which, range.Start(), range.Length(), attributes)
-                                    ? kSuccess
-                                    : kFailure;
-                       });
+    return MakeApplyAttributesCmd(Owner().Doc(), Owner().GetUID(), range, std::move(attributes), strand);
   }
-
   ICommand* ApplyStyleCmd(const RangeData& range, UID style, ClassID strand, bool keepOverrides) const override {
-    Document& doc = Owner().Doc();
-    Session& session = doc.GetSession();
-    const UID story = Owner().GetUID();
-    const std::string what = "apply style " + std::to_string(style) + " to " + std::to_string(range.Length()) +
-                             " units at " + std::to_string(range.Start()) + " on strand " +
-                             std::to_string(strand.Get()) + " in story " + std::to_string(story);
-    return MakeCommand(session, kClass_ApplyStyleCmd, "ApplyStyle", what,
-                       [&session, &doc, story, range, style, strand, keepOverrides] {
-                         const auto which = StrandOf(strand);
-                         if (!session.IsOpen(&doc) || !which || !Applicable(doc, story, *which, range) ||
-                             !StyleFitsStrand(doc.Data(), style, *which)) {
-                           return kFailure;
-                         }
-                         DocumentData& data = doc.Edit();
-                         return ApplyStyle(data, story, *which, range.Start(), range.Length(), style, keepOverrides)
-                                    ? kSuccess
-                                    : kFailure;
-                       });
+    return MakeApplyStyleCmd(Owner().Doc(), Owner().GetUID(), range, style, strand, keepOverrides);
   }
-
- private:
-  static std::optional<TextStrand> StrandOf(ClassID strand) {
-    if (strand == kClass_CharacterAttrStrand) return TextStrand::kCharacter;
-    if (strand == kClass_ParagraphAttrStrand) return TextStrand::kParagraph;
-    return std::nullopt;
-  }
-  // Checked before the edit, so a refused command leaves the document unmodified.
-  static bool Applicable(const Document& doc, UID story, TextStrand strand, const RangeData& range) {
-    const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
-    return s && AppliedSpan(*s, strand, range.Start(), range.Length()).has_value();
+  ICommand* InsertVariableInstanceCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t,
+                                      const WideString& variableName) const override {
+    return MakeInsertVariableInstanceCmd(Owner().Doc(), Owner().GetUID(), at,
+                                         text ? text->GetUTF16() : std::u16string(), variableName.GetUTF16());
   }
 };
 

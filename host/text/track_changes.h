@@ -34,8 +34,10 @@ class ITrackChangesStrand : public IPMUnknown {
 class ITrackChangesSwitch : public IPMUnknown {
  public:
   static constexpr PMIID kDefaultIID = kIID_TrackChangesSwitch;
-  // The one-value operation: 0 switches tracking off, anything else on.
+  // The first one-value operation: 0 switches tracking off, anything else on.
   virtual void SetTrackChanges(std::int32_t on) const = 0;
+  // The second one-value operation: changes nothing and is logged.
+  virtual void SetSecondValue(std::int32_t value) const = 0;
   virtual bool16 IsTracking() const = 0;
 };
 

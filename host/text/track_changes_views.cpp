@@ -130,6 +130,10 @@ class TrackChangesSwitchView final : public View<ITrackChangesSwitch, ObjectBoss
     if (!s || s->track_changes == (on != 0)) return;
     Owner().Doc().Edit().Get<StoryRecord>(Owner().GetUID())->track_changes = on != 0;
   }
+  void SetSecondValue(std::int32_t value) const override {
+    Owner().GetSession().Events().Add("text", "story " + std::to_string(Owner().GetUID()) + ": 0xA41D value " +
+                                                  std::to_string(value) + " changes nothing");
+  }
   bool16 IsTracking() const override {
     const StoryRecord* s = Owner().Record<StoryRecord>();
     return s && s->track_changes ? kTrue : kFalse;

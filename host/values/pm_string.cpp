@@ -1,5 +1,9 @@
 #include "host/values/pm_string.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include <limits>
 
 #include "host/values/utf16_text.h"
@@ -105,6 +109,18 @@ PMReal PMString::GetAsDouble(std::int32_t* error, std::int32_t* position) const 
 
 void PMString::AsNumber(std::int32_t value) {
   m_Text = host::AsciiToUtf16(std::to_string(value));
+}
+
+void PMString::AsNumber(PMReal value, std::int32_t precision, bool16, bool16) {
+  if (!std::isfinite(value)) value = 0;
+  precision = std::clamp(precision, 0, 15);
+  const double scale = std::pow(10.0, precision);
+  // Half away from zero, on the scaled value (std::round's rule).
+  double rounded = std::round(value * scale) / scale;
+  if (rounded == 0) rounded = 0;  // no "-0"
+  char buffer[400];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, precision);
+  m_Text = host::AsciiToUtf16(std::string_view(buffer, static_cast<std::size_t>(end.ptr - buffer)));
 }
 
 std::string PMString::GetPlatformString() const { return win::Utf16ToUtf8(m_Text); }

@@ -53,6 +53,10 @@ class PMString {
   std::int32_t GetAsNumber(std::int32_t* error = nullptr, std::int32_t* position = nullptr) const;
   PMReal GetAsDouble(std::int32_t* error = nullptr, std::int32_t* position = nullptr) const;
   void AsNumber(std::int32_t value);  // the text becomes the decimal number
+  // The text becomes value with `precision` decimals (the "C" form, no
+  // exponent), rounded half away from zero; the two flags are accepted and
+  // change nothing.
+  void AsNumber(PMReal value, std::int32_t precision, bool16 a = kFalse, bool16 b = kFalse);
 
   std::string GetPlatformString() const;  // UTF-8 (a lone surrogate becomes U+FFFD)
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "host/core/command.h"
@@ -183,6 +184,10 @@ struct AllKinds {
     b.XMLElement(u"T", s, 0, 4);
     b.XMLElement(u"U", s, 4, 8);
     b.XMLElement(u"V", s, 12, 4);
+    // Notes and index marks on both sides.
+    s.OwnedItem(4, kClass_Note, b.Object(kClass_Note, NoteRecord{u"before", u"Ann", 1525342830, 1525342831}));
+    s.OwnedItem(14, kClass_Note, b.Object(kClass_Note, NoteRecord{u"after", {}, 0, 0}));
+    s.OwnedItem(5, kClass_IndexMark, b.Object(kClass_IndexMark, IndexMarkRecord{{TopicLevelData{u"e", {}}}}));
     ComposedTextData composed;
     composed.units = {{1, 10, 20, 0}, {6, 30, 20, 0}, {10, 10, 40, 0}, {13, 20, 60, 0}};
     composed.lines = {{0, 0, 4, 12, 9, 11, 0, 0, {}, {{2, 8, 0, 0}}}, {0, 12, 4, 12, 9, 11, 0, 40, {}, {}}};
@@ -230,6 +235,7 @@ TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
     std::int32_t count;  // units replaced or deleted at kAt
     std::u16string text;  // what stands there afterwards
     bool (*apply)(DocumentData&, UID);
+    ClassID anchored = kInvalidClass;  // the class of an object the edit anchors at kAt
   };
   constexpr TextIndex at = AllKinds::kAt;
   const Case cases[] = {
@@ -245,6 +251,17 @@ TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
       {"replace at no length", 0, u"+", [](DocumentData& d, UID s) { return ReplaceText(d, s, at, 0, u"+"); }},
       {"chunked replace", 2, u"1234",
        [](DocumentData& d, UID s) { return ReplaceText(d, s, at, 2, u"12") && InsertText(d, s, at + 2, u"34"); }},
+      {"insert a note", 0, u"\uFEFF",
+       [](DocumentData& d, UID s) {
+         return InsertAnchoredObject(d, s, at, u"\uFEFF", kClass_Note, NoteRecord{u"new", {}, 0, 0}) != kInvalidUID;
+       },
+       kClass_Note},
+      {"insert a variable instance", 0, u"\u0018",
+       [](DocumentData& d, UID s) {
+         return InsertAnchoredObject(d, s, at, u"\u0018", kClass_TextVariableInstance,
+                                     VariableInstanceRecord{u"V", u"v"}) != kInvalidUID;
+       },
+       kClass_TextVariableInstance},
   };
   AllKinds original;
   const Positions before = AllPositions(original.b.Data(), original.story);
@@ -254,6 +271,9 @@ TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
     ASSERT_TRUE(p < at || p > at + 2) << kind << " at " << p;
     (p < at ? kindsBefore : kindsAfter).insert(kind);
   }
+  const std::string note = "owned item " + std::to_string(kClass_Note.Get());
+  EXPECT_TRUE(kindsBefore.count(note) && kindsAfter.count(note));
+  EXPECT_TRUE(kindsBefore.count("owned item 77830"));
   for (const char* kind : {"paragraph run end", "character run end", "owned item 46673", "owned item 77830",
                            "thread start", "tracked change end", "condition run end", "hyperlink source end",
                            "xml element end", "composed unit", "composed line end"}) {
@@ -274,7 +294,15 @@ TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
     EXPECT_EQ(f.S().text, old.substr(0, at) + c.text + old.substr(static_cast<std::size_t>(at + c.count)));
     Positions expected;
     for (const auto& [kind, p] : before) expected.emplace_back(kind, p < at ? p : p + moved);
-    EXPECT_EQ(AllPositions(f.b.Data(), f.story), expected);
+    Positions actual = AllPositions(f.b.Data(), f.story);
+    if (c.anchored.IsValid()) {
+      // The new object sits on the new unit, between the items before and after.
+      const auto it = std::find(actual.begin(), actual.end(),
+                                std::pair<std::string, TextIndex>("owned item " + std::to_string(c.anchored.Get()), at));
+      ASSERT_NE(it, actual.end());
+      actual.erase(it);
+    }
+    EXPECT_EQ(actual, expected);
     EXPECT_NO_THROW(ValidateDocument(f.b.Data(), "edited"));
     // The edited document comes back from its file as it is.
     EXPECT_EQ(ReadDocument(WriteDocument(f.b.Data()), "edited"), f.b.Data());

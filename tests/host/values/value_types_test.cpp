@@ -27,6 +27,7 @@ TEST(PMString, NumbersWithErrorAndPosition) {
                                          {u"+3", 3, PMString::kNoError, 2},
                                          {u"13.", 13, PMString::kTrailingText, 2},
                                          {u"12 pt", 12, PMString::kTrailingText, 2},
+                                         {u"56]", 56, PMString::kTrailingText, 2},
                                          {u"", 0, PMString::kNotANumber, 0},
                                          {u"x1", 0, PMString::kNotANumber, 0},
                                          {u"-", 0, PMString::kNotANumber, 0},
@@ -65,6 +66,30 @@ TEST(PMString, RealsInTheCLocaleWhateverTheProcessLocale) {
   PMString n;
   n.AsNumber(-120);
   EXPECT_EQ(n, PMString("-120"));
+}
+
+TEST(PMString, AsNumberWithAPrecisionRoundsHalfAwayFromZeroInTheCLocale) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  struct Case {
+    double value;
+    std::int32_t precision;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{12.0, 0, "12"},
+                                         {2.5, 0, "3"},
+                                         {-2.5, 0, "-3"},
+                                         {-3.78, 0, "-4"},
+                                         {-0.4, 0, "0"},
+                                         {1.25, 1, "1.3"},
+                                         {-3.7800001, 2, "-3.78"},
+                                         {7, 3, "7.000"}}) {
+    PMString n;
+    n.AsNumber(c.value, c.precision, kFalse, kFalse);
+    EXPECT_EQ(n, PMString(c.text)) << c.value << " " << c.precision;
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(PMString, UnitsCodePointsAndComparison) {
