@@ -115,6 +115,7 @@ class IDialogMgr : public IPMUnknown {
   // plug-in has no such dialog or its controller or observer cannot be made.
   virtual IDialog* CreateNewDialog(const RsrcSpec& resource, DialogType kind, bool16 a = kTrue, bool16 b = kTrue,
                                    bool16 c = kFalse) = 0;
-  // op12: while set, the host shows no non-critical alerts of its own (recorded).
+  // op12: while set, alerts are not shown: each is logged and answered with
+  // its default button (the session's alert suppression).
   virtual void SetHideNonCriticalAlerts(bool16 hide) = 0;
 };

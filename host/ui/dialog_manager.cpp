@@ -128,6 +128,8 @@ class DialogMgrView final : public View<IDialogMgr> {
   }
   void SetHideNonCriticalAlerts(bool16 hide) override {
     Owner().GetSession().Part<DialogManager>().hideNonCriticalAlerts = hide != kFalse;
+    // The session's own switch: while on, alerts are logged and answered with their default.
+    Owner().GetSession().SetAlertsSuppressed(hide != kFalse);
     Owner().GetSession().Events().Add("dialog", std::string("non-critical alerts ") + (hide ? "hidden" : "shown"));
   }
 };

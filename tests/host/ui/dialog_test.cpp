@@ -9,6 +9,7 @@
 
 #include "host/core/interface_ptr.h"
 #include "host/plugins/plugin_host.h"
+#include "host/session/alerts.h"
 #include "host/session/session_interfaces.h"
 #include "host/ui/dialog_sdk.h"
 #include "tests/support/host_fixture.h"
@@ -247,6 +248,22 @@ TEST_F(Dialogs, ADialogThePlugInDoesNotHaveIsNotMade) {
   EXPECT_FALSE(mgr->CreateNewDialog(RsrcSpec(WLocaleSetting::GetLocale(), kPlugin, kViewRsrcType, 777), IDialogMgr::kMovableModal));
   EXPECT_FALSE(mgr->CreateNewDialog(RsrcSpec(WLocaleSetting::GetLocale(), PluginID(0x1), kViewRsrcType, 900), IDialogMgr::kMovableModal));
   EXPECT_EQ(session.Events().Texts("error").size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dialogs, HidingNonCriticalAlertsSuppressesAlertsUntilShownAgain) {
+  InterfacePtr<IDialogMgr> mgr(GetExecutionContextSession(), kIID_DialogMgr);
+  ASSERT_TRUE(mgr);
+  mgr->SetHideNonCriticalAlerts(kTrue);
+  EXPECT_EQ(CAlert::ModalAlert(PMString("Go on?"), PMString("Yes"), PMString("No"), PMString(), 2, 0), 2);
+  EXPECT_TRUE(session.Alerts().empty());
+  mgr->SetHideNonCriticalAlerts(kFalse);
+  answers.ExpectAlert(host::AlertKind::kInformation, u"Shown");
+  EXPECT_EQ(CAlert::InformationAlert(PMString("Shown")), 1);
+  EXPECT_EQ(session.Alerts().size(), 1u);
 }
 
 }  // namespace
