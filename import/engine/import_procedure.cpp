@@ -229,8 +229,13 @@ QDX_ImportOutcome ImportContainer(IPMStream* stream) {
     if (book.m_Failed) return fail(PMString("The import failed.\nThe order of objects was violated."));
     if (book.m_Cancelled) return fail(PMString("The import was cancelled"));
   } catch (const FilterException& e) {
-    if (!settings.SilentMode) CAlert::InformationAlert(PMString(e.Message()));
-    return fail(PMString(e.Message()));
+    // The copy's name means nothing to the user: the container's does.
+    std::string text = e.Message();
+    const std::string shown = containerFile.GetPath().empty() ? std::string("the container") : containerFile.GetPath();
+    for (std::size_t at = text.find(temp.m_Container); at != std::string::npos; at = text.find(temp.m_Container))
+      text.replace(at, temp.m_Container.size(), shown);
+    if (!settings.SilentMode) CAlert::InformationAlert(PMString(text.c_str()));
+    return fail(PMString(text.c_str()));
   }
   CloseDocument(reference);
   reference = UIDRef();
