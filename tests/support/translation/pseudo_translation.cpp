@@ -52,14 +52,18 @@ std::string TranslateUnits(const std::string& bytes, const TextFunction& transla
   return result;
 }
 
-void CopyFolder(CF_EnumerableInFolder& in, CF_OutFolder& out, const TextFunction& translate) {
+void CopyFolder(CF_EnumerableInFolder& in, CF_OutFolder& out, const ContainerRewrite& rewrite) {
   Names streams;
   in.EnumerateStreams(streams);
   for (const auto& [name, number] : streams.names) {
     std::unique_ptr<CF_InStream> stream = in.OpenStream(name.c_str(), number);
     if (!stream) continue;
     std::string bytes = ReadAll(*stream);
-    if (name == "!1:Unicodes") bytes = TranslateUnits(bytes, translate);
+    if (name == "!1:Unicodes") {
+      if (rewrite.text) bytes = TranslateUnits(bytes, rewrite.text);
+    } else if (rewrite.stream) {
+      rewrite.stream(name, bytes);
+    }
     std::unique_ptr<CF_OutStream> copy = out.CreateStream(name.c_str(), number, 0);
     if (!bytes.empty()) copy->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     copy->Close();
@@ -70,7 +74,7 @@ void CopyFolder(CF_EnumerableInFolder& in, CF_OutFolder& out, const TextFunction
     std::unique_ptr<CF_EnumerableInFolder> sub = in.OpenEnumerableFolder(name.c_str(), number);
     if (!sub) continue;
     std::unique_ptr<CF_OutFolder> copy = out.CreateFolder(name.c_str(), number);
-    CopyFolder(*sub, *copy, translate);
+    CopyFolder(*sub, *copy, rewrite);
     copy->Close();
   }
 }
@@ -89,6 +93,12 @@ void CopyStreamNamed(OLEStorage& from, OLEStorage& to, const char16_t* name) {
 }  // namespace
 
 void PseudoTranslate(const std::string& from, const std::string& to, const TextFunction& translate) {
+  ContainerRewrite rewrite;
+  rewrite.text = translate;
+  RewriteContainer(from, to, rewrite);
+}
+
+void RewriteContainer(const std::string& from, const std::string& to, const ContainerRewrite& rewrite) {
   OLEStorage source(from.c_str(), kOleReadMode, nullptr);
   ReferredPtr<QDX_InStorage> storage(QDX_InStorage::Create(source));
   auto* readable = dynamic_cast<QDX_InStorage2*>(storage.get());
@@ -105,7 +115,7 @@ void PseudoTranslate(const std::string& from, const std::string& to, const TextF
     std::shared_ptr<CF_OLEOutStorage> out = CF_OLEOutStorage::Create(textAndCode, false);
     {
       std::unique_ptr<CF_OutFolder> outRoot = CreateRootFolder(out);
-      CopyFolder(*folder, *outRoot, translate);
+      CopyFolder(*folder, *outRoot, rewrite);
       outRoot->Close();
     }
     out->Finish();
@@ -113,8 +123,15 @@ void PseudoTranslate(const std::string& from, const std::string& to, const TextF
   if (storage->HasPrivateStorage()) {
     OLEStorage* privateFrom = storage->GetPrivateStorage();
     OLEStorage privateTo(target, kCF_PrivateStorage, kOleCreateMode);
-    for (const char16_t* name : {u"InDesignPlnVersion", u"InDesignPrivate", u"InDesignDocument"})
-      CopyStreamNamed(*privateFrom, privateTo, name);
+    for (const char16_t* name : {u"InDesignPlnVersion", u"InDesignPrivate", u"InDesignDocument"}) {
+      auto it = rewrite.privateStreams.find(name);
+      if (it == rewrite.privateStreams.end()) {
+        CopyStreamNamed(*privateFrom, privateTo, name);
+      } else if (it->second) {
+        OLEStream out(privateTo, name, kOleCreateMode);
+        if (!it->second->empty()) out.Write(it->second->data(), static_cast<std::uint32_t>(it->second->size()));
+      }
+    }
   }
   root.Reset();
   storage.Reset();
