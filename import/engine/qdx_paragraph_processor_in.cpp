@@ -1,6 +1,7 @@
 #include "import/engine/qdx_paragraph_processor_in.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/core/class_ids.h"
 #include "host/core/command.h"
@@ -10,7 +11,12 @@
 #include "host/text/compose_scanner.h"
 #include "host/text/text_model.h"
 #include "host/text/text_model_cmds.h"
+#include "host/core/data_base.h"
+#include "host/core/object_access.h"
+#include "host/objects/footnote.h"
+#include "host/text/strands.h"
 #include "import/engine/import_log.h"
+#include "import/engine/qdx_walk_processors.h"
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/text_replacement.h"
 #include "import/engine/text_run_stepping.h"
@@ -112,6 +118,28 @@ void QDX_ParagraphProcessor::OrderViolated() {
   m_Context->m_Failed = 1;
 }
 
+void QDX_ParagraphProcessor::Matched(std::int32_t folderID, bool footnote, bool table) {
+  if (folderID < 0) return;
+  if (table) {
+    m_Context->m_StoryTables.push_back(static_cast<std::uint32_t>(folderID));
+    return;
+  }
+  if (!footnote || !m_Context->ObjectsPool()) return;
+  auto owned = InterfacePtr<IStrand>::Adopt(
+      static_cast<IStrand*>(m_para.m_TextModel->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+  if (!owned) return;
+  K2Vector<OwnedItemData> items;
+  owned->CollectOwnedItems(m_para.m_CurrPos, 1, &items);
+  for (const OwnedItemData& item : items) {
+    if (item.fClassID != kClass_FootnoteReference) continue;
+    InterfacePtr<IFootnote> note(GetDataBase(m_para.m_TextModel), item.fUID, kIID_Footnote);
+    if (!note) return;
+    QDX_FootnoteStoriesSet_Impl set(m_Context, folderID, note.get(), item.fUID);
+    m_Context->ObjectsPool()->ProcessSubFolder(set, "StoriesSet/", static_cast<std::uint32_t>(folderID));
+    return;
+  }
+}
+
 bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
   RunRecord& r = m_para;
   m_Consumed = 0;
@@ -177,6 +205,7 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
             break;
           }
           if (found.table) ++m_Context->m_curTableIDSource;
+          Matched(run.folderID, run.footnote, found.table);
           runLen -= StepOver(found.table);
           break;
         }
@@ -198,6 +227,7 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
         }
         if (run.objectQDX || run.tableQDX || (found.bookmark && run.bookmarkQDX)) {
           matched = true;
+          Matched(run.folderID, run.footnote, found.table);
           break;
         }
       }

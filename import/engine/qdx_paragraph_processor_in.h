@@ -36,6 +36,9 @@ class QDX_ParagraphProcessor final : public QDX_InFolderProcessor {
   // Steps over the object (1 unit) or table at the current position.
   std::int32_t StepOver(bool table);
   void OrderViolated();
+  // A matched object's own stories: a footnote's text at once, a table's
+  // cells after the story (its pool folder remembered).
+  void Matched(std::int32_t folderID, bool footnote, bool table);
 
   QDX_DocumentInfo* m_Context;
   std::int32_t m_Story;

@@ -32,10 +32,13 @@ class QDX_ParagraphsSetProcessor final : public QDX_InFolderProcessor {
   std::int32_t m_Count = 0;
 };
 
-// The processors of the text: the paragraphs sets are read, the levels of
-// the later parts of the import (variables, index, tables) not yet.
+// The processors of the text: the paragraphs sets, and the cells of the
+// tables a story's paragraphs met (m_StoryTables: their pool folders in text
+// order, matched with the story's tables in the same order). The variables
+// and the index document are not read yet.
 class QDX_TextImportProcessors : public QDX_ImportProcessors {
  public:
   std::unique_ptr<QDX_InFolderProcessor> ParagraphsSet(QDX_DocumentInfo& context,
                                                        const QDX_ParagraphsSetArgs& args) override;
+  void ProcessStoryTables(QDX_DocumentInfo& context, const UIDRef& story, std::int32_t storyNumber) override;
 };

@@ -61,11 +61,22 @@ std::int32_t DeleteUnits(ITextModel* model, std::int32_t at, std::int32_t n) {
   return std::max(0, before - model->GetTotalLength());
 }
 
-bool InsertUnits(ITextModel* model, std::int32_t at, const std::u16string& text) {
+// Text inserted at an index joins the text before it; at the start of a
+// paragraph that may be another thread (the cell before, the story's own
+// text), so there the first unit is replaced by the text and itself, which
+// keeps the unit's thread and runs. Units objects stand on are never replaced.
+bool InsertUnits(ITextModel* model, std::int32_t at, const std::u16string& text, bool paragraphStart) {
   InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
   if (!cmds) return false;
   const std::int32_t before = model->GetTotalLength();
-  RunCommand(cmds->InsertCmd(at, std::make_shared<WideString>(text)));
+  const std::u16string first = paragraphStart ? UnitsAt(model, at, 1) : std::u16string();
+  const bool plain = first.size() == 1 && first[0] != 0x0016 && first[0] != 0x0017 && first[0] != 0xFEFF &&
+                     first[0] != 0xFFFC && first[0] != 0x0004 && !IsHigh(first[0]) && !(first[0] >= 0xDC00 && first[0] <= 0xDFFF);
+  if (plain) {
+    RunCommand(cmds->ReplaceCmd(RangeData(at, 1), std::make_shared<WideString>(text + first)));
+  } else {
+    RunCommand(cmds->InsertCmd(at, std::make_shared<WideString>(text)));
+  }
   return model->GetTotalLength() - before == static_cast<std::int32_t>(text.size());
 }
 
@@ -122,7 +133,7 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   bool ok = true;
   std::int32_t written = 0;
   if (!fresh.empty()) {
-    ok = InsertUnits(r.m_TextModel, r.m_CurrPos, fresh);
+    ok = InsertUnits(r.m_TextModel, r.m_CurrPos, fresh, r.m_CurrPos == r.m_ParaStart);
     if (ok) written = static_cast<std::int32_t>(fresh.size());
   }
   r.m_CurrPos += written + kept;
@@ -237,7 +248,12 @@ namespace {
 
 class PlaceHolderProbe final : public QDX_InBundleProcessor {
  public:
-  bool Process(QDX_InBundle&) override { return true; }
+  bool Process(QDX_InBundle& bundle) override {
+    QDX_PlaceHolder_Rec_In record;
+    if (bundle.ReadRecord(record)) m_FolderID = static_cast<std::int32_t>(record.m_ObjectFolderID);
+    return true;
+  }
+  std::int32_t m_FolderID = -1;
 };
 
 class RunAttrsReader final : public QDX_InBundleProcessor {
@@ -280,7 +296,9 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
 
   PlaceHolderProbe holder;
   if (ProcessPlaceHolders(folder, holder, "!1:PlaceHolders{}")) {
-    if (attrs.Value(u"marker_type") == u"table") {
+    m_FolderID = holder.m_FolderID;
+    m_Marker = attrs.Value(u"marker_type");
+    if (m_Marker == u"table") {
       m_Kind = kRunTable;
       m_RunLen = m_Context->m_PendingTableSizes.empty() ? 0 : m_Context->m_PendingTableSizes.front();
     } else {

@@ -44,6 +44,9 @@ class QDX_TextRunProcessor final : public QDX_TextRun_In {
 
   std::int32_t RunLength() const { return m_RunLen; }
   std::int32_t Kind() const { return m_Kind; }
+  // A placeholder's pool folder (-1 none) and marker type ("table", "footnote", ...).
+  std::int32_t FolderID() const { return m_FolderID; }
+  const std::u16string& Marker() const { return m_Marker; }
 
  private:
   QDX_DocumentInfo* m_Context;
@@ -52,6 +55,8 @@ class QDX_TextRunProcessor final : public QDX_TextRun_In {
   [[maybe_unused]] std::int32_t m_Story;
   std::int32_t m_RunLen = 0;
   std::int32_t m_Kind = kRunText;
+  std::int32_t m_FolderID = -1;
+  std::u16string m_Marker;
 };
 
 class QDX_TextStreamProcessor final : public QDX_InStreamProcessor {

@@ -89,6 +89,8 @@ QDX_RunFromQDX NextTRFromQDX(QDX_ParagraphProcessor& p, QDX_InFolder& paragraph,
   out.hyperlinkQDX = run.Kind() == kRunHyperlink;
   out.bookmarkQDX = run.Kind() == kRunBookmarkStart;
   out.xrefQDX = run.Kind() == kRunXRef;
+  out.folderID = run.FolderID();
+  out.footnote = run.Marker() == u"footnote";
   p.Record().m_TRStart = p.Record().m_CurrPos;
   if (run.Kind() == kRunComment) {
     ++p.m_NumberTextRun;

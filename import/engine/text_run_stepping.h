@@ -21,6 +21,8 @@ struct QDX_RunFromQDX {
   bool hyperlinkQDX = false;
   bool bookmarkQDX = false;
   bool xrefQDX = false;
+  std::int32_t folderID = -1;  // a placeholder's pool folder
+  bool footnote = false;       // a footnote's placeholder
 };
 
 // What HasTextRunGotObjectOrTable found.

@@ -157,6 +157,16 @@ TEST_F(RoundTrip, TheExampleDocument) {
   ASSERT_GE(texts.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(texts[i], expected[i]) << "story " << i;
   EXPECT_TRUE(TempFiles().empty());
+  // The table's cells (a merged one, one of two paragraphs) and the footnote,
+  // after the story's own text: each written from its own pool folder.
+  std::vector<std::u16string> threads;
+  for (const auto& [uid, object] : imported->Data().objects) {
+    const auto* story = std::get_if<host::StoryRecord>(&object.record);
+    if (story && !story->threads.empty()) threads.push_back(story->text.substr(static_cast<std::size_t>(story->own_length)));
+  }
+  EXPECT_EQ(threads, std::vector<std::u16string>{u"R\u00f5\u00fct\u00e9~\rPr\u00ee\u00e7\u00e9~\r\u00d1\u00f5rth~ "
+                                                 u"p\u00ee\u00e9r~\rS\u00f5\u00fcth~ q\u00fc\u00e0\u00fd~\r"
+                                                 u"\u0004\t\u00c9x\u00e7\u00e9pt~ \u00ee\u00f1~ st\u00f5rms~.\r"});
 }
 
 }  // namespace

@@ -204,7 +204,8 @@ TEST_F(ParagraphImport, ACountIsWhatWasWritten) {
   BookIn book;
   book.fn = [&](BookIn& self, QDX_InFolder& root) {
     QDX_DocumentInfo context(object.get(), self.ObjectsPool(), &self.StringsMap(), 15);
-    RunRecord record(&context, model.get(), 2, 0);
+    RunRecord record(&context, model.get(), 2, 1);
+    record.m_ParaStart = 0;  // inside the paragraph: a plain insertion
     session.Faults().FailCommand(kClass_InsertTextCmd, 1, 1);
     // DocumentsSet/Document[]/StoriesSet/Story[]/ParagraphsSet/Paragraph[]/TextRun[]/
     std::function<void(QDX_InFolder&, int)> down;
