@@ -30,7 +30,7 @@ class ViewBase {
 // object of another (a hostile document can give an attribute or an object
 // any class number).
 // kFront: the dialogs, widgets, books and other objects of the fronts' rooms.
-enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream, kFont, kFront };
+enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream, kFont, kFront, kLanguage };
 
 enum class BossLifetime {
   kOwned,           // kept by its owner; a count of zero does not delete it

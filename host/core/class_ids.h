@@ -58,6 +58,14 @@ constexpr ClassID kClass_UnitInches{0x7F000143};
 constexpr ClassID kClass_UnitMillimeters{0x7F000144};
 constexpr ClassID kClass_UnitCentimeters{0x7F000145};
 
+// Languages, fonts, tints, links to files (the runtime's own numbers)
+constexpr ClassID kClass_Language{0x7F000150};      // a language of a document's list
+constexpr ClassID kClass_AppLanguage{0x7F000151};   // a language of the application's list (transient)
+constexpr ClassID kClass_FontFamily{0x7F000152};
+constexpr ClassID kClass_Tint{0x7F000153};
+constexpr ClassID kClass_LinkResource{0x7F000154};
+constexpr ClassID kClass_FileLink{0x7F000155};
+
 // Command classes
 constexpr ClassID kClass_InsertTextCmd{0x7F000200};
 constexpr ClassID kClass_DeleteTextCmd{0x7F000201};
@@ -83,6 +91,25 @@ constexpr ClassID kClass_Font{0x7F000160};
 constexpr ClassID kClass_UntagCmd{0x7F000260};
 constexpr ClassID kClass_SetConditionStateCmd{0x7F000261};
 constexpr ClassID kClass_ShowHiddenConditionalTextCmd{0x7F000262};
+
+// The commands of languages, fonts, swatches, the document setting,
+// recomposition, links to files, conditions, hyperlinks and bookmarks
+constexpr ClassID kClass_NewColorCmd{0x1F03};
+constexpr ClassID kClass_AddSwatchCmd{0x1F1A};
+constexpr ClassID kClass_AddLanguageCmd{0x2D08};
+constexpr ClassID kClass_DocSettingCmd{0x23D};
+constexpr ClassID kClass_SetDictionaryNameCmd{0x7F000270};
+constexpr ClassID kClass_AddFontFamilyCmd{0x7F000271};
+constexpr ClassID kClass_RecomposeCmd{0x7F000272};
+constexpr ClassID kClass_UnlinkCmd{0x7F000273};
+constexpr ClassID kClass_RelinkCmd{0x7F000274};
+constexpr ClassID kClass_ApplyConditionsCmd{0x7F000275};
+constexpr ClassID kClass_RenameHyperlinkCmd{0x7F000276};
+constexpr ClassID kClass_SwapHyperlinkDestinationsCmd{0x7F000277};
+constexpr ClassID kClass_SwapHyperlinkPositionsCmd{0x7F000278};
+constexpr ClassID kClass_SetCrossReferenceSourceCmd{0x7F000279};
+constexpr ClassID kClass_RenameDestinationCmd{0x7F00027A};
+constexpr ClassID kClass_RenameBookmarkCmd{0x7F00027B};
 
 // Transient objects of tables and threads (the runtime's own numbers)
 constexpr ClassID kClass_TextStoryThread{0x7F000180};

@@ -16,11 +16,13 @@ class CommandView final : public View<ICommand, CommandBoss> {
   using View::View;
   PMString GetName() const override { return PMString::FromUtf8(Owner().Name()); }
   const UIDList& GetItemListReference() const override { return Owner().Items(); }
+  void SetItemList(const UIDList& list) override { Owner().Items() = list; }
 };
 
 struct CommandClass {
   std::string name;
   CommandRun run;
+  bool repeatable = false;
 };
 std::map<ClassID, CommandClass>& CommandClasses() {
   static std::map<ClassID, CommandClass> classes;
@@ -36,7 +38,7 @@ CommandBoss::CommandBoss(Session& session, ClassID cls, std::string name, std::s
 ClassID CommandBoss::FallbackClass() const { return kClass_GenericCommand; }
 
 ErrorCode CommandBoss::Run() {
-  if (m_Done || !m_Action) return kFailure;
+  if ((m_Done && !m_Repeatable) || !m_Action) return kFailure;
   m_Done = true;
   return m_Action();
 }
@@ -52,8 +54,8 @@ ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::stri
   return dynamic_cast<ICommand*>(unknown);
 }
 
-void RegisterCommandClass(ClassID cls, std::string name, CommandRun run) {
-  CommandClasses()[cls] = CommandClass{std::move(name), std::move(run)};
+void RegisterCommandClass(ClassID cls, std::string name, CommandRun run, bool repeatable) {
+  CommandClasses()[cls] = CommandClass{std::move(name), std::move(run), repeatable};
 }
 
 void RegisterCommandViews(ClassRegistry& classes) {
@@ -73,6 +75,7 @@ ICommand* CreateCommand(ClassID cls) {
   auto* boss = dynamic_cast<host::CommandBoss*>(&cmd->GetBoss());
   host::CommandRun run = it->second.run;
   boss->SetAction([boss, run] { return run(*boss); });
+  boss->SetRepeatable(it->second.repeatable);
   return cmd;
 }
 

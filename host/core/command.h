@@ -18,6 +18,8 @@ class ICommand : public IPMUnknown {
   virtual PMString GetName() const = 0;
   // Operation 6: the objects the command made or worked on (an opened document).
   virtual const UIDList& GetItemListReference() const = 0;
+  // Operation 9: the objects the command works on (the list it adds to, the colour it adds).
+  virtual void SetItemList(const UIDList& list) = 0;
 };
 
 namespace CmdUtils {
@@ -44,8 +46,10 @@ class CommandBoss : public Boss {
   ClassID FallbackClass() const override;
   const std::string& Name() const { return m_Name; }
   const std::string& Description() const { return m_Description; }
-  // The action, the first time; kFailure after that.
+  // The action, the first time; kFailure after that, unless the command is
+  // repeatable (a command of a class registered so, run again with its data).
   ErrorCode Run();
+  void SetRepeatable(bool repeatable) { m_Repeatable = repeatable; }
   void SetAction(Action action) { m_Action = std::move(action); }
   UIDList& Items() { return m_Items; }
 
@@ -54,13 +58,16 @@ class CommandBoss : public Boss {
   std::string m_Description;
   Action m_Action;
   bool m_Done = false;
+  bool m_Repeatable = false;
   UIDList m_Items;
 };
 
 // What CreateCommand makes for a class: the command's run, given its object
 // (whose data interfaces the class's registration defines).
 using CommandRun = std::function<ErrorCode(CommandBoss&)>;
-void RegisterCommandClass(ClassID cls, std::string name, CommandRun run);
+// repeatable: one command of the class may be processed again (the document
+// setting command is switched off and on again with the same object).
+void RegisterCommandClass(ClassID cls, std::string name, CommandRun run, bool repeatable = false);
 
 // A new command object with one reference, which the caller releases.
 ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::string description,

@@ -33,6 +33,11 @@ const ClassRegistry& StandardClasses() {
     RegisterFootnoteViews(c);
     RegisterIndexViews(c);
     RegisterCompositionViews(c);
+    RegisterLanguageViews(c);
+    RegisterDocumentSettingViews(c);
+    RegisterFontListViews(c);
+    RegisterSwatchEditViews(c);
+    RegisterFileLinkViews(c);
     RegisterPluginViews(c);
     RegisterUIViews(c);
     RegisterBookViews(c);

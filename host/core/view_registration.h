@@ -33,6 +33,13 @@ void RegisterTableViews(ClassRegistry& classes);
 void RegisterFootnoteViews(ClassRegistry& classes);
 void RegisterIndexViews(ClassRegistry& classes);
 void RegisterCompositionViews(ClassRegistry& classes);
+// What the import changes: languages, fonts, swatches and tints, the
+// document setting and recomposition, links to files.
+void RegisterLanguageViews(ClassRegistry& classes);
+void RegisterDocumentSettingViews(ClassRegistry& classes);
+void RegisterFontListViews(ClassRegistry& classes);
+void RegisterSwatchEditViews(ClassRegistry& classes);
+void RegisterFileLinkViews(ClassRegistry& classes);
 // The rooms of the plug-in fronts.
 void RegisterPluginViews(ClassRegistry& classes);
 void RegisterUIViews(ClassRegistry& classes);

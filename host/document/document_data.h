@@ -119,6 +119,13 @@ struct DocumentRecord {
   std::vector<UID> layers;
   std::vector<UID> spreads;
   std::vector<UID> master_spreads;
+  // What the import changes in a document: languages, fonts, links to files
+  // and the document setting 0x244 (all optional in the file).
+  std::vector<UID> languages;          // the document's language list (0x2D0D) in order
+  std::vector<UID> font_families;      // the document font list (0x3E04) in order
+  std::vector<UID> links;              // links to files, in the link manager's order
+  std::uint16_t setting_244 = 0;       // the document setting flag (0x244 op4)
+  std::u16string cross_reference_prefix;  // text a cross-reference source starts with (0xCA4B, util 0x10702)
   friend bool operator==(const DocumentRecord&, const DocumentRecord&) = default;
 };
 
@@ -381,13 +388,51 @@ struct FrameRecord {
   friend bool operator==(const FrameRecord&, const FrameRecord&) = default;
 };
 
+// What the import changes in a document: languages, font families, tints
+// and links to files with their resources.
+struct LanguageRecord {
+  std::u16string name;
+  std::uint16_t code = 0;  // (sub-language << 8) | language ID
+  std::u16string dictionary_name;
+  friend bool operator==(const LanguageRecord&, const LanguageRecord&) = default;
+};
+
+struct FontFamilyRecord {
+  std::u16string name;
+  friend bool operator==(const FontFamilyRecord&, const FontFamilyRecord&) = default;
+};
+
+// A tint of a swatch, listed among the swatches.
+struct TintRecord {
+  UID base = kInvalidUID;  // the swatch it tints
+  double percent = 100;
+  friend bool operator==(const TintRecord&, const TintRecord&) = default;
+};
+
+struct LinkResourceRecord {
+  std::u16string uri;
+  friend bool operator==(const LinkResourceRecord&, const LinkResourceRecord&) = default;
+};
+
+struct FileLinkRecord {
+  UID resource = kInvalidUID;
+  bool linked = true;
+  // The link's own numbers (operations 4, 5 and 10), handed back to the relink.
+  std::uint32_t object = 0;
+  std::uint32_t link_class = 0;
+  std::uint32_t link_kind = 0;
+  friend bool operator==(const FileLinkRecord&, const FileLinkRecord&) = default;
+};
+
 using ObjectRecord =
     std::variant<PlainObjectRecord, DocumentRecord, StoryRecord, ParagraphStyleRecord, CharacterStyleRecord,
                  StyleGroupRecord, SwatchRecord, ConditionRecord, HyperlinkSourceRecord,
                  HyperlinkDestinationRecord, DestinationMarkerRecord, BookmarkRecord, XMLElementRecord,
                  FootnoteRecord, EndnoteReferenceRecord, TableRecord, TableAnchorRecord, TextVariableRecord,
                  VariableInstanceRecord, IndexRecord, IndexMarkRecord, InlineObjectRecord, LayerRecord,
-                 SpreadRecord, LayoutPageRecord, FrameRecord>;
+                 SpreadRecord, LayoutPageRecord, FrameRecord,
+                 // languages, fonts, tints, links to files
+                 LanguageRecord, FontFamilyRecord, TintRecord, LinkResourceRecord, FileLinkRecord>;
 
 struct ObjectData {
   ClassID class_id;

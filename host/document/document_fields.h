@@ -92,7 +92,10 @@ struct FieldList<DocumentRecord> {
         QDX_FIELD(S, swatches, kRef), QDX_FIELD(S, conditions, kRef), QDX_FIELD(S, hyperlink_sources, kRef),
         QDX_FIELD(S, hyperlink_destinations, kRef), QDX_FIELD(S, bookmarks, kRef),
         QDX_FIELD(S, text_variables, kRef), QDX_FIELD(S, indexes, kRef), QDX_FIELD(S, xml_elements, kRef),
-        QDX_FIELD(S, layers, kRef), QDX_FIELD(S, spreads, kRef), QDX_FIELD(S, master_spreads, kRef));
+        QDX_FIELD(S, layers, kRef), QDX_FIELD(S, spreads, kRef), QDX_FIELD(S, master_spreads, kRef),
+        // languages, fonts, links to files, the document setting
+        QDX_FIELD(S, languages, kRef), QDX_FIELD(S, font_families, kRef), QDX_FIELD(S, links, kRef),
+        QDX_FIELD(S, setting_244), QDX_FIELD(S, cross_reference_prefix));
   }
 };
 
@@ -348,6 +351,42 @@ struct FieldList<FrameRecord> {
     return std::make_tuple(QDX_FIELD(S, story, kRef), QDX_FIELD(S, parent, kRef), QDX_FIELD(S, content, kRef),
                            QDX_FIELD(S, bounds), QDX_FIELD(S, transform), QDX_FIELD(S, layer, kRef),
                            QDX_FIELD(S, hidden), QDX_FIELD(S, page, kRef));
+  }
+};
+
+// Languages, font families, tints, links to files and their resources.
+template <>
+struct FieldList<LanguageRecord> {
+  using S = LanguageRecord;
+  static auto Get() {
+    return std::make_tuple(QDX_FIELD(S, name), QDX_FIELD(S, code, kAlways), QDX_FIELD(S, dictionary_name));
+  }
+};
+
+template <>
+struct FieldList<FontFamilyRecord> {
+  using S = FontFamilyRecord;
+  static auto Get() { return std::make_tuple(QDX_FIELD(S, name, kAlways)); }
+};
+
+template <>
+struct FieldList<TintRecord> {
+  using S = TintRecord;
+  static auto Get() { return std::make_tuple(QDX_FIELD(S, base, kRef | kAlways), QDX_FIELD(S, percent, kAlways)); }
+};
+
+template <>
+struct FieldList<LinkResourceRecord> {
+  using S = LinkResourceRecord;
+  static auto Get() { return std::make_tuple(QDX_FIELD(S, uri, kAlways)); }
+};
+
+template <>
+struct FieldList<FileLinkRecord> {
+  using S = FileLinkRecord;
+  static auto Get() {
+    return std::make_tuple(QDX_FIELD(S, resource, kRef), QDX_FIELD(S, linked, kAlways), QDX_FIELD(S, object),
+                           QDX_FIELD(S, link_class), QDX_FIELD(S, link_kind));
   }
 };
 

@@ -13,7 +13,7 @@
 
 namespace host {
 
-constexpr std::int32_t kDocumentFormatVersion = 1;  // the version written; all up to it are read
+constexpr std::int32_t kDocumentFormatVersion = 2;  // the version written; all up to it are read
 constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;  // its tree takes many times that
 constexpr std::size_t kMaxDocumentJsonDepth = 32;
 

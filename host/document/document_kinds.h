@@ -62,6 +62,12 @@ struct KindTraits<SpreadRecord> {
 };
 QDX_KIND(LayoutPageRecord, "page", kClass_Page);
 QDX_KIND_ANY_CLASS(FrameRecord, "frame", kClass_TextFrame);
+// languages, fonts, tints, links to files
+QDX_KIND(LanguageRecord, "language", kClass_Language);
+QDX_KIND(FontFamilyRecord, "font_family", kClass_FontFamily);
+QDX_KIND(TintRecord, "tint", kClass_Tint);
+QDX_KIND(LinkResourceRecord, "link_resource", kClass_LinkResource);
+QDX_KIND(FileLinkRecord, "file_link", kClass_FileLink);
 
 #undef QDX_KIND
 #undef QDX_KIND_ANY_CLASS

@@ -1,8 +1,12 @@
 // Bookmarks and the bookmark tree utility.
+#include <string>
+
 #include "host/core/class_ids.h"
 #include "host/core/view_registration.h"
 #include "host/document/document.h"
 #include "host/objects/bookmarks.h"
+#include "host/session/document_command.h"
+#include "platform/win/unicode.h"
 
 namespace host {
 
@@ -11,6 +15,15 @@ namespace {
 class BookmarkView final : public View<IBookmark, ObjectBoss> {
  public:
   using View::View;
+  ErrorCode SetName(const PMString& name) override {
+    const UID uid = Owner().GetUID();
+    const std::u16string text = name.GetUTF16();
+    return RunDocumentCommand(
+        Owner().Doc(), kClass_RenameBookmarkCmd, "RenameBookmark",
+        "rename bookmark " + std::to_string(uid) + " to \"" + win::Utf16ToUtf8(text) + "\"",
+        [uid](const DocumentData& d) { return d.Get<BookmarkRecord>(uid) ? kSuccess : kFailure; },
+        [uid, text](DocumentData& d) { d.Get<BookmarkRecord>(uid)->name = text; });
+  }
   void GetName(PMString& name) const override {
     const auto* b = Owner().Record<BookmarkRecord>();
     name = b ? PMString(b->name) : PMString();

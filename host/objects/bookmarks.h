@@ -12,6 +12,7 @@
 class IBookmark : public IPMUnknown {
  public:
   static constexpr PMIID kDefaultIID = kIID_Bookmark;
+  virtual ErrorCode SetName(const PMString& name) = 0;  // operation 5, through a command
   virtual void GetName(PMString& name) const = 0;  // operation 6
   virtual UID GetDestinationUID() const = 0;       // operation 18
 };

@@ -35,6 +35,13 @@ class IConditionalTextUtils : public IPMUnknown {
   // Operation 28: with a non-zero flag, every hidden condition of the
   // document of docObject becomes visible (one command).
   virtual ErrorCode ShowHiddenConditionalText(const IPMUnknown* docObject, std::int32_t flag = 1) const = 0;
+  // Slot 17 (operation 18): applies the conditions to [start, start +
+  // length) of the story, through a command. With `replace` the range then
+  // has exactly these conditions (none for an empty list); without, they are
+  // added to what it has. Refused, changing nothing, for a range outside the
+  // text or a UID that is no condition of the document.
+  virtual ErrorCode ApplyConditions(const UIDRef& story, TextIndex start, std::int32_t length,
+                                    const K2Vector<UID>& conditions, bool16 replace) const = 0;
   // The condition's name; empty when ref names no condition.
   virtual WideString GetConditionName(const UIDRef& condition) const = 0;
 };

@@ -9,6 +9,7 @@
 #include "host/core/view_registration.h"
 #include "host/document/document.h"
 #include "host/objects/conditional_text.h"
+#include "host/session/document_command.h"
 #include "host/session/session.h"
 #include "host/text/story_text.h"
 
@@ -30,6 +31,42 @@ ErrorCode RunOnDocument(Document& doc, ClassID cls, const char* name, std::strin
     return change(target->Edit());
   }));
   return cmd ? session.ProcessCommand(cmd) : kFailure;
+}
+
+// The condition runs of a story after applying `conditions` to [start, end):
+// with replace, the range is first cut out of every run; touching runs of
+// equal conditions are joined.
+std::vector<ConditionRunData> Applied(std::vector<ConditionRunData> runs, TextIndex start, TextIndex end,
+                                      const std::vector<UID>& conditions, bool replace) {
+  std::vector<ConditionRunData> out;
+  for (ConditionRunData& run : runs) {
+    const TextIndex runEnd = run.start + run.length;
+    if (!replace || runEnd <= start || run.start >= end) {
+      out.push_back(std::move(run));
+      continue;
+    }
+    if (run.start < start) out.push_back({run.start, start - run.start, run.conditions});
+    if (runEnd > end) out.push_back({end, runEnd - end, run.conditions});
+  }
+  if (!conditions.empty() && end > start) out.push_back({start, end - start, conditions});
+  std::stable_sort(out.begin(), out.end(), [](const ConditionRunData& a, const ConditionRunData& b) {
+    return a.start < b.start;
+  });
+  std::vector<ConditionRunData> joined;
+  for (ConditionRunData& run : out) {
+    if (!joined.empty() && joined.back().start + joined.back().length == run.start &&
+        joined.back().conditions == run.conditions) {
+      joined.back().length += run.length;
+    } else {
+      joined.push_back(std::move(run));
+    }
+  }
+  return joined;
+}
+
+ErrorCode RunOnDocumentChecked(Document& doc, ClassID cls, const char* name, std::string what, DocumentCheck check,
+                               DocumentChange change) {
+  return RunDocumentCommand(doc, cls, name, std::move(what), std::move(check), std::move(change));
 }
 
 class ConditionalTextUtilsView final : public View<IConditionalTextUtils> {
@@ -98,6 +135,44 @@ class ConditionalTextUtilsView final : public View<IConditionalTextUtils> {
                            }
                            return kSuccess;
                          });
+  }
+
+  ErrorCode ApplyConditions(const UIDRef& story, TextIndex start, std::int32_t length,
+                            const K2Vector<UID>& conditions, bool16 replace) const override {
+    if (!story.IsSet()) return kFailure;
+    const UID uid = story.GetUID();
+    std::string names;
+    for (UID c : conditions) names += (names.empty() ? "" : ", ") + std::to_string(c);
+    const std::vector<UID> list(conditions.begin(), conditions.end());
+    const bool replacing = replace != kFalse;
+    return RunOnDocumentChecked(
+        story.GetDataBase()->GetDocument(), kClass_ApplyConditionsCmd, "ApplyConditions",
+        std::string(replacing ? "replace" : "add") + " conditions [" + names + "] over " + std::to_string(length) +
+            " units at " + std::to_string(start) + " in story " + std::to_string(uid),
+        [uid, start, length, list](const DocumentData& d) {
+          const auto* s = d.Get<StoryRecord>(uid);
+          const DocumentRecord* root = d.Root();
+          if (!s || !root || start < 0 || length < 0 ||
+              static_cast<std::int64_t>(start) + length > static_cast<std::int64_t>(s->text.size())) {
+            return kFailure;
+          }
+          for (UID c : list) {
+            if (!d.Get<ConditionRecord>(c) ||
+                std::find(root->conditions.begin(), root->conditions.end(), c) == root->conditions.end()) {
+              return kFailure;
+            }
+          }
+          return kSuccess;
+        },
+        [uid, start, length, list, replacing](DocumentData& d) {
+          // Each condition once, in the document's order.
+          std::vector<UID> ordered;
+          for (UID c : d.Root()->conditions) {
+            if (std::find(list.begin(), list.end(), c) != list.end()) ordered.push_back(c);
+          }
+          auto* s = d.Get<StoryRecord>(uid);
+          s->condition_runs = Applied(std::move(s->condition_runs), start, start + length, ordered, replacing);
+        });
   }
 
   WideString GetConditionName(const UIDRef& condition) const override {

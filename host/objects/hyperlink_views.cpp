@@ -1,17 +1,21 @@
 // Hyperlink sources, destinations and destination markers, and the
 // hyperlink utility (0x1351F).
 #include <algorithm>
+#include <string>
 #include <cstddef>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "host/core/class_ids.h"
+#include "host/core/interface_ptr.h"
 #include "host/core/object_access.h"
 #include "host/core/view_registration.h"
 #include "host/document/document.h"
 #include "host/objects/hyperlinks.h"
+#include "host/session/document_command.h"
 #include "host/text/text_model.h"
+#include "platform/win/unicode.h"
 
 namespace host {
 
@@ -86,12 +90,36 @@ class HyperlinkSourceView final : public View<IHyperlinkSource, ObjectBoss> {
   UID GetUID() const override { return Owner().GetUID(); }
 };
 
+std::string Quoted(const std::u16string& text) { return "\"" + win::Utf16ToUtf8(text) + "\""; }
+
 class HyperlinkSourceNameView final : public View<IHyperlinkSourceName, ObjectBoss> {
  public:
   using View::View;
+  ErrorCode SetName(const PMString& name) override {
+    const UID uid = Owner().GetUID();
+    const std::u16string text = name.GetUTF16();
+    return RunDocumentCommand(
+        Owner().Doc(), kClass_RenameHyperlinkCmd, "RenameHyperlink",
+        "rename hyperlink " + std::to_string(uid) + " to " + Quoted(text),
+        [uid](const DocumentData& d) { return d.Get<HyperlinkSourceRecord>(uid) ? kSuccess : kFailure; },
+        [uid, text](DocumentData& d) { d.Get<HyperlinkSourceRecord>(uid)->name = text; });
+  }
   void GetName(PMString& name) const override {
     const auto* s = Owner().Record<HyperlinkSourceRecord>();
     name = s ? PMString(s->name) : PMString();
+  }
+  std::int32_t GetPosition() const override {
+    const DocumentRecord* d = Owner().Doc().Data().Root();
+    if (!d) return -1;
+    const auto it = std::find(d->hyperlink_sources.begin(), d->hyperlink_sources.end(), Owner().GetUID());
+    return it == d->hyperlink_sources.end() ? -1 : static_cast<std::int32_t>(it - d->hyperlink_sources.begin());
+  }
+  void GetDestination(HyperlinkDestinationValue& value) const override {
+    value = {};
+    if (const auto* s = Owner().Record<HyperlinkSourceRecord>()) {
+      value.number = s->destination_number;
+      value.destination = s->destination;
+    }
   }
 };
 
@@ -102,6 +130,125 @@ class HyperlinkDestNumberView final : public View<IHyperlinkDestNumber, ObjectBo
     const auto* s = Owner().Record<HyperlinkSourceRecord>();
     return s ? s->destination_number : 0;
   }
+  ErrorCode SetSourceData(std::uint32_t number, std::int32_t length, TextIndex position) override {
+    const UID uid = Owner().GetUID();
+    return RunDocumentCommand(
+        Owner().Doc(), kClass_SetCrossReferenceSourceCmd, "SetCrossReferenceSource",
+        "set source " + std::to_string(uid) + " to number " + std::to_string(number) + " over " +
+            std::to_string(length) + " units at " + std::to_string(position),
+        [uid, length, position](const DocumentData& d) {
+          const auto* s = d.Get<HyperlinkSourceRecord>(uid);
+          const auto* story = s ? d.Get<StoryRecord>(s->story) : nullptr;
+          if (!story || position < 0 || length < 0) return kFailure;
+          return static_cast<std::int64_t>(position) + length <= static_cast<std::int64_t>(story->text.size())
+                     ? kSuccess
+                     : kFailure;
+        },
+        [uid, number, length, position](DocumentData& d) {
+          auto* s = d.Get<HyperlinkSourceRecord>(uid);
+          s->destination_number = number;
+          s->start = position;
+          s->end = position + length;
+        });
+  }
+};
+
+class HyperlinkListView final : public View<IHyperlinkList, ObjectBoss> {
+ public:
+  using View::View;
+  std::int32_t GetCount() const override {
+    const DocumentRecord* d = Owner().Record<DocumentRecord>();
+    return d ? static_cast<std::int32_t>(d->hyperlink_sources.size()) : 0;
+  }
+  UID GetNthUID(std::int32_t n) const override {
+    const DocumentRecord* d = Owner().Record<DocumentRecord>();
+    if (!d || n < 0 || n >= GetCount()) return kInvalidUID;
+    return d->hyperlink_sources[static_cast<std::size_t>(n)];
+  }
+  ErrorCode SwapPositions(std::int32_t a, std::int32_t b) override {
+    const UID owner = Owner().GetUID();
+    return RunDocumentCommand(
+        Owner().Doc(), kClass_SwapHyperlinkPositionsCmd, "SwapHyperlinkPositions",
+        "exchange hyperlinks at positions " + std::to_string(a) + " and " + std::to_string(b),
+        [owner, a, b](const DocumentData& d) {
+          const auto* r = d.Get<DocumentRecord>(owner);
+          const auto n = r ? static_cast<std::int64_t>(r->hyperlink_sources.size()) : 0;
+          return r && a >= 0 && b >= 0 && a < n && b < n ? kSuccess : kFailure;
+        },
+        [owner, a, b](DocumentData& d) {
+          auto& list = d.Get<DocumentRecord>(owner)->hyperlink_sources;
+          std::swap(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
+        });
+  }
+};
+
+bool IsCrossReferenceSource(Boss& boss) {
+  const auto* o = dynamic_cast<ObjectBoss*>(&boss);
+  const auto* s = o ? o->Record<HyperlinkSourceRecord>() : nullptr;
+  return s && s->cross_reference;
+}
+
+class SourceTextRangeView final : public View<ISourceTextRange, ObjectBoss> {
+ public:
+  using View::View;
+  ITextModel* QueryTextModel() const override {
+    const auto* s = Owner().Record<HyperlinkSourceRecord>();
+    if (!s) return nullptr;
+    return InterfacePtr<ITextModel>(Owner().GetDataBase(), s->story, kIID_TextModel).forget();
+  }
+  TextIndex GetStart() const override {
+    const auto* s = Owner().Record<HyperlinkSourceRecord>();
+    return s ? s->start : 0;
+  }
+  TextIndex GetEnd() const override {
+    const auto* s = Owner().Record<HyperlinkSourceRecord>();
+    return s ? s->end : 0;
+  }
+};
+
+class CrossReferenceSourceView final : public View<ICrossReferenceSource, ObjectBoss> {
+ public:
+  using View::View;
+  ISourceTextRange* QueryRange() const override {
+    return InterfacePtr<ISourceTextRange>(this, kIID_SourceTextRange).forget();
+  }
+};
+
+class CrossReferenceFormatView final : public View<ICrossReferenceFormat, ObjectBoss> {
+ public:
+  using View::View;
+};
+
+class CrossReferenceFormatUtilsView final : public View<ICrossReferenceFormatUtils> {
+ public:
+  using View::View;
+  PMString GetFormatPrefix(const ICrossReferenceFormat* format) const override {
+    IDataBase* db = ::GetDataBase(format);
+    const DocumentRecord* d = db ? db->GetDocument().Data().Root() : nullptr;
+    return d ? PMString(d->cross_reference_prefix) : PMString();
+  }
+};
+
+class HyperlinkEditUtilsView final : public View<IHyperlinkEditUtils> {
+ public:
+  using View::View;
+  ErrorCode SwapDestinations(const UIDRef& a, const UIDRef& b) const override {
+    if (!a.IsSet() || !b.IsSet() || a.GetDataBase() != b.GetDataBase()) return kFailure;
+    const UID ua = a.GetUID();
+    const UID ub = b.GetUID();
+    return RunDocumentCommand(
+        a.GetDataBase()->GetDocument(), kClass_SwapHyperlinkDestinationsCmd, "SwapHyperlinkDestinations",
+        "exchange the destinations of hyperlinks " + std::to_string(ua) + " and " + std::to_string(ub),
+        [ua, ub](const DocumentData& d) {
+          return d.Get<HyperlinkSourceRecord>(ua) && d.Get<HyperlinkSourceRecord>(ub) ? kSuccess : kFailure;
+        },
+        [ua, ub](DocumentData& d) {
+          auto* x = d.Get<HyperlinkSourceRecord>(ua);
+          auto* y = d.Get<HyperlinkSourceRecord>(ub);
+          std::swap(x->destination, y->destination);
+          std::swap(x->destination_number, y->destination_number);
+        });
+  }
 };
 
 class HyperlinkDestinationView final : public View<IHyperlinkDestination, ObjectBoss> {
@@ -110,6 +257,15 @@ class HyperlinkDestinationView final : public View<IHyperlinkDestination, Object
   void GetName(PMString& name) const override {
     const auto* d = Owner().Record<HyperlinkDestinationRecord>();
     name = d ? PMString(d->name) : PMString();
+  }
+  ErrorCode SetName(const PMString& name) override {
+    const UID uid = Owner().GetUID();
+    const std::u16string text = name.GetUTF16();
+    return RunDocumentCommand(
+        Owner().Doc(), kClass_RenameDestinationCmd, "RenameDestination",
+        "rename destination " + std::to_string(uid) + " to " + Quoted(text),
+        [uid](const DocumentData& d) { return d.Get<HyperlinkDestinationRecord>(uid) ? kSuccess : kFailure; },
+        [uid, text](DocumentData& d) { d.Get<HyperlinkDestinationRecord>(uid)->name = text; });
   }
   void GetTypeName(PMString& name) const override {
     const auto* d = Owner().Record<HyperlinkDestinationRecord>();
@@ -172,6 +328,12 @@ void RegisterHyperlinkViews(ClassRegistry& classes) {
   classes.Define<HyperlinkDestinationView>(kClass_HyperlinkDestination, kIID_HyperlinkDestination);
   classes.Define<DestinationMarkerView>(kClass_HyperlinkTextDestinationMarker, kIID_DestinationMarker);
   classes.Define<HyperlinkUtilsView>(kClass_Utilities, kIID_HyperlinkUtils);
+  classes.Define<HyperlinkListView>(kClass_Document, kIID_HyperlinkList);
+  classes.Define<CrossReferenceSourceView>(kClass_HyperlinkSource, kIID_CrossReferenceSource, &IsCrossReferenceSource);
+  classes.Define<SourceTextRangeView>(kClass_HyperlinkSource, kIID_SourceTextRange, &IsCrossReferenceSource);
+  classes.Define<CrossReferenceFormatView>(kClass_Document, kIID_CrossReferenceFormat);
+  classes.Define<CrossReferenceFormatUtilsView>(kClass_Utilities, kIID_CrossReferenceFormatUtils);
+  classes.Define<HyperlinkEditUtilsView>(kClass_Utilities, kIID_HyperlinkEditUtils);
 }
 
 }  // namespace host

@@ -18,6 +18,8 @@ struct FontData {
   double default_metric = 0;                // for a key not in metrics
   std::array<std::uint8_t, kFontDescriptorSize> descriptor{};
   bool has_descriptor = true;               // false: the descriptor call fails
+  bool available = true;                    // false: known but not installed (answers carry flag 0x10)
+  bool has_glyphs = true;                   // false: the font's glyph test (op24) answers 0
   double MetricFor(std::uint64_t key) const;
 };
 

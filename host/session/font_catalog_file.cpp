@@ -52,6 +52,9 @@ FontData ReadFont(const Json& j, const std::string& source, const std::string& w
       if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 255) Fail(source, at + ": expected a byte");
       font.descriptor[kFontDescriptorCharSetByte] = static_cast<std::uint8_t>(v.get<std::uint64_t>());
       haveCharSet = true;
+    } else if (key == "available" || key == "has_glyphs") {
+      if (!v.is_boolean()) Fail(source, at + ": expected true or false");
+      (key == "available" ? font.available : font.has_glyphs) = v.get<bool>();
     } else if (key == "descriptor") {
       if (!v.is_array() || v.size() != kFontDescriptorSize) Fail(source, at + ": expected 32 bytes");
       for (std::size_t i = 0; i < kFontDescriptorSize; ++i) {

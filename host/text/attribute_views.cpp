@@ -11,13 +11,15 @@ namespace host {
 
 namespace {
 
-// The name of a swatch, style or group, or null.
+// The name of a swatch, style, group, layer, language or font family, or null.
 const std::u16string* NameOf(const DocumentData& data, UID uid) {
   if (const auto* s = data.Get<SwatchRecord>(uid)) return &s->name;
   if (const auto* p = data.Get<ParagraphStyleRecord>(uid)) return &p->name;
   if (const auto* c = data.Get<CharacterStyleRecord>(uid)) return &c->name;
   if (const auto* g = data.Get<StyleGroupRecord>(uid)) return &g->name;
   if (const auto* l = data.Get<LayerRecord>(uid)) return &l->name;
+  if (const auto* language = data.Get<LanguageRecord>(uid)) return &language->name;
+  if (const auto* family = data.Get<FontFamilyRecord>(uid)) return &family->name;
   return nullptr;
 }
 

@@ -32,11 +32,17 @@ class FontView final : public View<IFontInstance, FontBoss> {
     return 1;
   }
   void GetMetric(PMReal& metric, std::uint64_t fontKey) const override { metric = Owner().Font().MetricFor(fontKey); }
+  std::uint32_t GetFontFlags() const override { return Owner().Font().available ? 0 : kFontNotAvailable; }
+  bool16 HasGlyphs() const override { return Owner().Font().has_glyphs ? kTrue : kFalse; }
 };
 
 class FontMgrView final : public View<IFontMgr> {
  public:
   using View::View;
+  IFontInstance* QueryFamily(const PMString& family, std::int32_t, std::int32_t, PMReal,
+                             std::int32_t) const override {
+    return QueryFont(family, 0, 0x40000000, 2, 0);
+  }
   IFontInstance* QueryFont(const PMString& family, std::int32_t, std::int32_t, std::int32_t,
                            std::int32_t) const override {
     Session& session = Owner().GetSession();

@@ -20,11 +20,10 @@
 #include "host/session/alerts.h"
 #include "host/session/session.h"
 #include "host/ui/message_box.h"
-#include "import/engine/import_log.h"
+#include "import/engine/import_flags.h"
 #include "import/engine/qdx_document_info.h"
+#include "import/engine/qdx_book_in_impl.h"
 #include "import/engine/qdx_paragraphs_set_in.h"
-#include "import/engine/qdx_walk_processors.h"
-#include "import/engine/source_data_type.h"
 #include "import/reader/qdx_book_in.h"
 #include "import/reader/qdx_in_storage.h"
 #include "platform/win/temp_file.h"
@@ -33,8 +32,6 @@ namespace {
 
 constexpr std::uint32_t kCopyChunk = 1024;
 constexpr std::uint32_t kNoByteLimit = 0xFFFFFFFFu;
-
-bool gImportCommandRunning = false;
 
 class PMStreamWrapper final : public InStream {
  public:
@@ -80,9 +77,9 @@ UIDRef OpenDocumentFile(const std::string& path, std::int32_t uiFlags, ErrorCode
   *code = kFailure;
   if (!cmd || !data) return UIDRef();
   data->Set(IDFile(path), uiFlags, 2, 0, 0);
-  gImportCommandRunning = true;
+  gImportCommandRunning = 1;
   *code = CmdUtils::ProcessCommand(cmd.get());
-  gImportCommandRunning = false;
+  gImportCommandRunning = 0;
   if (*code != kSuccess) return UIDRef();
   return cmd->GetItemListReference().GetRef(0);
 }
@@ -94,43 +91,6 @@ void CloseDocument(const UIDRef& document) {
 void Say(const IniOptions& settings, const std::u16string& text) {
   if (!settings.SilentMode) MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
 }
-
-// The book of the container over the new document: the private data, then
-// "DocumentsSet/" with the text's processors.
-class TextBook final : public QDX_Book_In {
- public:
-  TextBook(IDocument* document, InStream* privateData, std::uint32_t version, const PMString& containerPath)
-      : m_Document(document), m_PrivateData(privateData), m_Version(version), m_ContainerPath(containerPath) {}
-  bool Process(QDX_InFolder& folder) override {
-    InterfacePtr<IDocumentObject> object(m_Document, kIID_DocumentObject);
-    QDX_DocumentInfo context(object.get(), ObjectsPool(), &StringsMap(), m_Version);
-    // The exporter's build decides the private data's layout.
-    const char16_t* source = Attrs().GetAttribute(u"source_data_type", StringsMap());
-    const QDX_SourceDataType kind = ParseSourceDataType(source ? std::u16string_view(source) : std::u16string_view());
-    if (!kind.m_Accepted) ThrowFilterException("Invalid file");
-    context.m_ExporterBuild = kind.m_Build;
-    if (m_PrivateData) ReadPrivateData(context, *m_PrivateData);
-    QDX_TextImportProcessors processors;
-    context.SetProcessors(&processors);
-    context.m_SkipHiddenConditionalText = context.m_Settings.SkipHiddenConditionalText ? 1 : 0;
-    if (context.m_Settings.CreateLogFileWhileImport != 0 && !m_ContainerPath.IsEmpty())
-      OpenImportLog(context, m_ContainerPath);
-    QDX_DocumentsSet_Impl set(&context, m_Document);
-    folder.ProcessSubFolder(set, "DocumentsSet/", 0);
-    m_Failed = context.m_Failed != 0;
-    m_Cancelled = context.Cancelled();
-    if (context.m_LogFile) CloseImportLog(context);
-    return true;
-  }
-  bool m_Failed = false;
-  bool m_Cancelled = false;
-
- private:
-  IDocument* m_Document;
-  InStream* m_PrivateData;
-  std::uint32_t m_Version;
-  PMString m_ContainerPath;
-};
 
 }  // namespace
 
@@ -224,10 +184,15 @@ QDX_ImportOutcome ImportContainer(IPMStream* stream) {
       text += u".indd";
       document->SetName(PMString(text));
     }
-    TextBook book(document.get(), &privateData, version, PMString(containerFile.GetPath().c_str()));
+    InterfacePtr<IDocument> referenceDocument(reference, kIID_Document);
+    QDX_TextImportProcessors processors;
+    QDX_Book_In_Impl book(document.get(), &privateData, version, referenceDocument.get(), containerFile);
+    book.SetProcessors(&processors);
     storage->ProcessRoot(book);
-    if (book.m_Failed) return fail(PMString("The import failed.\nThe order of objects was violated."));
-    if (book.m_Cancelled) return fail(PMString("The import was cancelled"));
+    if (book.Result() == QDX_Book_In_Impl::Outcome::kRefused) return fail(PMString("Invalid file"));
+    if (book.Result() == QDX_Book_In_Impl::Outcome::kNotRun) return fail(PMString("the new document cannot be walked"));
+    if (processors.Failed()) return fail(PMString("The import failed.\nThe order of objects was violated."));
+    if (processors.Cancelled()) return fail(PMString("The import was cancelled"));
   } catch (const FilterException& e) {
     // The copy's name means nothing to the user: the container's does.
     std::string text = e.Message();

@@ -119,7 +119,33 @@ void QDX_TextImportProcessors::ProcessStoryTables(QDX_DocumentInfo& context, con
   }
 }
 
+namespace {
+
+// The set, and what it left in the context noted afterwards.
+class NotedSet final : public QDX_InFolderProcessor {
+ public:
+  NotedSet(QDX_TextImportProcessors& owner, QDX_DocumentInfo& context, const QDX_ParagraphsSetArgs& args)
+      : m_Owner(owner), m_Context(context), m_Set(&context, args) {}
+  bool Process(QDX_InFolder& folder) override {
+    m_Set.Process(folder);
+    m_Owner.Note(m_Context);
+    return true;
+  }
+
+ private:
+  QDX_TextImportProcessors& m_Owner;
+  QDX_DocumentInfo& m_Context;
+  QDX_ParagraphsSetProcessor m_Set;
+};
+
+}  // namespace
+
+void QDX_TextImportProcessors::Note(const QDX_DocumentInfo& context) {
+  if (context.m_Failed) m_Failed = true;
+  if (context.Cancelled()) m_Cancelled = true;
+}
+
 std::unique_ptr<QDX_InFolderProcessor> QDX_TextImportProcessors::ParagraphsSet(QDX_DocumentInfo& context,
                                                                                const QDX_ParagraphsSetArgs& args) {
-  return std::make_unique<QDX_ParagraphsSetProcessor>(&context, args);
+  return std::make_unique<NotedSet>(*this, context, args);
 }

@@ -41,4 +41,14 @@ class QDX_TextImportProcessors : public QDX_ImportProcessors {
   std::unique_ptr<QDX_InFolderProcessor> ParagraphsSet(QDX_DocumentInfo& context,
                                                        const QDX_ParagraphsSetArgs& args) override;
   void ProcessStoryTables(QDX_DocumentInfo& context, const UIDRef& story, std::int32_t storyNumber) override;
+
+  // Whether a paragraph failed (the order of objects) or the user cancelled,
+  // as the context said after each set.
+  bool Failed() const { return m_Failed; }
+  bool Cancelled() const { return m_Cancelled; }
+  void Note(const QDX_DocumentInfo& context);
+
+ private:
+  bool m_Failed = false;
+  bool m_Cancelled = false;
 };

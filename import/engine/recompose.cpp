@@ -1,5 +1,12 @@
 #include "import/engine/recompose.h"
 
-// The host's recomposition interface of the document comes with the host's
-// document edits; until then there is nothing to ask.
-void RecomposeAllStories(IDocument*) {}
+#include "host/core/interface_ptr.h"
+#include "host/document/document_interfaces.h"
+#include "host/text/document_setting.h"
+
+void RecomposeAllStories(IDocument* document) {
+  InterfacePtr<IRecomposer> recomposer(document, kIID_Recomposer);
+  if (!recomposer) return;
+  recomposer->InvalidateAll(0);
+  recomposer->RecomposeAll();
+}

@@ -62,7 +62,7 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytesAndData) {
   EXPECT_EQ(back, data);
   EXPECT_EQ(WriteDocument(back), bytes);
   EXPECT_TRUE(LooksLikeDocument(bytes));
-  EXPECT_EQ(bytes.rfind("{\n  \"format\": \"qdxhost-document\",\n  \"version\": 1,", 0), 0u);
+  EXPECT_EQ(bytes.rfind("{\n  \"format\": \"qdxhost-document\",\n  \"version\": 2,", 0), 0u);
 }
 
 // The writer goes an object at a time; its text is the whole tree's indented
@@ -137,7 +137,9 @@ TEST_F(DocumentFiles, HandWrittenFileReadsWithDefaultsAndDiffersOnlyInWhiteSpace
       "\"paragraph_runs\":[{\"length\":3}],\"character_runs\":[{\"length\":3}]}]}";
   const DocumentData data = ReadDocument(hand, "hand.indd");
   const std::string saved = WriteDocument(data);
+  // A version-1 file is read and saved as the current version.
   std::string a = hand;
+  a.replace(a.find("\"version\":1"), 11, "\"version\":2");
   std::string b = saved;
   std::erase_if(a, [](char c) { return c == ' ' || c == '\n'; });
   std::erase_if(b, [](char c) { return c == ' ' || c == '\n'; });
@@ -169,7 +171,7 @@ TEST_F(DocumentFiles, OpeningWhatIsNotADocumentGivesAClearErrorNamingTheFile) {
       {"book.indd", "{\"format\": \"qdxhost-book\", \"version\": 1}", "does not begin with \"format\""},
       {"cut.indd", "{\"format\": \"qdxhost-document\", \"version\": 1, \"objects\": [", "damaged document file"},
       {"newer.indd", "{\"format\": \"qdxhost-document\", \"version\": 99, \"objects\": []}",
-       "document version 99 is newer than this host reads (up to 1)"},
+       "document version 99 is newer than this host reads (up to 2)"},
   };
   for (const Case& c : cases) {
     const std::string path = Path(c.name);

@@ -29,6 +29,18 @@ TEST(FontCatalogFile, FamiliesWithMetricsAndDescriptors) {
   EXPECT_EQ(catalog.Find(u"minion pro"), nullptr);  // families match exactly
 }
 
+TEST(FontCatalogFile, AFamilyMayBeKnownButNotInstalledOrWithoutGlyphs) {
+  FontCatalog catalog;
+  ReadFontCatalog(kHead + R"({"family": "Gone", "available": false}, {"family": "Dingbats", "has_glyphs": false}]})",
+                  "fonts.json", catalog);
+  EXPECT_FALSE(catalog.Find(u"Gone")->available);
+  EXPECT_TRUE(catalog.Find(u"Gone")->has_glyphs);
+  EXPECT_TRUE(catalog.Find(u"Dingbats")->available);
+  EXPECT_FALSE(catalog.Find(u"Dingbats")->has_glyphs);
+  FontCatalog bad;
+  EXPECT_THROW(ReadFontCatalog(kHead + R"({"family": "X", "available": 0}]})", "fonts.json", bad), FontCatalogError);
+}
+
 TEST(FontCatalogFile, DamageIsRefusedAndAddsNothing) {
   struct Case {
     std::string text;

@@ -109,7 +109,7 @@ TEST_F(ImportFailure, AFailureInTheWalkClosesBothDocuments) {
   {
     qdxtest::ContainerRewrite rewrite;
     rewrite.stream = [](const std::string&, std::string& bytes) { ReplaceUtf16(bytes, u"InDesign ", u"OutDesign"); };
-    answers.ExpectAlert(host::AlertKind::kInformation, u"Invalid file");
+    answers.ExpectAlert(host::AlertKind::kMessageBox, u"Invalid file");
     ExpectNoDocument(rewrite);
   }
 }
