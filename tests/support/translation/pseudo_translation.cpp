@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "container/cf_ole_out_storage.h"
-#include "container/cf_out_folder.h"
 #include "container/container_names.h"
 #include "container/little_endian.h"
 #include "container/ole_storage.h"
 #include "container/ole_stream.h"
-#include "import/reader/cf_in_folder.h"
-#include "import/reader/qdx_in_storage.h"
+#include "import/reader/cf_ole_in_storage.h"
+#include "container/filter_exception.h"
 
 namespace qdxtest {
 
@@ -52,29 +51,24 @@ std::string TranslateUnits(const std::string& bytes, const TextFunction& transla
   return result;
 }
 
-void CopyFolder(CF_EnumerableInFolder& in, CF_OutFolder& out, const ContainerRewrite& rewrite) {
+// The code file copied stream by stream under the stored names (the
+// folders' index streams among them), in one pass over its directory.
+void CopyCodeFile(CF_EnumerableInStorage& in, CF_OLEOutStorage& out, const ContainerRewrite& rewrite) {
   Names streams;
   in.EnumerateStreams(streams);
   for (const auto& [name, number] : streams.names) {
     std::unique_ptr<CF_InStream> stream = in.OpenStream(name.c_str(), number);
     if (!stream) continue;
     std::string bytes = ReadAll(*stream);
-    if (name == "!1:Unicodes") {
+    const std::size_t cut = name.rfind('\x01');
+    const std::string shortName = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (shortName == "!1:Unicodes") {
       if (rewrite.text) bytes = TranslateUnits(bytes, rewrite.text);
     } else if (rewrite.stream) {
-      rewrite.stream(name, bytes);
+      rewrite.stream(shortName, bytes);
     }
     std::unique_ptr<CF_OutStream> copy = out.CreateStream(name.c_str(), number, 0);
     if (!bytes.empty()) copy->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    copy->Close();
-  }
-  Names folders;
-  in.EnumerateFolders(folders);
-  for (const auto& [name, number] : folders.names) {
-    std::unique_ptr<CF_EnumerableInFolder> sub = in.OpenEnumerableFolder(name.c_str(), number);
-    if (!sub) continue;
-    std::unique_ptr<CF_OutFolder> copy = out.CreateFolder(name.c_str(), number);
-    CopyFolder(*sub, *copy, rewrite);
     copy->Close();
   }
 }
@@ -100,28 +94,18 @@ void PseudoTranslate(const std::string& from, const std::string& to, const TextF
 
 void RewriteContainer(const std::string& from, const std::string& to, const ContainerRewrite& rewrite) {
   OLEStorage source(from.c_str(), kOleReadMode, nullptr);
-  ReferredPtr<QDX_InStorage> storage(QDX_InStorage::Create(source));
-  auto* readable = dynamic_cast<QDX_InStorage2*>(storage.get());
-  if (!readable) ThrowFilterException("The container cannot be read");
-  ReferredPtr<QDX_InFolder2> root;
-  readable->OpenRoot(root);
-  if (!root) ThrowFilterException("The container has no code file");
-  auto* folder = dynamic_cast<CF_EnumerableInFolder*>(&root->Folder());
-  if (!folder) ThrowFilterException("The container's folders cannot be listed");
-
   OLEStorage target(to.c_str(), kOleCreateMode, nullptr);
   {
+    OLEStorage textAndCodeIn(source, kCF_TextAndCodeStorage, kOleReadMode);
+    std::shared_ptr<CF_OLEInStorage> in = CF_OLEInStorage::Create(textAndCodeIn);
     OLEStorage textAndCode(target, kCF_TextAndCodeStorage, kOleCreateMode);
     std::shared_ptr<CF_OLEOutStorage> out = CF_OLEOutStorage::Create(textAndCode, false);
-    {
-      std::unique_ptr<CF_OutFolder> outRoot = CreateRootFolder(out);
-      CopyFolder(*folder, *outRoot, rewrite);
-      outRoot->Close();
-    }
+    CopyCodeFile(*in, *out, rewrite);
     out->Finish();
   }
-  if (storage->HasPrivateStorage()) {
-    OLEStorage* privateFrom = storage->GetPrivateStorage();
+  {
+    OLEStorage privateStorage(source, kCF_PrivateStorage, kOleReadMode);
+    OLEStorage* privateFrom = &privateStorage;
     OLEStorage privateTo(target, kCF_PrivateStorage, kOleCreateMode);
     for (const char16_t* name : {u"InDesignPlnVersion", u"InDesignPrivate", u"InDesignDocument"}) {
       auto it = rewrite.privateStreams.find(name);
@@ -133,8 +117,6 @@ void RewriteContainer(const std::string& from, const std::string& to, const Cont
       }
     }
   }
-  root.Reset();
-  storage.Reset();
   target.Close();
 }
 
