@@ -1,5 +1,7 @@
 #include "import/engine/quillon_import_filter.h"
 
+#include "import/engine/import_procedure.h"
+
 PMString QuillonImportFilter::GetFormatName() const {
   PMString name(kImportFormatNameKey);
   name.Translate();
@@ -18,8 +20,14 @@ std::int32_t QuillonImportFilter::CanImportThisFile(const ImportCandidate& candi
   return candidate.GetExtension().Compare(kFalse, extension) == 0 ? 2 : 0;
 }
 
-ErrorCode QuillonImportFilter::ImportThis(IDataBase*, IPMStream*, std::int32_t, UIDRef*, UIDRef*,
+ErrorCode QuillonImportFilter::ImportThis(IDataBase*, IPMStream* stream, std::int32_t, UIDRef* result, UIDRef*,
                                           PMString* message) {
-  if (message) *message = PMString(kImportNotBuilt);
-  return kFailure;
+  if (result) *result = UIDRef();
+  QDX_ImportOutcome outcome = ImportContainer(stream);
+  if (!outcome.m_Document.IsSet()) {
+    if (message) *message = outcome.m_Message;
+    return kFailure;
+  }
+  if (result) *result = outcome.m_Document;
+  return kSuccess;
 }

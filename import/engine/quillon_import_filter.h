@@ -22,7 +22,8 @@ class QuillonImportFilter : public IImportProvider {
   // to case), else 0; its type code does not decide (a file of a kind the
   // host does not know is not ours for that alone).
   std::int32_t CanImportThisFile(const ImportCandidate& candidate) override;
-  // The import itself is not built yet: it fails and says so.
+  // The whole import (import_procedure.h): the new document in *result, or
+  // the empty reference, a failure and its message.
   ErrorCode ImportThis(IDataBase* db, IPMStream* stream, std::int32_t uiFlags, UIDRef* result, UIDRef* reserved,
                        PMString* message) override;
 
@@ -32,4 +33,3 @@ class QuillonImportFilter : public IImportProvider {
 
 constexpr const char* kImportFormatNameKey = "0xb4f00+100SDK RIZA Format";
 constexpr const char* kImportFileExtensionKey = "0xb4f00+100file_extension RIZA";
-constexpr const char* kImportNotBuilt = "the import is not built yet";

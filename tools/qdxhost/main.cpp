@@ -41,7 +41,8 @@ const char* const kHelp =
     "\n"
     "Commands:\n"
     "  export DOC.indd [-o OUT.qdx]  export a document to a QDX container (default: beside it)\n"
-    "  open FILE                     open a document, a book or a QDX container through the plug-ins\n"
+    "  open FILE [--save-as OUT.indd] open a document, a book or a QDX container through the plug-ins;\n"
+    "                                a container is imported and written as OUT (default: beside it, .indd)\n"
     "  plugins                       list the plug-ins loaded from the plug-ins folder\n"
     "  menu                          start the plug-ins and show the File menu\n"
     "  export-folder [--source DIR] [--target DIR] [--typed]\n"
@@ -204,8 +205,17 @@ int main(int argc, char** argv) {
     }
     if (document.empty()) return Usage("", "usage: qdxhost export DOC.indd [-o OUT.qdx] [OPTIONS]");
   } else if (command == "open") {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Usage("", "usage: qdxhost open FILE [OPTIONS]");
-    document = args[0];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == "--save-as") {
+        if (i + 1 >= args.size() || args[i + 1].empty()) return Usage("--save-as needs the name of the document");
+        output = args[++i];
+      } else if (document.empty() && !args[i].empty() && args[i][0] != '-') {
+        document = args[i];
+      } else {
+        return Usage("", "usage: qdxhost open FILE [--save-as OUT.indd] [OPTIONS]");
+      }
+    }
+    if (document.empty()) return Usage("", "usage: qdxhost open FILE [--save-as OUT.indd] [OPTIONS]");
   } else if (command == "export-folder") {
     const char* usage = "usage: qdxhost export-folder [--source DIR] [--target DIR] [--typed] [OPTIONS]";
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -286,7 +296,8 @@ int main(int argc, char** argv) {
     if (command == "export") {
       status = RunExportCommand(session, document, output, o.plugins, std::cout, std::cerr);
     } else if (command == "open") {
-      status = RunOpenCommand(session, document, o.plugins, std::cout, std::cerr);
+      status = RunOpenCommand(session, document, o.plugins, std::cout, std::cerr, output,
+                              o.overwrite == qdxhost::Overwrite::kYes);
     } else if (command == "export-folder") {
       status = RunExportFolderCommand(session, answers, folders, o.plugins, std::cout, std::cerr);
     } else if (command == "options") {

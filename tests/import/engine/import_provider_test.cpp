@@ -52,14 +52,14 @@ TEST_F(DimportLoaded, TheCandidateTestClaimsOnlyTheContainersExtension) {
   }
 }
 
-TEST_F(DimportLoaded, TheImportSaysItIsNotBuiltYet) {
+TEST_F(DimportLoaded, AnImportWithoutStreamFailsWithoutDocument) {
   InterfacePtr<IImportProvider> provider = Provider();
   ASSERT_TRUE(provider);
   UIDRef result;
   UIDRef reserved;
   PMString message;
   EXPECT_NE(provider->ImportThis(nullptr, nullptr, 0, &result, &reserved, &message), kSuccess);
-  EXPECT_EQ(message, PMString("the import is not built yet"));
+  EXPECT_FALSE(message.IsEmpty());
   EXPECT_FALSE(result.IsSet());
 }
 

@@ -1,0 +1,241 @@
+// The import of generated documents (1,000, 3,000 and 10,000 paragraphs of
+// about 100 UTF-16 units in three style runs with a tab, 40 paragraphs a
+// story, a story a page), exported and pseudo-translated first, against a
+// floor measured in the same run: opening the embedded document twice (the
+// new document and the reference copy, as the import must) and writing the
+// same translated text into each story without the walk, one replacement a
+// story. The import goes through the host's open-file command and the loaded
+// Dimport, the export through the loaded Dexport. Each figure is the median
+// of three runs; files go to $QDX_BENCH_DIR (default /tmp) and are deleted
+// afterwards.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/books/export_provider.h"
+#include "host/books/open_commands.h"
+#include "host/core/command.h"
+#include "host/core/interface_ptr.h"
+#include "host/document/document.h"
+#include "host/plugins/plugin_host.h"
+#include "host/plugins/service_registry.h"
+#include "host/session/session.h"
+#include "host/session/session_interfaces.h"
+#include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
+#include "tests/support/translation/pseudo_translation.h"
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kParagraphsPerStory = 40;
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string Dir() {
+  const char* d = std::getenv("QDX_BENCH_DIR");
+  return d && *d ? d : "/tmp";
+}
+
+std::string Generate(int paragraphs) {
+  const int stories = (paragraphs + kParagraphsPerStory - 1) / kParagraphsPerStory;
+  const int firstStory = 100, firstFrame = firstStory + stories, firstSpread = firstFrame + stories,
+            firstPage = firstSpread + stories;
+  std::string objects;
+  auto add = [&](const std::string& o) {
+    if (!objects.empty()) objects += ",\n";
+    objects += o;
+  };
+  std::string storyList, spreadList;
+  for (int s = 0; s < stories; ++s) {
+    storyList += (s ? "," : "") + std::to_string(firstStory + s);
+    spreadList += (s ? "," : "") + std::to_string(firstSpread + s);
+  }
+  add(R"({"uid": 1, "kind": "document", "stories": [)" + storyList +
+      R"(], "paragraph_styles": 2, "character_styles": 3, "layers": [9], "spreads": [)" + spreadList + "]}");
+  add(R"({"uid": 2, "kind": "style_group", "name": "Paragraph Styles", "children": [4, 5]})");
+  add(R"({"uid": 3, "kind": "style_group", "name": "Character Styles", "children": [6, 7]})");
+  add(R"({"uid": 4, "kind": "paragraph_style", "name": "[No Paragraph Style]"})");
+  add(R"({"uid": 5, "kind": "paragraph_style", "name": "Body", "based_on": 4})");
+  add(R"({"uid": 6, "kind": "character_style", "name": "[None]"})");
+  add(R"({"uid": 7, "kind": "character_style", "name": "Emphasis"})");
+  add(R"({"uid": 9, "kind": "layer", "name": "Layer 1"})");
+  const std::string a = "The harbour master opens the gates at dawn and ";
+  const std::string b = "every ferry";
+  const std::string c = "\\tleaves the quay before the tide turns, on time.";
+  const int units = static_cast<int>(a.size() + b.size() + (c.size() - 1) + 1);
+  for (int s = 0; s < stories; ++s) {
+    const int n = std::min(kParagraphsPerStory, paragraphs - s * kParagraphsPerStory);
+    std::string text, runs;
+    for (int p = 0; p < n; ++p) {
+      text += a + b + c + "\\r";
+      runs += std::string(p ? "," : "") + R"({"length": )" + std::to_string(a.size()) + R"(, "style": 6},)" +
+              R"({"length": )" + std::to_string(b.size()) + R"(, "style": 7},)" + R"({"length": )" +
+              std::to_string(c.size()) + R"(, "style": 6})";
+    }
+    add(R"({"uid": )" + std::to_string(firstStory + s) + R"(, "kind": "story", "text": ")" + text +
+        R"(", "own_length": )" + std::to_string(n * units) + R"(, "paragraph_runs": [{"length": )" +
+        std::to_string(n * units) + R"(, "style": 5}], "character_runs": [)" + runs + R"(], "frames": [)" +
+        std::to_string(firstFrame + s) + "]}");
+  }
+  for (int s = 0; s < stories; ++s) {
+    const std::string y = std::to_string(s * 1000.0);
+    add(R"({"uid": )" + std::to_string(firstFrame + s) + R"(, "kind": "frame", "class": "0x7F000119", "story": )" +
+        std::to_string(firstStory + s) +
+        R"(, "bounds": [36.0, 36.0, 576.0, 756.0], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" + y +
+        R"(], "layer": 9, "page": )" + std::to_string(firstPage + s) + "}");
+  }
+  for (int s = 0; s < stories; ++s) {
+    const std::string y = std::to_string(s * 1000.0);
+    add(R"({"uid": )" + std::to_string(firstSpread + s) + R"(, "kind": "spread", "pages": [)" +
+        std::to_string(firstPage + s) + R"(], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" + y + "]}");
+  }
+  for (int s = 0; s < stories; ++s) {
+    const std::string y = std::to_string(s * 1000.0);
+    add(R"({"uid": )" + std::to_string(firstPage + s) + R"(, "kind": "page", "spread": )" +
+        std::to_string(firstSpread + s) +
+        R"(, "bounds": [0.0, 0.0, 612.0, 792.0], "transform": [1.0, 0.0, 0.0, 1.0, 0.0, )" + y + "]}");
+  }
+  return R"({"format": "qdxhost-document", "version": 1, "root": 1, "next_uid": )" +
+         std::to_string(firstPage + stories) + ",\n\"objects\": [\n" + objects + "\n]}\n";
+}
+
+bool ExportTo(host::Document& doc, const std::string& target) {
+  IDataBase* db = doc.GetDataBase();
+  InterfacePtr<IDocument> document(db, db->GetRootUID(), kIID_Document);
+  InterfacePtr<IK2ServiceRegistry> registry(GetExecutionContextSession(), kIID_ServiceRegistry);
+  for (std::int32_t n = 0; registry && n < registry->GetServiceProviderCount(kService_ExportProvider); ++n) {
+    InterfacePtr<IPMUnknown> object(registry->QueryNthServiceProvider(kService_ExportProvider, n));
+    InterfacePtr<IExportProvider> provider(object, kIID_ExportProvider);
+    if (!provider) continue;
+    const PMString format = provider->GetFormatName(0);
+    if (!provider->CanExportThisFormat(document.get(), document.get(), format)) continue;
+    provider->ExportToFile(IDFile(target), document.get(), document.get(), format, 0);
+    return std::filesystem::exists(target);
+  }
+  return false;
+}
+
+UIDRef OpenFile(const std::string& file) {
+  InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(kClass_OpenFileCmd));
+  InterfacePtr<IOpenFileCmdData> data(cmd, kIID_OpenFileCmdData);
+  if (!cmd || !data) return UIDRef();
+  data->Set(IDFile(file), 0, 2, 0, 0);
+  if (CmdUtils::ProcessCommand(cmd) != kSuccess) return UIDRef();
+  return cmd->GetItemListReference().GetRef(0);
+}
+
+std::vector<std::u16string> StoryTexts(const host::Document& doc) {
+  std::vector<std::u16string> texts;
+  for (UID uid : doc.Data().Root()->stories) {
+    const host::StoryRecord* story = doc.Data().Get<host::StoryRecord>(uid);
+    texts.push_back(story->text.substr(0, static_cast<std::size_t>(story->own_length)));
+  }
+  return texts;
+}
+
+host::Document* Find(host::Session& session, const UIDRef& ref) {
+  for (host::Document* doc : session.Documents())
+    if (doc->GetDataBase() == ref.GetDataBase()) return doc;
+  return nullptr;
+}
+
+struct Figure {
+  int paragraphs;
+  double import, floor;
+};
+
+Figure Measure(host::Session& session, int paragraphs) {
+  const std::string stem = Dir() + "/qdx-import-bench-" + std::to_string(::getpid()) + "-" + std::to_string(paragraphs);
+  const std::string docPath = stem + ".indd", container = stem + ".qdx", translated = stem + "-t.qdx";
+  std::ofstream(docPath, std::ios::binary | std::ios::trunc) << Generate(paragraphs);
+  host::Document* source = session.OpenDocument(IDFile(docPath));
+  if (!source || !ExportTo(*source, container)) {
+    std::fprintf(stderr, "import_figures: the export failed\n");
+    std::exit(1);
+  }
+  qdxtest::PseudoTranslate(container, translated, qdxtest::Accented);
+
+  Figure f{paragraphs, 0, 0};
+  std::vector<std::u16string> want;
+  std::vector<double> imports, floors;
+  for (int run = 0; run < kRuns; ++run) {
+    const double t = Now();
+    const UIDRef opened = OpenFile(translated);
+    imports.push_back(Now() - t);
+    host::Document* doc = opened.IsSet() ? Find(session, opened) : nullptr;
+    if (!doc) {
+      std::fprintf(stderr, "import_figures: the import failed\n");
+      std::exit(1);
+    }
+    want = StoryTexts(*doc);
+    session.CloseDocument(*doc);
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    const double t = Now();
+    host::Document* doc = session.OpenDocument(IDFile(docPath));
+    host::Document* reference = session.OpenDocument(IDFile(docPath));
+    IDataBase* db = doc->GetDataBase();
+    const auto& stories = doc->Data().Root()->stories;
+    for (std::size_t i = 0; i < stories.size(); ++i) {
+      InterfacePtr<ITextModel> model(db, stories[i], kIID_TextModel);
+      InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+      InterfacePtr<ICommand> replace(cmds->ReplaceCmd(RangeData(0, model->GetStoryLength()),
+                                                      std::make_shared<WideString>(want[i])));
+      CmdUtils::ProcessCommand(replace.get());
+    }
+    session.CloseDocument(*reference);
+    floors.push_back(Now() - t);
+    session.CloseDocument(*doc);
+  }
+  session.CloseDocument(*source);
+  f.import = Median(imports);
+  f.floor = Median(floors);
+  for (const std::string& p : {docPath, container, translated}) std::filesystem::remove(p);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {1000, 3000, 10000};
+  if (argc > 1) {
+    sizes.clear();
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  }
+  host::Session session;
+  if (!session.Part<host::PluginHost>().LoadFolder(QDX_PLUGINS_DIR).empty()) {
+    std::fprintf(stderr, "import_figures: the plug-ins do not load from %s\n", QDX_PLUGINS_DIR);
+    return 1;
+  }
+  std::printf("import of generated documents (median of %d runs)\n", kRuns);
+  std::printf("%12s %12s %12s %8s %16s %16s\n", "paragraphs", "import ms", "floor ms", "ratio", "import us/para",
+              "floor us/para");
+  std::vector<Figure> figures;
+  for (int n : sizes) {
+    const Figure f = Measure(session, n);
+    figures.push_back(f);
+    std::printf("%12d %12.1f %12.1f %7.2fx %16.2f %16.2f\n", f.paragraphs, f.import * 1e3, f.floor * 1e3,
+                f.import / f.floor, f.import / f.paragraphs * 1e6, f.floor / f.paragraphs * 1e6);
+    std::fflush(stdout);
+  }
+  const double first = figures.front().import / figures.front().paragraphs;
+  const double last = figures.back().import / figures.back().paragraphs;
+  std::printf("import time per paragraph from the smallest to the largest document: x%.2f (%s)\n", last / first,
+              last / first < 1.5 ? "flat: linear" : "growing: not linear");
+  return 0;
+}

@@ -1,0 +1,151 @@
+#include "import/engine/qdx_paragraphs_set_in.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/core/class_ids.h"
+#include "host/core/interface_ptr.h"
+#include "host/text/strands.h"
+#include "host/text/text_model.h"
+#include "import/engine/qdx_document_info.h"
+#include "host/core/data_base.h"
+#include "host/core/object_access.h"
+#include "host/objects/table_model.h"
+#include "host/objects/thread_dictionary.h"
+#include "import/engine/qdx_paragraph_processor_in.h"
+#include "import/engine/qdx_walk_processors.h"
+
+bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
+  if (!m_TextModel) return true;
+  auto paragraphs = InterfacePtr<IStrand>::Adopt(
+      static_cast<IStrand*>(m_TextModel->QueryStrand(kClass_ParagraphAttrStrand, kIID_Strand)));
+  auto styles = InterfacePtr<IAttributeStrand>::Adopt(
+      static_cast<IAttributeStrand*>(m_TextModel->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand)));
+  if (!paragraphs || !styles) return true;
+
+  for (std::uint32_t n = 0;; ++n) {
+    std::int32_t len = 0;
+    if (m_CurrPos < m_StoryLength) {
+      // A paragraph never reaches past the text of its own thread.
+      len = std::min(paragraphs->GetParagraphLength(m_CurrPos), m_StoryLength - m_CurrPos);
+      if (len <= 0) len = 0;
+    }
+    RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
+    QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), record, m_TableID,
+                                     m_CurrPos + len >= m_StoryLength);
+    m_Context->m_PendingRunKinds.clear();
+    m_Context->m_PendingTableSizes.clear();
+    const bool found = folder.ProcessSubFolder(paragraph, "Paragraph[]/", n);
+    // The end of this thread's text moves by what the paragraph itself
+    // changed (a footnote's text, after it, is not this thread's).
+    if (found && len > 0) m_StoryLength += paragraph.Consumed() - len;
+    if (m_Context->m_Failed || m_Context->Cancelled()) break;
+    if (!found) break;
+    ++m_Count;
+    m_CurrPos += paragraph.Consumed();
+    if (m_Context->m_BreakReplaced) {
+      m_CurrPos -= 1;
+      m_Context->m_BreakReplaced = 0;
+    }
+  }
+  m_Context->m_SecondColumnBreak = 0;
+  return true;
+}
+
+namespace {
+
+// One table's "StoriesSet/": every cell's range is looked up when its turn
+// comes, since the cells before it may have changed length.
+class TableCells final : public QDX_InFolderProcessor {
+ public:
+  TableCells(QDX_DocumentInfo* context, IThreadDictionary* dictionary, ITableModel* table, ITextModel* text,
+             const UIDRef& story, std::int32_t storyNumber, std::int32_t tableID)
+      : m_Context(context), m_Dictionary(dictionary), m_Table(table), m_Text(text), m_Story(story),
+        m_StoryNumber(storyNumber), m_TableID(tableID) {}
+  bool Process(QDX_InFolder& folder) override {
+    QDX_TableStoriesSet_Impl set(m_Context, m_Text, m_Story, m_StoryNumber, m_TableID);
+    std::int32_t index = 0;
+    for (auto it = m_Table->begin(), end = m_Table->end(); !(it == end); ++it, ++index) {
+      const GridAddress address = *it;
+      InterfacePtr<ITextStoryThread> thread(m_Dictionary->QueryThread(m_Table->GetGridID(address)));
+      if (!thread) continue;
+      QDX_TableStoriesSet_Impl::Cell cell;
+      cell.m_Number = index;
+      cell.m_Row = address.row;
+      cell.m_Column = address.col;
+      cell.m_Begin = thread->GetTextStart();
+      cell.m_Length = thread->GetTextSpan();
+      set.ProcessCell(folder, cell);
+      if (m_Context->m_Failed || m_Context->Cancelled()) break;
+    }
+    return true;
+  }
+
+ private:
+  QDX_DocumentInfo* m_Context;
+  IThreadDictionary* m_Dictionary;
+  ITableModel* m_Table;
+  ITextModel* m_Text;
+  UIDRef m_Story;
+  std::int32_t m_StoryNumber;
+  std::int32_t m_TableID;
+};
+
+}  // namespace
+
+void QDX_TextImportProcessors::ProcessStoryTables(QDX_DocumentInfo& context, const UIDRef& story,
+                                                  std::int32_t storyNumber) {
+  QDX_InFolder* pool = context.ObjectsPool();
+  InterfacePtr<ITextModel> model(story, kIID_TextModel);
+  if (!pool || !model) return;
+  InterfacePtr<IThreadDictHierarchy> hierarchy(model.get(), kIID_ThreadDictHierarchy);
+  if (!hierarchy) return;
+  IDataBase* db = story.GetDataBase();
+  // The story's tables in text order, as their placeholders were met.
+  std::size_t next = 0;
+  for (UID uid = GetUIDRef(hierarchy.get()).GetUID(); uid != kInvalidUID && next < context.m_StoryTables.size();
+       uid = hierarchy->NextUID(uid)) {
+    InterfacePtr<IThreadDictionary> dictionary(db, uid, kIID_ThreadDictionary);
+    InterfacePtr<ITableModel> table(dictionary.get(), kIID_TableModel);
+    if (!dictionary || !table) continue;
+    InterfacePtr<ITableTextContainer> container(dictionary.get(), kIID_TableTextContainer);
+    InterfacePtr<ITextModel> cells(container ? container->QueryTextModel() : nullptr);
+    const auto folder = context.m_StoryTables[next++];
+    if (!cells) continue;
+    TableCells set(&context, dictionary.get(), table.get(), cells.get(), story, storyNumber,
+                   static_cast<std::int32_t>(folder));
+    pool->ProcessSubFolder(set, "StoriesSet/", folder);
+    if (context.m_Failed || context.Cancelled()) break;
+  }
+}
+
+namespace {
+
+// The set, and what it left in the context noted afterwards.
+class NotedSet final : public QDX_InFolderProcessor {
+ public:
+  NotedSet(QDX_TextImportProcessors& owner, QDX_DocumentInfo& context, const QDX_ParagraphsSetArgs& args)
+      : m_Owner(owner), m_Context(context), m_Set(&context, args) {}
+  bool Process(QDX_InFolder& folder) override {
+    m_Set.Process(folder);
+    m_Owner.Note(m_Context);
+    return true;
+  }
+
+ private:
+  QDX_TextImportProcessors& m_Owner;
+  QDX_DocumentInfo& m_Context;
+  QDX_ParagraphsSetProcessor m_Set;
+};
+
+}  // namespace
+
+void QDX_TextImportProcessors::Note(const QDX_DocumentInfo& context) {
+  if (context.m_Failed) m_Failed = true;
+  if (context.Cancelled()) m_Cancelled = true;
+}
+
+std::unique_ptr<QDX_InFolderProcessor> QDX_TextImportProcessors::ParagraphsSet(QDX_DocumentInfo& context,
+                                                                               const QDX_ParagraphsSetArgs& args) {
+  return std::make_unique<NotedSet>(*this, context, args);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The paragraph the import is rewriting: its range in the story, the
+// current position and the text about to be written. Indexes are UTF-16
+// units; the paragraph's end moves as text is deleted and inserted.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "host/values/pm_string.h"
+
+class ITextModel;
+class QDX_DocumentInfo;
+
+struct RunRecord {
+  RunRecord(QDX_DocumentInfo* context, ITextModel* model, std::int32_t end, std::int32_t begin)
+      : m_Context(context), m_TextModel(model), m_ParaStart(begin), m_ParaEnd(end), m_TRStart(begin),
+        m_CurrPos(begin), m_PosTREnd(begin) {}
+
+  static constexpr std::size_t kTextRoom = 1026;
+
+  QDX_DocumentInfo* m_Context;
+  ITextModel* m_TextModel;
+  std::int32_t m_ParaStart;
+  std::int32_t m_ParaEnd;
+  std::int32_t m_TRStart;
+  std::int32_t m_CurrPos;
+  std::int32_t m_PosTREnd;
+  std::u16string m_Text;
+  std::map<std::uint32_t, std::uint32_t> m_Attrs;
+  std::int32_t m_BreakKind = 0;
+  std::int32_t m_PendingObjects = 0;
+  std::int32_t m_UniqueID = -1;
+  PMString m_FeatureText;
+  bool m_SurrogateSeen = false;
+};

@@ -1,0 +1,358 @@
+#include "import/engine/text_replacement.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "host/core/command.h"
+#include "host/core/interface_ptr.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
+#include "import/engine/qdx_document_info.h"
+#include "import/reader/qdx_in_records.h"
+
+namespace {
+
+constexpr std::uint32_t kChunkUnits = 1022;
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+bool IsProtected(char16_t c, bool keepSpecObjects) {
+  return c == 0x0016 || c == 0x0017 || (c == 0xFEFF && !keepSpecObjects);
+}
+
+// n units of the story from `at` (fewer at its end).
+std::u16string UnitsAt(ITextModel* model, std::int32_t at, std::int32_t n) {
+  std::u16string out;
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  if (!scanner) return out;
+  while (static_cast<std::int32_t>(out.size()) < n) {
+    TextIterator chunk;
+    std::int32_t len = 0;
+    scanner->QueryDataAt(&chunk, at + static_cast<std::int32_t>(out.size()), nullptr, &len);
+    if (len <= 0) break;
+    WideString piece;
+    chunk.AppendToStringAndIncrement(&piece, std::min(len, n - static_cast<std::int32_t>(out.size())));
+    if (piece.GetUTF16().empty()) break;
+    out += piece.GetUTF16();
+  }
+  return out;
+}
+
+// Runs the command; false when it or the host's error code says it failed.
+bool RunCommand(ICommand* raw) {
+  InterfacePtr<ICommand> cmd(raw);
+  if (!cmd) return false;
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  const ErrorCode code = CmdUtils::ProcessCommand(cmd.get());
+  const bool ok = code == kSuccess && ErrorUtils::PMGetGlobalErrorCode() == kSuccess;
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  return ok;
+}
+
+// Deletes n units at `at`; the number the story really lost.
+std::int32_t DeleteUnits(ITextModel* model, std::int32_t at, std::int32_t n) {
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  if (!cmds || n <= 0) return 0;
+  const std::int32_t before = model->GetTotalLength();
+  RunCommand(cmds->DeleteCmd(RangeData(at, n)));
+  return std::max(0, before - model->GetTotalLength());
+}
+
+// Text inserted at an index joins the text before it; at the start of a
+// paragraph that may be another thread (the cell before, the story's own
+// text), so there the first unit is replaced by the text and itself, which
+// keeps the unit's thread and runs. Units objects stand on are never replaced.
+bool InsertUnits(ITextModel* model, std::int32_t at, const std::u16string& text, bool paragraphStart) {
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  if (!cmds) return false;
+  const std::int32_t before = model->GetTotalLength();
+  const std::u16string first = paragraphStart ? UnitsAt(model, at, 1) : std::u16string();
+  const bool plain = first.size() == 1 && first[0] != 0x0016 && first[0] != 0x0017 && first[0] != 0xFEFF &&
+                     first[0] != 0xFFFC && first[0] != 0x0004 && !IsHigh(first[0]) && !(first[0] >= 0xDC00 && first[0] <= 0xDFFF);
+  if (plain) {
+    RunCommand(cmds->ReplaceCmd(RangeData(at, 1), std::make_shared<WideString>(text + first)));
+  } else {
+    RunCommand(cmds->InsertCmd(at, std::make_shared<WideString>(text)));
+  }
+  return model->GetTotalLength() - before == static_cast<std::int32_t>(text.size());
+}
+
+// What the deletion left in the document, said in the import log when one is open.
+void LogKept(QDX_DocumentInfo* context, std::int32_t at, std::int32_t count) {
+  if (!context || !context->m_LogFile || count <= 0) return;
+  std::fprintf(context->m_LogFile, "<!-- kept %d protected characters at %d -->\n", count, at);
+}
+
+}  // namespace
+
+bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /*checkParagraph*/,
+                bool keepSpecObjects) {
+  QDX_DocumentInfo* context = r.m_Context;
+  if (!context->m_StoryProcessFlag || !context->m_InSaveAtRange) {
+    r.m_Text.clear();
+    r.m_CurrPos += oldSize;
+    return true;
+  }
+  if (r.m_CurrPos >= r.m_ParaEnd || oldSize < 0 || newSize < 0) return false;
+  newSize = std::min<std::int32_t>(newSize, static_cast<std::int32_t>(r.m_Text.size()));
+  std::u16string fresh = r.m_Text.substr(0, static_cast<std::size_t>(newSize));
+  for (char16_t c : fresh) {
+    if (c == 0x0016 || c == 0x0017) {
+      r.m_Text.clear();
+      return false;
+    }
+  }
+  fresh.erase(std::remove(fresh.begin(), fresh.end(), u'\u001F'), fresh.end());
+  r.m_Text.clear();
+
+  // The old text goes, stretch by stretch around the characters that stay
+  // (last stretch first, so the earlier offsets hold).
+  std::int32_t kept = 0;
+  std::int32_t removed = 0;
+  if (oldSize > 0) {
+    const std::u16string old = UnitsAt(r.m_TextModel, r.m_CurrPos, oldSize);
+    const auto n = static_cast<std::int32_t>(old.size());
+    std::int32_t end = n;
+    for (std::int32_t i = n - 1; i >= -1; --i) {
+      if (i >= 0 && !IsProtected(old[static_cast<std::size_t>(i)], keepSpecObjects)) continue;
+      const std::int32_t from = i + 1;
+      if (end > from) {
+        const std::int32_t gone = DeleteUnits(r.m_TextModel, r.m_CurrPos + from, end - from);
+        removed += gone;
+        kept += (end - from) - gone;
+      }
+      if (i >= 0) ++kept;
+      end = i;
+    }
+    kept += oldSize - n;  // past the story's end: nothing there to delete
+    LogKept(context, r.m_CurrPos, kept);
+  }
+  bool ok = true;
+  std::int32_t written = 0;
+  if (!fresh.empty()) {
+    ok = InsertUnits(r.m_TextModel, r.m_CurrPos, fresh, r.m_CurrPos == r.m_ParaStart);
+    if (ok) written = static_cast<std::int32_t>(fresh.size());
+  }
+  r.m_CurrPos += written + kept;
+  r.m_ParaEnd += written - removed;
+  return ok && (oldSize == 0 || removed > 0 || kept == oldSize);
+}
+
+char16_t SpecialCharFromName(const std::u16string& name, const char16_t* data, std::int32_t& breakKind) {
+  struct Row {
+    const char16_t* name;
+    const char16_t* value;
+    char16_t c;
+  };
+  static const Row kChars[] = {
+      {u"tabulator", u"1", u'\u0009'}, {u"tabulator", u"0", u'\u0008'}, {u"section_break", nullptr, u'\u0019'},
+      {u"tabulator", u"2", u'\u0007'}, {u"page_number", nullptr, u'\u0018'},
+  };
+  struct Break {
+    const char16_t* name;
+    std::int32_t kind;
+  };
+  static const Break kBreaks[] = {{u"page_break", 3},     {u"column_break", 1},   {u"page_break", 2},
+                                  {u"page_odd_break", 4}, {u"page_even_break", 5}};
+  breakKind = 0;
+  for (const Row& row : kChars) {
+    if (name != row.name) continue;
+    if (!data || (row.value && std::u16string_view(data) == row.value)) return row.c;
+  }
+  for (const Break& row : kBreaks) {
+    if (name == row.name) {
+      breakKind = row.kind;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
+  auto* units = dynamic_cast<QDX_In<unsigned short>*>(&stream);
+  if (!units) return false;
+  // The whole run first: only its very last U+000D is the paragraph's own
+  // return, which the document keeps.
+  std::u16string text;
+  std::vector<unsigned short> buffer(kChunkUnits);
+  for (;;) {
+    std::uint32_t got = units->Read(buffer.data(), kChunkUnits);
+    if (got == 0) got = units->Read(buffer.data(), kChunkUnits);
+    if (got == 0) break;
+    text.append(buffer.begin(), buffer.begin() + got);
+  }
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+
+  m_Count = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t len = std::min<std::size_t>(kChunkUnits, text.size() - at);
+    // A pair is never cut between two chunks.
+    if (len > 1 && at + len < text.size() && IsHigh(text[at + len - 1])) --len;
+    m_Record->m_Text = text.substr(at, len);
+    const std::int32_t before = m_Record->m_CurrPos;
+    const bool ok = CreateText(*m_Record, m_OldSize, static_cast<std::int32_t>(len), true, m_Context->m_DeleteSpecObject);
+    m_OldSize = 0;
+    if (!ok) break;
+    m_Count += m_Record->m_CurrPos - before;
+    at += len;
+  }
+  m_Record->m_Text.clear();
+  m_Record->m_FeatureText = PMString();
+  return true;
+}
+
+bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
+  QDX_StringsMap* strings = m_Context->GetStringsMap();
+  std::u16string text;
+  QDX_Attr_InSpecialChar record;
+  bool breakSeen = false;
+  while (bundle.ReadRecord(record)) {
+    const char16_t* name = strings ? strings->GetString(record.m_NameRef) : nullptr;
+    const char16_t* data = strings && record.m_DataRef != kQDX_None ? strings->GetString(record.m_DataRef) : nullptr;
+    std::int32_t kind = 0;
+    const char16_t c = SpecialCharFromName(name ? std::u16string(name) : std::u16string(), data, kind);
+    if (kind != 0) {
+      // A break is a property of the paragraph the document already has:
+      // it is remembered, never written as a character.
+      m_Record->m_BreakKind = kind;
+      if (kind == 1) {
+        m_Context->m_ColumnBreakPending = 1;
+        ++m_Context->m_ColumnBreakCount;
+      }
+      if (!breakSeen && (kind != 1 || m_Context->m_ExporterBuild < 227)) break;
+      breakSeen = true;
+      continue;
+    }
+    if (c == 0) continue;
+    text.push_back(c);
+  }
+  m_Count = 0;
+  for (std::size_t at = 0; at < text.size(); at += 1023) {
+    const std::size_t len = std::min<std::size_t>(1023, text.size() - at);
+    m_Record->m_Text = text.substr(at, len);
+    const std::int32_t before = m_Record->m_CurrPos;
+    const bool ok = CreateText(*m_Record, m_OldSize, static_cast<std::int32_t>(len), true, m_Context->m_DeleteSpecObject);
+    m_OldSize = 0;
+    if (!ok) break;
+    m_Count += m_Record->m_CurrPos - before;
+  }
+  m_Record->m_Text.clear();
+  return true;
+}
+
+namespace {
+
+class PlaceHolderProbe final : public QDX_InBundleProcessor {
+ public:
+  bool Process(QDX_InBundle& bundle) override {
+    QDX_PlaceHolder_Rec_In record;
+    if (bundle.ReadRecord(record)) m_FolderID = static_cast<std::int32_t>(record.m_ObjectFolderID);
+    return true;
+  }
+  std::int32_t m_FolderID = -1;
+};
+
+class RunAttrsReader final : public QDX_InBundleProcessor {
+ public:
+  RunAttrsReader(QDX_DocumentInfo& context, RunRecord& record) : m_Context(context), m_Record(record) {}
+  bool Process(QDX_InBundle& bundle) override {
+    QDX_Attr_In attr;
+    while (bundle.ReadRecord(attr)) m_Record.m_Attrs[attr.m_NameRef] = attr.m_ValueRef;
+    return true;
+  }
+  // The value text of name in the run's attributes; empty when absent.
+  std::u16string Value(const char16_t* name) const {
+    QDX_StringsMap* strings = m_Context.GetStringsMap();
+    if (!strings) return {};
+    const std::uint32_t ref = strings->AddString(name);
+    auto it = m_Record.m_Attrs.find(ref);
+    if (it == m_Record.m_Attrs.end()) return {};
+    const char16_t* value = strings->GetString(it->second);
+    return value ? std::u16string(value) : std::u16string();
+  }
+
+ private:
+  QDX_DocumentInfo& m_Context;
+  RunRecord& m_Record;
+};
+
+class Exists final : public QDX_InBundleProcessor {
+ public:
+  bool Process(QDX_InBundle&) override { return true; }
+};
+
+}  // namespace
+
+bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
+  RunRecord& r = *m_Record;
+  m_Context->m_RunConditions.clear();
+  r.m_Attrs.clear();
+  RunAttrsReader attrs(*m_Context, r);
+  const bool hasAttrs = folder.ProcessBundle(attrs, QDX_Attr_In(), "Attrs{}", 0);
+
+  PlaceHolderProbe holder;
+  if (ProcessPlaceHolders(folder, holder, "!1:PlaceHolders{}")) {
+    m_FolderID = holder.m_FolderID;
+    m_Marker = attrs.Value(u"marker_type");
+    if (m_Marker == u"table") {
+      m_Kind = kRunTable;
+      m_RunLen = m_Context->m_PendingTableSizes.empty() ? 0 : m_Context->m_PendingTableSizes.front();
+    } else {
+      m_Kind = kRunObject;
+      m_RunLen = 1;
+    }
+    return true;
+  }
+  if (hasAttrs) {
+    const std::u16string marker = attrs.Value(u"marker_type");
+    if (marker == u"hypertext") m_Kind = kRunHyperlink;
+    else if (marker == u"XRefResult") m_Kind = kRunXRef;
+    else if (marker == u"quillon_comment") m_Kind = kRunComment;
+    else if (marker == u"text_anchor") m_Kind = kRunTextAnchor;
+  }
+  Exists refPoints;
+  if (ProcessRefPoints(folder, refPoints, "!1:RefPoints{}")) {
+    // Link and bookmark points stand for no text of their own; a text anchor
+    // for its destination marker.
+    if (m_Kind == kRunText) m_Kind = kRunHyperlink;
+    m_RunLen = m_Kind == kRunTextAnchor ? 1 : 0;
+    return true;
+  }
+  // A variable instance stays in the document as the object it is.
+  Exists variables;
+  if (ProcessTextVariables(folder, variables, "!1:TextVariables{}")) {
+    m_Kind = kRunObject;
+    m_RunLen = 1;
+    return true;
+  }
+
+  // The written text takes the attributes of a "*" put in first.
+  const std::int32_t saved = r.m_CurrPos;
+  bool placeholder = false;
+  if (hasAttrs) {
+    const std::int32_t end = r.m_ParaEnd;
+    r.m_Text = u"*";
+    CreateText(r, 0, 1, true, false);
+    placeholder = r.m_ParaEnd == end + 1;
+    if (!placeholder) r.m_CurrPos = saved;
+  }
+  QDX_TextStreamProcessor text(m_Context, &r, m_Mode);
+  if (ProcessUnicodes(folder, text, "!1:Unicodes")) {
+    m_RunLen = text.Count();
+  } else {
+    QDX_AttrsBundleProcessorSpecialChar special(m_Context, &r, m_Mode);
+    if (ProcessSpecialChars(folder, special, "!1:SpecialChars{}")) m_RunLen += special.Count();
+  }
+  if (placeholder) {
+    const std::int32_t after = r.m_CurrPos;
+    const std::int32_t end = r.m_ParaEnd;
+    r.m_CurrPos = saved;
+    CreateText(r, 1, 0, true, false);
+    r.m_CurrPos = after - (r.m_ParaEnd < end ? 1 : 0);
+  }
+  return true;
+}

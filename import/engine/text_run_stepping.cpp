@@ -1,0 +1,186 @@
+#include "import/engine/text_run_stepping.h"
+
+#include <algorithm>
+
+#include "host/core/class_ids.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/object_access.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/strands.h"
+#include "host/text/text_model.h"
+#include "import/engine/qdx_document_info.h"
+#include "import/engine/qdx_paragraph_processor_in.h"
+#include "import/engine/text_replacement.h"
+
+namespace {
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// The run of equal attributes at `at`: its units, at most `limit` of them.
+std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  if (!scanner || limit <= 0) return {};
+  TextIterator chunk;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, nullptr, &len);
+  if (len <= 0) return {};
+  WideString text;
+  chunk.AppendToStringAndIncrement(&text, std::min(len, limit));
+  return text.GetUTF16();
+}
+
+char16_t UnitAt(ITextModel* model, std::int32_t at) {
+  const std::u16string one = RunAt(model, at, 1);
+  return one.empty() ? 0 : one[0];
+}
+
+bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
+  return std::any_of(items.begin(), items.end(), [&](const OwnedItemData& d) { return d.fClassID == cls; });
+}
+
+}  // namespace
+
+std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
+  RunRecord& r = p.Record();
+  // Table continuations are never a run of their own; bounded by the
+  // paragraph, never past it.
+  while (r.m_CurrPos < r.m_ParaEnd && UnitAt(r.m_TextModel, r.m_CurrPos) == 0x0017) ++r.m_CurrPos;
+  if (r.m_CurrPos >= r.m_ParaEnd) {
+    r.m_PosTREnd = r.m_CurrPos;
+    return 0;
+  }
+  std::u16string t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+  auto n = static_cast<std::int32_t>(t.size());
+  if (n > 0 && t[static_cast<std::size_t>(n - 1)] == u'\r') --n;
+  // A run never ends between the two units of a pair.
+  if (n > 0 && IsHigh(t[static_cast<std::size_t>(n - 1)]) && r.m_CurrPos + n < r.m_ParaEnd) ++n;
+  for (std::int32_t i = 0; i < n && i < static_cast<std::int32_t>(t.size()); ++i)
+    if (IsHigh(t[static_cast<std::size_t>(i)])) r.m_SurrogateSeen = true;
+  r.m_PosTREnd = r.m_CurrPos + n;
+  return n;
+}
+
+QDX_RunFromQDX NextTRFromQDX(QDX_ParagraphProcessor& p, QDX_InFolder& paragraph, std::int32_t mode) {
+  QDX_DocumentInfo& context = *p.Record().m_Context;
+  QDX_RunFromQDX out;
+  if (!context.m_PendingRunKinds.empty()) {
+    const std::int32_t front = context.m_PendingRunKinds.front();
+    out.exists = true;
+    switch (front) {
+      case 1: out.objectQDX = true; out.length = 1; return out;
+      case 2:
+        out.tableQDX = true;
+        out.length = context.m_PendingTableSizes.empty() ? 0 : context.m_PendingTableSizes.front();
+        return out;
+      case 4: out.bookmarkQDX = true; out.length = 1; return out;
+      case 5: break;
+      case 6: out.xrefQDX = true; out.length = 1; return out;
+      default: out.hyperlinkQDX = true; return out;
+    }
+  }
+  out = QDX_RunFromQDX();
+  ++p.m_NumberTextRun;
+  QDX_TextRunProcessor run(&context, &p.Record(), mode, p.Story());
+  if (!paragraph.ProcessSubFolder(run, "TextRun[]/", static_cast<std::uint32_t>(p.m_NumberTextRun))) return out;
+  out.exists = true;
+  out.length = run.RunLength();
+  out.objectQDX = run.Kind() == kRunObject || run.Kind() == kRunTextAnchor;
+  out.tableQDX = run.Kind() == kRunTable;
+  out.hyperlinkQDX = run.Kind() == kRunHyperlink;
+  out.bookmarkQDX = run.Kind() == kRunBookmarkStart;
+  out.xrefQDX = run.Kind() == kRunXRef;
+  out.folderID = run.FolderID();
+  out.footnote = run.Marker() == u"footnote";
+  p.Record().m_TRStart = p.Record().m_CurrPos;
+  if (run.Kind() == kRunComment) {
+    ++p.m_NumberTextRun;
+    QDX_TextRunProcessor second(&context, &p.Record(), mode, p.Story());
+    paragraph.ProcessSubFolder(second, "TextRun[]/", static_cast<std::uint32_t>(p.m_NumberTextRun));
+    out.length = 1;
+  }
+  return out;
+}
+
+QDX_SourceObject HasTextRunGotObjectOrTable(QDX_DocumentInfo& context, std::int32_t story, std::int32_t paragraph,
+                                            std::int32_t textRun, std::int32_t tableID, RunRecord& record) {
+  if (context.Version() >= 12) return RealHasTextRunGotObjectOrTable(context, record);
+  QDX_SourceObject out;
+  if (context.Version() < 7) return out;  // the oldest position lists are not read
+  auto& all = context.m_AllObjects;
+  auto front = all.begin();
+  while (front != all.end() && static_cast<std::int32_t>((*front)[0]) < story) ++front;
+  all.erase(all.begin(), front);
+  if (all.empty()) return out;
+  const auto& f = all.front();
+  if (static_cast<std::int32_t>(f[0]) != story || static_cast<std::int32_t>(f[1]) != paragraph ||
+      static_cast<std::int32_t>(f[2]) != textRun || static_cast<std::int32_t>(f[4]) != tableID)
+    return out;
+  (f[5] == 1 ? out.table : out.object) = true;
+  out.offset = static_cast<std::int32_t>(f[3]);
+  all.erase(all.begin());
+  return out;
+}
+
+QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRecord& r) {
+  QDX_SourceObject out;
+  context.m_VariableDeleted = 0;
+  auto owned = InterfacePtr<IStrand>::Adopt(
+      static_cast<IStrand*>(r.m_TextModel->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+  if (!owned) return out;
+  if (r.m_PendingObjects > 0) {
+    r.m_PendingObjects = 0;
+    out.object = true;
+    out.offset = 0;
+    return out;
+  }
+  while (r.m_CurrPos < r.m_ParaEnd && UnitAt(r.m_TextModel, r.m_CurrPos) == 0x0017) ++r.m_CurrPos;
+  const std::u16string t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+  const bool endnoteStory = GetClass(r.m_TextModel) == kClass_EndnoteStory;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::int32_t x = r.m_CurrPos + static_cast<std::int32_t>(i);
+    const char16_t c = t[i];
+    if (x >= r.m_ParaEnd || c == u'\r' || c == 0x0017) return out;
+    K2Vector<OwnedItemData> items;
+    owned->CollectOwnedItems(x, 1, &items);
+    const auto at = static_cast<std::int32_t>(i);
+    if (c == 0x0016 && Holds(items, kClass_TableAnchor)) {
+      out.table = true;
+      out.offset = at;
+      return out;
+    }
+    // Every other object in text stays in the document: inline objects,
+    // destination markers, notes, variable instances, index marks and
+    // markers nothing claims.
+    const bool object = c == 0xFFFC || (!items.empty() && !Holds(items, kClass_TableAnchor)) ||
+                        (c == 0xFEFF && !context.m_DeleteSpecObject) || (c == 0x0004 && endnoteStory);
+    if (object) {
+      out.object = true;
+      out.bookmark = context.Version() >= 14 && Holds(items, kClass_HyperlinkTextDestinationMarker) &&
+                     !context.m_Bookmarks.empty();
+      out.offset = at;
+      return out;
+    }
+  }
+  return out;
+}
+
+std::int32_t FindSizeTable(QDX_DocumentInfo& context, std::int32_t t) {
+  auto it = context.m_TableInfo.find(static_cast<std::uint32_t>(t));
+  return it == context.m_TableInfo.end() ? 0 : it->second.m_First;
+}
+
+std::int32_t TableUnitsAt(RunRecord& r, std::int32_t at) {
+  if (UnitAt(r.m_TextModel, at) != 0x0016) return 0;
+  std::int32_t n = 1;
+  for (;;) {
+    const char16_t next = UnitAt(r.m_TextModel, at + n);
+    if (next == 0x0017) {
+      ++n;
+    } else if (next == 0xFEFF && UnitAt(r.m_TextModel, at + n + 1) == 0x0017) {
+      n += 2;
+    } else {
+      break;
+    }
+  }
+  return n;
+}
