@@ -218,6 +218,18 @@ ErrorCode SDKLayoutHelper::CloseDocument(const UIDRef& document, bool16, std::in
   return session ? host::CloseWithoutSaving(*session, document) : kFailure;
 }
 
+UIDRef SDKLayoutHelper::GetSpreadLayerRef(const UIDRef& spreadRef, std::int32_t layerIndex, bool16) {
+  IDataBase* db = spreadRef.GetDataBase();
+  if (!db) return {};
+  const host::DocumentData& data = db->GetDocument().Data();
+  const host::DocumentRecord* root = data.Root();
+  if (!root || !data.Get<host::SpreadRecord>(spreadRef.GetUID()) || layerIndex < 0 ||
+      static_cast<std::size_t>(layerIndex) >= root->layers.size()) {
+    return UIDRef(db, kInvalidUID);
+  }
+  return UIDRef(db, root->layers[static_cast<std::size_t>(layerIndex)]);
+}
+
 namespace host {
 
 namespace {

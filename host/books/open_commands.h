@@ -99,6 +99,10 @@ class SDKLayoutHelper {
   // Never saves; kSuccess for an open document.
   ErrorCode CloseDocument(const UIDRef& document, bool16 save = kFalse, std::int32_t uiFlags = 0,
                           bool16 allowCancel = kFalse, std::int32_t mode = 1);
+  // The layer at layerIndex of the spread's document (layers are the whole
+  // document's here, so every spread has each of them); a ref with UID 0 when
+  // spreadRef names no spread or the index is out of range.
+  UIDRef GetSpreadLayerRef(const UIDRef& spreadRef, std::int32_t layerIndex, bool16 wantGuideLayer = kFalse);
 };
 
 // The links of a document: this runtime's documents have none.

@@ -421,3 +421,29 @@ TEST_F(Books, TheLinkManagerAndLinkUtilityWorkOnTheDocumentsLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Books, TheLayoutHelperGivesASpreadsLayerByIndex) {
+  hosttest::DocumentBuilder b;
+  const UID front = b.Layer(u"Front");
+  const UID back = b.Layer(u"Back");
+  const UID spread = b.Spread();
+  const UID master = b.MasterSpread(u"A-Master");
+  host::Document& doc = b.Open(session);
+  IDataBase* db = doc.GetDataBase();
+  SDKLayoutHelper helper;
+  EXPECT_EQ(helper.GetSpreadLayerRef(UIDRef(db, spread), 0).GetUID(), front);
+  EXPECT_EQ(helper.GetSpreadLayerRef(UIDRef(db, spread), 1).GetUID(), back);
+  EXPECT_EQ(helper.GetSpreadLayerRef(UIDRef(db, master), 1).GetUID(), back);
+  // Out of range, or no spread: UID 0 of the same database.
+  for (const auto& [ref, index] : {std::pair{UIDRef(db, spread), 2}, std::pair{UIDRef(db, spread), -1},
+                                   std::pair{UIDRef(db, front), 0}, std::pair{UIDRef(db, kInvalidUID), 0}}) {
+    const UIDRef layer = helper.GetSpreadLayerRef(ref, index);
+    EXPECT_EQ(layer.GetUID(), kInvalidUID) << index;
+    EXPECT_EQ(layer.GetDataBase(), db);
+  }
+  EXPECT_FALSE(helper.GetSpreadLayerRef(UIDRef(), 0).GetDataBase());
+}
+
+}  // namespace
