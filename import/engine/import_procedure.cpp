@@ -13,12 +13,15 @@
 #include "container/lz_in_stream.h"
 #include "container/ole_storage.h"
 #include "container/ole_stream.h"
+#include "host/books/export_provider.h"
 #include "host/books/open_commands.h"
 #include "host/core/command.h"
+#include "host/core/create_object.h"
 #include "host/core/interface_ptr.h"
 #include "host/document/document_interfaces.h"
 #include "host/session/alerts.h"
 #include "host/session/session.h"
+#include "host/ui/dialog_interfaces.h"
 #include "host/ui/message_box.h"
 #include "import/engine/import_flags.h"
 #include "import/engine/qdx_document_info.h"
@@ -159,7 +162,11 @@ QDX_ImportOutcome ImportContainer(IPMStream* stream) {
     }
 
     ErrorCode code = kFailure;
+    // The host's own non-critical alerts stay quiet around the first open only.
+    InterfacePtr<IDialogMgr> alerts(GetExecutionContextSession(), kIID_DialogMgr);
+    if (settings.HideNonCriticalMessages && alerts) alerts->SetHideNonCriticalAlerts(kTrue);
     newDocument = OpenDocumentFile(temp.m_Document, settings.HideNonCriticalMessages ? 0 : 2, &code);
+    if (alerts) alerts->SetHideNonCriticalAlerts(kFalse);
     if (!newDocument.IsSet()) {
       Say(settings, u"Invalid file due of NewDocumentCommand");
       outcome.m_Message = PMString("Invalid file due of NewDocumentCommand");
@@ -177,12 +184,18 @@ QDX_ImportOutcome ImportContainer(IPMStream* stream) {
     InterfacePtr<IDocument> document(newDocument, kIID_Document);
     if (!document) return fail(PMString("the new document cannot be read"));
     if (!containerFile.GetPath().empty()) {
-      PMString name = containerFile.GetFileName();
-      std::u16string text = name.GetUTF16();
-      const std::size_t at = text.find(u".qdx");
-      if (at != std::u16string::npos && at > 0) text.erase(at);
-      text += u".indd";
-      document->SetName(PMString(text));
+      // The document is named as the host names the container's file.
+      auto naming = InterfacePtr<IFileNaming>::Adopt(
+          CreateObject(kClass_FileNaming, kIID_FileNaming));
+      if (naming && naming->SetFile(containerFile) == kSuccess) {
+        std::u16string text = naming->GetName().GetUTF16();
+        if (!text.empty()) {
+          const std::size_t at = text.find(u".qdx");
+          if (at != std::u16string::npos && at > 0) text.erase(at);
+          text += u".indd";
+          document->SetName(PMString(text));
+        }
+      }
     }
     InterfacePtr<IDocument> referenceDocument(reference, kIID_Document);
     QDX_TextImportProcessors processors;

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "host/core/class_ids.h"
+#include "host/core/interface_ptr.h"
+#include "host/document/document_interfaces.h"
 #include "host/document/document_file.h"
 #include "tests/import/engine/import_round_trip_support.h"
 #include "tests/support/document_builder.h"
@@ -181,8 +183,15 @@ TEST_F(RoundTrip, AnUntranslatedContainerGivesTheSourceText) {
   b.Frame(story, page, PMRect(0, 0, 300, 700));
   host::Document& source = b.Open(session);
   const std::string c = Export(source);
+  session.Events().Clear();
   host::Document* imported = Open(c);
   ASSERT_NE(imported, nullptr);
   EXPECT_EQ(DocumentTexts(*imported)[0], u"Hello\r");
+  // Named as the host names the container, its own alerts quiet around the first open only.
+  PMString name;
+  InterfacePtr<IDocument>(imported->RootRef(), kIID_Document)->GetName(name);
+  EXPECT_EQ(name, PMString(u"source.indd"));
+  const std::vector<std::string> dialog = session.Events().Texts("dialog");
+  EXPECT_EQ(dialog, (std::vector<std::string>{"non-critical alerts hidden", "non-critical alerts shown"}));
 }
 }  // namespace
