@@ -21,6 +21,7 @@
 #include "host/document/document_interfaces.h"
 #include "host/session/alerts.h"
 #include "host/session/session.h"
+#include "host/session/session_interfaces.h"
 #include "host/ui/dialog_interfaces.h"
 #include "host/ui/message_box.h"
 #include "import/engine/import_flags.h"
