@@ -219,9 +219,20 @@ void CF_OLEOutStorage::StreamAbandoned(const CF_OLEOutStream& stream) noexcept {
 
 CF_OLEOutStorage::FolderState& CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
   CheckWritable();
-  FolderState& state = m_Folders[prefix];
-  ++state.openObjects;
-  return state;
+  const std::uint64_t hash = std::hash<std::string_view>()(prefix);
+  const std::uint32_t* n = m_PrefixIndex.Find(hash, [&](std::uint32_t k) { return PrefixOf(k) == prefix; });
+  FolderState* state = nullptr;
+  if (n) {
+    state = &m_Folders[*n];
+  } else {
+    const auto k = static_cast<std::uint32_t>(m_Folders.size());
+    state = &m_Folders.emplace_back();
+    m_PrefixBytes += prefix;
+    m_PrefixStarts.push_back(m_PrefixBytes.size());
+    m_PrefixIndex.Add(hash, k);
+  }
+  ++state->openObjects;
+  return *state;
 }
 
 std::uint32_t CF_OLEOutStorage::AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber) {
@@ -281,13 +292,15 @@ void CF_OLEOutStorage::Finish() {
     m_Properties.Set(Property(kCF_MajorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Set(Property(kCF_MinorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Save(*m_Storage);
-    std::vector<std::pair<const std::string*, FolderState*>> folders;
-    for (auto& [prefix, state] : m_Folders) folders.emplace_back(&prefix, &state);
-    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    // Only the folders still open write their index, in prefix order.
+    std::vector<std::pair<std::string_view, FolderState*>> folders;
+    for (std::uint32_t k = 0; k < m_Folders.size(); ++k) {
+      if (m_Folders[k].openObjects > 0) folders.emplace_back(PrefixOf(k), &m_Folders[k]);
+    }
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [prefix, state] : folders) {
-      if (state->openObjects == 0) continue;
       state->openObjects = 0;
-      WriteFolderIndex(*prefix, *state);
+      WriteFolderIndex(std::string(prefix), *state);
     }
     std::vector<std::pair<Key, std::uint32_t>> directory;
     directory.reserve(m_Records.size());

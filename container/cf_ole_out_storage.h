@@ -22,8 +22,8 @@
 // index stream is written when its last open object closes (written again,
 // replacing the earlier one, when the folder is opened and closed again).
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <unordered_map>
 #include <vector>
 #include <functional>
 #include <memory>
@@ -159,6 +159,9 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   std::string_view NameOf(std::uint32_t id) const {
     return std::string_view(m_NameBytes).substr(m_NameStarts[id], m_NameStarts[id + 1] - m_NameStarts[id]);
   }
+  std::string_view PrefixOf(std::uint32_t n) const {
+    return std::string_view(m_PrefixBytes).substr(m_PrefixStarts[n], m_PrefixStarts[n + 1] - m_PrefixStarts[n]);
+  }
   std::uint32_t FindName(std::string_view name);
   Record* FindRecord(const Key& key);
   void AddRecord(const Record& record);
@@ -181,7 +184,13 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   FlatIndex m_NameIndex;  // by the name's hash, to its id
   std::vector<bool> m_NameUsed;
   std::uint32_t m_UsedNameCount = 0;
-  std::unordered_map<std::string, FolderState> m_Folders;
+  // Every folder prefix once, side by side like the names (prefix n is
+  // m_PrefixBytes[m_PrefixStarts[n], m_PrefixStarts[n + 1])), its table
+  // m_Folders[n] (a deque: a folder object keeps a pointer to its table).
+  std::string m_PrefixBytes;
+  std::vector<std::size_t> m_PrefixStarts{0};
+  FlatIndex m_PrefixIndex;  // by the prefix's hash, to n
+  std::deque<FolderState> m_Folders;
   std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;
   bool m_CompressionAllowed;
   bool m_Finished = false;
