@@ -54,8 +54,8 @@ void CF_OLEOutStorage::SetProperty(std::uint32_t id, const Variant& value) {
 
 void CF_OLEOutStorage::FlatIndex::Place(const Slot& slot) {
   const std::size_t mask = m_Slots.size() - 1;
-  std::size_t i = Mix(slot.hash) & mask;
-  while (m_Slots[i].used) i = (i + 1) & mask;
+  std::size_t i = slot.tag & mask;
+  while (m_Slots[i].valuePlusOne != 0) i = (i + 1) & mask;
   m_Slots[i] = slot;
 }
 
@@ -65,10 +65,11 @@ void CF_OLEOutStorage::FlatIndex::Add(std::uint64_t hash, std::uint32_t value) {
     std::vector<Slot> old = std::move(m_Slots);
     m_Slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
     for (const Slot& slot : old) {
-      if (slot.used) Place(slot);
+      if (slot.valuePlusOne != 0) Place(slot);
     }
+    m_FoundSlot = nullptr;
   }
-  Place(Slot{hash, value, true});
+  Place(Slot{Mix(hash), value + 1});
   ++m_Used;
 }
 
@@ -78,11 +79,12 @@ std::uint32_t CF_OLEOutStorage::FindName(std::string_view name) {
   return id ? *id : kNoRecord;
 }
 
-std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName) {
+std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName, bool* created) {
   const std::uint64_t hash = std::hash<std::string_view>()(fullName);
   if (const std::uint32_t* id = m_NameIndex.Find(hash, [&](std::uint32_t n) { return NameOf(n) == fullName; })) {
     return *id;
   }
+  if (created) *created = true;
   const auto id = static_cast<std::uint32_t>(m_NameUsed.size());
   m_NameBytes += fullName;
   m_NameStarts.push_back(m_NameBytes.size());
@@ -107,9 +109,11 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& 
     ThrowFilterException("The stream name '%s' is too long for the code file", Printable(fullName.substr(0, 64)).c_str());
   }
   if (!m_CompressionAllowed || (compressMode != kCF_Deflate && compressMode != kCF_Choose)) compressMode = kCF_Store;
-  const std::uint32_t nameId = NameId(fullName);
+  bool newName = false;
+  const std::uint32_t nameId = NameId(fullName, &newName);
   const Key key{nameId, elementNumber};
-  if (Record* present = FindRecord(key)) {
+  // A name entered just now has no record yet.
+  if (Record* present = newName ? nullptr : FindRecord(key)) {
     // Only a folder's own index is ever rewritten, and never while open.
     if (!isIndex || !present->isIndex || present->open) {
       ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(fullName).c_str(),
@@ -119,20 +123,20 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& 
   }
   const CF_StreamEntry entry{nameId, elementNumber, compressMode, kCF_Open};
   auto stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry);
-  AddRecord(Record{entry, stream.get(), isIndex});
+  AddRecord(Record{entry, stream.get(), isIndex}, newName);
   return stream;
 }
 
-void CF_OLEOutStorage::AddRecord(const Record& record) {
+void CF_OLEOutStorage::AddRecord(const Record& record, bool keyIsNew) {
   const auto index = static_cast<std::uint32_t>(m_Records.size());
   const std::uint64_t packed = Key{record.entry.nameId, record.entry.elementNumber}.Packed();
   m_Records.push_back(record);
   // A key seen before (a rewritten index, a name renamed away) keeps its slot.
-  std::uint32_t* at = m_RecordIndex.Find(packed, [&](std::uint32_t r) {
+  const std::uint32_t* at = keyIsNew ? nullptr : m_RecordIndex.Find(packed, [&](std::uint32_t r) {
     return Key{m_Records[r].entry.nameId, m_Records[r].entry.elementNumber}.Packed() == packed;
   });
   if (at) {
-    *at = index;
+    m_RecordIndex.SetFound(index);
   } else {
     m_RecordIndex.Add(packed, index);
   }
