@@ -54,8 +54,8 @@ void CF_OLEOutStorage::SetProperty(std::uint32_t id, const Variant& value) {
 
 void CF_OLEOutStorage::FlatIndex::Place(const Slot& slot) {
   const std::size_t mask = m_Slots.size() - 1;
-  std::size_t i = Mix(slot.hash) & mask;
-  while (m_Slots[i].used) i = (i + 1) & mask;
+  std::size_t i = slot.tag & mask;
+  while (m_Slots[i].valuePlusOne != 0) i = (i + 1) & mask;
   m_Slots[i] = slot;
 }
 
@@ -65,10 +65,11 @@ void CF_OLEOutStorage::FlatIndex::Add(std::uint64_t hash, std::uint32_t value) {
     std::vector<Slot> old = std::move(m_Slots);
     m_Slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
     for (const Slot& slot : old) {
-      if (slot.used) Place(slot);
+      if (slot.valuePlusOne != 0) Place(slot);
     }
+    m_FoundSlot = nullptr;
   }
-  Place(Slot{hash, value, true});
+  Place(Slot{Mix(hash), value + 1});
   ++m_Used;
 }
 
@@ -78,11 +79,12 @@ std::uint32_t CF_OLEOutStorage::FindName(std::string_view name) {
   return id ? *id : kNoRecord;
 }
 
-std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName) {
+std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName, bool* created) {
   const std::uint64_t hash = std::hash<std::string_view>()(fullName);
   if (const std::uint32_t* id = m_NameIndex.Find(hash, [&](std::uint32_t n) { return NameOf(n) == fullName; })) {
     return *id;
   }
+  if (created) *created = true;
   const auto id = static_cast<std::uint32_t>(m_NameUsed.size());
   m_NameBytes += fullName;
   m_NameStarts.push_back(m_NameBytes.size());
@@ -107,9 +109,11 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& 
     ThrowFilterException("The stream name '%s' is too long for the code file", Printable(fullName.substr(0, 64)).c_str());
   }
   if (!m_CompressionAllowed || (compressMode != kCF_Deflate && compressMode != kCF_Choose)) compressMode = kCF_Store;
-  const std::uint32_t nameId = NameId(fullName);
+  bool newName = false;
+  const std::uint32_t nameId = NameId(fullName, &newName);
   const Key key{nameId, elementNumber};
-  if (Record* present = FindRecord(key)) {
+  // A name entered just now has no record yet.
+  if (Record* present = newName ? nullptr : FindRecord(key)) {
     // Only a folder's own index is ever rewritten, and never while open.
     if (!isIndex || !present->isIndex || present->open) {
       ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(fullName).c_str(),
@@ -119,20 +123,20 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& 
   }
   const CF_StreamEntry entry{nameId, elementNumber, compressMode, kCF_Open};
   auto stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry);
-  AddRecord(Record{entry, stream.get(), isIndex});
+  AddRecord(Record{entry, stream.get(), isIndex}, newName);
   return stream;
 }
 
-void CF_OLEOutStorage::AddRecord(const Record& record) {
+void CF_OLEOutStorage::AddRecord(const Record& record, bool keyIsNew) {
   const auto index = static_cast<std::uint32_t>(m_Records.size());
   const std::uint64_t packed = Key{record.entry.nameId, record.entry.elementNumber}.Packed();
   m_Records.push_back(record);
   // A key seen before (a rewritten index, a name renamed away) keeps its slot.
-  std::uint32_t* at = m_RecordIndex.Find(packed, [&](std::uint32_t r) {
+  const std::uint32_t* at = keyIsNew ? nullptr : m_RecordIndex.Find(packed, [&](std::uint32_t r) {
     return Key{m_Records[r].entry.nameId, m_Records[r].entry.elementNumber}.Packed() == packed;
   });
   if (at) {
-    *at = index;
+    m_RecordIndex.SetFound(index);
   } else {
     m_RecordIndex.Add(packed, index);
   }
@@ -219,9 +223,20 @@ void CF_OLEOutStorage::StreamAbandoned(const CF_OLEOutStream& stream) noexcept {
 
 CF_OLEOutStorage::FolderState& CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
   CheckWritable();
-  FolderState& state = m_Folders[prefix];
-  ++state.openObjects;
-  return state;
+  const std::uint64_t hash = std::hash<std::string_view>()(prefix);
+  const std::uint32_t* n = m_PrefixIndex.Find(hash, [&](std::uint32_t k) { return PrefixOf(k) == prefix; });
+  FolderState* state = nullptr;
+  if (n) {
+    state = &m_Folders[*n];
+  } else {
+    const auto k = static_cast<std::uint32_t>(m_Folders.size());
+    state = &m_Folders.emplace_back();
+    m_PrefixBytes += prefix;
+    m_PrefixStarts.push_back(m_PrefixBytes.size());
+    m_PrefixIndex.Add(hash, k);
+  }
+  ++state->openObjects;
+  return *state;
 }
 
 std::uint32_t CF_OLEOutStorage::AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber) {
@@ -281,13 +296,15 @@ void CF_OLEOutStorage::Finish() {
     m_Properties.Set(Property(kCF_MajorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Set(Property(kCF_MinorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Save(*m_Storage);
-    std::vector<std::pair<const std::string*, FolderState*>> folders;
-    for (auto& [prefix, state] : m_Folders) folders.emplace_back(&prefix, &state);
-    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    // Only the folders still open write their index, in prefix order.
+    std::vector<std::pair<std::string_view, FolderState*>> folders;
+    for (std::uint32_t k = 0; k < m_Folders.size(); ++k) {
+      if (m_Folders[k].openObjects > 0) folders.emplace_back(PrefixOf(k), &m_Folders[k]);
+    }
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [prefix, state] : folders) {
-      if (state->openObjects == 0) continue;
       state->openObjects = 0;
-      WriteFolderIndex(*prefix, *state);
+      WriteFolderIndex(std::string(prefix), *state);
     }
     std::vector<std::pair<Key, std::uint32_t>> directory;
     directory.reserve(m_Records.size());

@@ -22,8 +22,8 @@
 // index stream is written when its last open object closes (written again,
 // replacing the earlier one, when the folder is opened and closed again).
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <unordered_map>
 #include <vector>
 #include <functional>
 #include <memory>
@@ -116,52 +116,68 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   };
   static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
   // Open addressing: (hash, value) pairs, never erased, so hundreds of
-  // thousands of streams and names cost no node each.
+  // thousands of streams and names cost no node each. A slot is 8 bytes (32
+  // bits of the mixed hash, which also places it, and value + 1; 0 is
+  // empty), so the table of a large code file stays small for the cache.
   class FlatIndex {
    public:
     // The value of the pair with this hash for which same(value) holds.
     template <class Same>
     std::uint32_t* Find(std::uint64_t hash, const Same& same) {
       if (m_Slots.empty()) return nullptr;
+      const std::uint32_t tag = Mix(hash);
       const std::size_t mask = m_Slots.size() - 1;
-      for (std::size_t i = Mix(hash) & mask;; i = (i + 1) & mask) {
+      for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
         Slot& slot = m_Slots[i];
-        if (!slot.used) return nullptr;
-        if (slot.hash == hash && same(slot.value)) return &slot.value;
+        if (slot.valuePlusOne == 0) return nullptr;
+        if (slot.tag == tag && same(slot.valuePlusOne - 1)) {
+          m_Found = slot.valuePlusOne - 1;
+          m_FoundSlot = &slot;
+          return &m_Found;
+        }
       }
     }
-    // The caller has made sure no such pair is there.
+    // Gives the pair last found (by Find) this value.
+    void SetFound(std::uint32_t value) { m_FoundSlot->valuePlusOne = value + 1; }
+    // The caller has made sure no such pair is there; value below 0xFFFFFFFF.
     void Add(std::uint64_t hash, std::uint32_t value);
     void Clear() {
       m_Slots = std::vector<Slot>();
       m_Used = 0;
+      m_FoundSlot = nullptr;
     }
 
    private:
     struct Slot {
-      std::uint64_t hash = 0;
-      std::uint32_t value = 0;
-      bool used = false;
+      std::uint32_t tag = 0;
+      std::uint32_t valuePlusOne = 0;
     };
-    static std::size_t Mix(std::uint64_t h) {
+    static std::uint32_t Mix(std::uint64_t h) {
       h ^= h >> 33;
       h *= 0xFF51AFD7ED558CCDull;
       h ^= h >> 33;
-      return static_cast<std::size_t>(h);
+      return static_cast<std::uint32_t>(h);
     }
     void Place(const Slot& slot);
     std::vector<Slot> m_Slots;
     std::size_t m_Used = 0;
+    std::uint32_t m_Found = 0;
+    Slot* m_FoundSlot = nullptr;
   };
   CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed);
   void CheckWritable() const;
-  std::uint32_t NameId(const std::string& fullName);
+  // The id of the name, entered when new (then *created is set).
+  std::uint32_t NameId(const std::string& fullName, bool* created = nullptr);
   std::string_view NameOf(std::uint32_t id) const {
     return std::string_view(m_NameBytes).substr(m_NameStarts[id], m_NameStarts[id + 1] - m_NameStarts[id]);
   }
+  std::string_view PrefixOf(std::uint32_t n) const {
+    return std::string_view(m_PrefixBytes).substr(m_PrefixStarts[n], m_PrefixStarts[n + 1] - m_PrefixStarts[n]);
+  }
   std::uint32_t FindName(std::string_view name);
   Record* FindRecord(const Key& key);
-  void AddRecord(const Record& record);
+  // keyIsNew: no record ever had the key (its name was just entered).
+  void AddRecord(const Record& record, bool keyIsNew = false);
   std::unique_ptr<CF_OLEOutStream> NewStream(const std::string& fullName, std::uint32_t elementNumber,
                                              std::uint32_t compressMode, bool isIndex);
   void WriteFolderIndex(const std::string& prefix, const FolderState& state);
@@ -181,7 +197,13 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   FlatIndex m_NameIndex;  // by the name's hash, to its id
   std::vector<bool> m_NameUsed;
   std::uint32_t m_UsedNameCount = 0;
-  std::unordered_map<std::string, FolderState> m_Folders;
+  // Every folder prefix once, side by side like the names (prefix n is
+  // m_PrefixBytes[m_PrefixStarts[n], m_PrefixStarts[n + 1])), its table
+  // m_Folders[n] (a deque: a folder object keeps a pointer to its table).
+  std::string m_PrefixBytes;
+  std::vector<std::size_t> m_PrefixStarts{0};
+  FlatIndex m_PrefixIndex;  // by the prefix's hash, to n
+  std::deque<FolderState> m_Folders;
   std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;
   bool m_CompressionAllowed;
   bool m_Finished = false;

@@ -3,7 +3,7 @@
 #include "container/qdx_records.h"
 
 QDX_StringsMap::QDX_StringsMap()
-    : m_ByText(std::make_unique<std::map<std::u16string, std::uint32_t>>()),
+    : m_ByText(std::make_unique<std::map<std::u16string, std::uint32_t, std::less<>>>()),
       m_ByRef(std::make_unique<std::map<std::uint32_t, std::u16string>>()) {}
 
 QDX_StringsMap::~QDX_StringsMap() = default;
@@ -16,13 +16,15 @@ const char16_t* QDX_StringsMap::GetString(std::uint32_t ref) const {
 
 std::uint32_t QDX_StringsMap::AddString(const char16_t* text) {
   if (!text) return kQDX_None;
-  std::u16string key(text);
-  auto it = m_ByText->find(key);
-  if (it != m_ByText->end()) return it->second;
+  const std::u16string_view key(text);
+  // One walk down the tree: the place found is where a new text goes.
+  const auto at = m_ByText->lower_bound(key);
+  if (at != m_ByText->end() && at->first == key) return at->second;
   const std::uint32_t ref = NextReference();
   if (ref == kQDX_None) return kQDX_None;  // every reference is held
-  m_ByRef->emplace(ref, key);
-  m_ByText->emplace(std::move(key), ref);
+  // A new reference is nearly always the largest.
+  m_ByRef->emplace_hint(m_ByRef->end(), ref, key);
+  m_ByText->emplace_hint(at, key, ref);
   return ref;
 }
 
@@ -40,7 +42,7 @@ std::uint32_t QDX_StringsMap::NextReference() {
 
 std::uint32_t QDX_StringsMap::FindString(const char16_t* text) const {
   if (!text) return kQDX_None;
-  auto it = m_ByText->find(std::u16string(text));
+  auto it = m_ByText->find(std::u16string_view(text));
   return it == m_ByText->end() ? kQDX_None : it->second;
 }
 

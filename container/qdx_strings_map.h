@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "container/polymorphic.h"
 #include "container/qdx_out_nodes.h"
@@ -33,7 +34,7 @@ class QDX_StringsMap : public polymorphic {
   virtual std::uint32_t FindString(const char16_t* text) const;
 
   std::uint32_t Size() const { return static_cast<std::uint32_t>(m_ByRef->size()); }
-  const std::map<std::u16string, std::uint32_t>& ByText() const { return *m_ByText; }
+  const std::map<std::u16string, std::uint32_t, std::less<>>& ByText() const { return *m_ByText; }
   const std::map<std::uint32_t, std::u16string>& ByRef() const { return *m_ByRef; }
 
  protected:
@@ -45,7 +46,8 @@ class QDX_StringsMap : public polymorphic {
  private:
   std::uint32_t NextReference();
 
-  std::unique_ptr<std::map<std::u16string, std::uint32_t>> m_ByText;
+  // Looked up by view (no text copied to ask), the order the bundle is written in.
+  std::unique_ptr<std::map<std::u16string, std::uint32_t, std::less<>>> m_ByText;
   std::unique_ptr<std::map<std::uint32_t, std::u16string>> m_ByRef;
   std::uint32_t m_FreeFrom = 0;  // no reference below it is free
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "container/debug_trace.h"
+#include "host/core/interface_ptr.h"
+#include "host/layout/spread_interfaces.h"
 
 namespace {
 
@@ -141,4 +143,15 @@ std::int32_t FindTableId(QDX_DocumentInfo* context, std::uint32_t tableUID) {
     return static_cast<std::int32_t>(index);
   }
   return -1;
+}
+
+std::optional<std::int32_t> QDX_DocumentInfo::PageNameNumber(UID page) {
+  const auto [at, fresh] = m_PageNameNumbers.try_emplace(page);
+  if (fresh) {
+    InterfacePtr<IPageNames> names(m_Document, kIID_PageNames);
+    PMString name;
+    if (names) names->GetPageName(page, name, 0, 1, 2, 0);
+    if (!name.GetUTF16().empty()) at->second = name.GetAsNumber();
+  }
+  return at->second;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "container/ini_options.h"
@@ -90,6 +91,10 @@ class QDX_DocumentInfo {
   void EnterNested() { ++m_NestingLevel; }
   void LeaveNested() { --m_NestingLevel; }
   QDX_OutFolder* GetObjectsPool() { return m_ObjectsPool; }
+  // The number the name of a page reads as; none when the page has no name.
+  // Asked of the host once per page: names do not change during a walk, and
+  // every paragraph asks for the page of its frame.
+  std::optional<std::int32_t> PageNameNumber(UID page);
 
   IDocument* m_Document;
   std::int32_t m_ThreadKind = 0;
@@ -140,4 +145,7 @@ class QDX_DocumentInfo {
   std::int32_t m_NestingLevel = 0;
   std::multimap<std::uint32_t, QDX_MasterPageEntry> m_MasterPages;
   std::vector<QDX_InsertedText> m_InsertedTexts;
+
+ private:
+  std::map<UID, std::optional<std::int32_t>> m_PageNameNumbers;
 };

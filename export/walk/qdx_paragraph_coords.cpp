@@ -211,11 +211,8 @@ bool GetCoord(QDX_ParagraphProcessor& p, bool inlineObjectMet, double inlineExte
   InterfacePtr<ITextFrame> firstFrame(frames ? frames->QueryNthFrame(0) : nullptr);
   if (firstFrame) {
     const UID pageUID = PageOfFrame(context, frames.get(), frameIndex);
-    InterfacePtr<IPageNames> names(context.m_Document, kIID_PageNames);
-    PMString name;
-    if (names) names->GetPageName(pageUID, name, 0, 1, 2, 0);
-    if (!name.GetUTF16().empty()) {
-      page = used ? p.m_Page : name.GetAsNumber() + static_cast<std::int32_t>(context.m_MasterPages.size());
+    if (const std::optional<std::int32_t> number = context.PageNameNumber(pageUID)) {
+      page = used ? p.m_Page : *number + static_cast<std::int32_t>(context.m_MasterPages.size());
     }
   }
 

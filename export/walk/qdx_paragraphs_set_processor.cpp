@@ -170,8 +170,7 @@ void QDX_ParagraphProcessor::WritePending(QDX_OutFolder& folder, StyleRun& run, 
   AddRun(folder, text);
 }
 
-void QDX_ParagraphProcessor::MeasureCharacter(std::int32_t i, TextIndex at) {
-  auto positions = UtilsBoss::Query<ICharPositionUtils>();
+void QDX_ParagraphProcessor::MeasureCharacter(const ICharPositionUtils* positions, std::int32_t i, TextIndex at) {
   PMPoint point(-1, -1);
   std::int32_t frame = -1;
   if (positions) positions->GetCharPosition(&point, m_TextModel, RangeData(at, 1), &frame);
@@ -672,6 +671,7 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
   IDataBase* db = GetDataBase(m_TextModel);
   const UIDRef modelRef = GetUIDRef(m_TextModel);
   auto hyperlinks = UtilsBoss::Query<IHyperlinkUtils>();
+  const auto positions = UtilsBoss::Query<ICharPositionUtils>();
   auto conditions = UtilsBoss::Query<IConditionalTextUtils>();
 
   std::int32_t styleRunNumber = 0;
@@ -780,7 +780,7 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(run.text.size(), static_cast<std::size_t>(len)));
       std::int32_t i = 0;
       for (; i < count; ++i) {
-        MeasureCharacter(i, pos + i);
+        MeasureCharacter(positions.get(), i, pos + i);
         Classify(folder, run, i, ownedItems.get());
       }
       const std::int32_t rest = i - run.runStart;

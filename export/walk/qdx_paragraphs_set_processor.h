@@ -14,6 +14,7 @@
 #include "host/text/style_interfaces.h"
 
 class AttributeBossList;
+class ICharPositionUtils;
 class IFootnote;
 class IAttributeStrand;
 class IComposeScanner;
@@ -125,7 +126,8 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   void AddRun(QDX_OutFolder& folder, QDX_OutFolderProcessor& run);
   // One character of the style run; may write runs and move run.runStart.
   void Classify(QDX_OutFolder& folder, StyleRun& run, std::int32_t& i, IStrand* ownedItems);
-  void MeasureCharacter(std::int32_t i, TextIndex at);
+  // The host's position utility is queried once per paragraph by the caller.
+  void MeasureCharacter(const ICharPositionUtils* positions, std::int32_t i, TextIndex at);
   UID NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const;
 
   std::int32_t m_RunNumber = 0;

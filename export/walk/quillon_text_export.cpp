@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr std::uint32_t kCopyBlock = 1024;
+// The finished container reaches the host stream in large pieces: a few
+// hundred calls for a container of many megabytes, not one per KiB.
+constexpr std::uint32_t kCopyBlock = 1024 * 1024;
 constexpr std::uint32_t kNoByteLimit = 0xFFFFFFFFu;
 
 // The host's output stream as an OutStream: every byte must arrive.

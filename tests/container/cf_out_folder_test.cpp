@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,48 @@ TEST(CF_OutFolder, FoldersAreClosedExplicitly) {
   kept.reset();
   const CodeFileLayout layout(open.CodeFile());
   EXPECT_EQ(layout.Stored(*layout.Find("\x02", 0)), Record("sub/", 0, 0));
+}
+
+// The folders still open at the finish write their indexes there, in the
+// order of their prefixes' bytes (where those chunks lie is part of the
+// file); a folder closed before keeps the index it wrote then.
+TEST(CF_OutFolder, FoldersOpenAtTheFinishWriteTheirIndexesInPrefixOrder) {
+  ContainerFile file;
+  std::vector<std::unique_ptr<CF_OutFolder>> kept;
+  file.Write(false, [&](const Storage& s) {
+    kept.push_back(CreateRootFolder(s));
+    // Sub-folders 0 to 17 of the root: prefixes "\x01" "0" ... "\x01" "11",
+    // so byte order ("\x01" "1" < "\x01" "10" < "\x01" "2") is not the order made.
+    for (std::uint32_t n = 0; n < 18; ++n) kept.push_back(kept.front()->CreateFolder("Item[]/", n));
+    kept[2]->CreateFolder("Inner/", 0)->Close();
+    kept.push_back(kept[11]->CreateFolder("Deep/", 0));  // prefix "\x01" "A" "\x01" "0"
+    kept[5]->Close();  // closed: its index is written now, not at the finish
+    s->Finish();
+  });
+  for (auto& f : kept) f->Close();
+  const CodeFileLayout layout(file.CodeFile());
+  std::vector<std::string> prefixes = {""};
+  for (std::uint32_t n = 0; n < 18; ++n) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(n));
+    prefixes.push_back(std::string("\x01") + hex);
+  }
+  prefixes.push_back("\x01" "A" "\x01" "0");
+  std::sort(prefixes.begin(), prefixes.end());
+  std::uint32_t last = 0;
+  for (const std::string& prefix : prefixes) {
+    const auto* index = layout.Find(prefix + "\x02", 0);
+    ASSERT_NE(index, nullptr) << prefix;
+    const std::uint32_t at = index->chunkListOffset;
+    if (prefix == "\x01" "4") {
+      EXPECT_LT(at, layout.Find("\x02", 0)->chunkListOffset);
+      continue;
+    }
+    EXPECT_GT(at, last) << "the index of '" << prefix << "' is out of order";
+    last = at;
+  }
+  EXPECT_EQ(layout.Stored(*layout.Find("\x01" "1\x02", 0)), Record("Inner/", 0, 0));
+  EXPECT_EQ(layout.Stored(*layout.Find("\x01" "A\x02", 0)), Record("Deep/", 0, 0));
 }
 
 TEST(CF_OutFolder, RenumberChangesTheRecordsOnly) {
