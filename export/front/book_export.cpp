@@ -274,6 +274,39 @@ void ExportPdf(const BookRun& run, const Entry& e, const PMString& targetFile, B
   }
 }
 
+// One format's pass over the book's documents: the progress, the documents
+// that cannot be reached, the files kept at "No"; exportOne writes the rest.
+// True when the user cancelled.
+template <typename ExportOne>
+bool RunOverBook(const BookRun& run, OverwriteAnswer answer, const char* title, const char* extension,
+                 BookOutcome* outcome, ExportOne exportOne) {
+  const auto count = static_cast<std::uint32_t>(run.entries.size());
+  BatchProgress progress(title, count, "Exporting file ");
+  bool cancelled = progress.Cancelled();
+  for (std::uint32_t i = 0; i < count && !cancelled; ++i) {
+    const Entry& e = run.entries[i];
+    const PMString name = TargetName(e, extension);
+    const PMString targetFile = Joined(run.folder, name);
+    progress.Before(i + 1, name);
+    if (e.name.IsEmpty()) {
+      PMString which("book document ");
+      PMString n;
+      n.AsNumber(static_cast<std::int32_t>(i + 1));
+      which.Append(n);
+      outcome->notOpened.push_back(which);
+    } else if (!MakeFolder(run.folder)) {
+      outcome->notExported.push_back(WithWhy(e.shown, "the book's folder could not be made"));
+    } else if (answer == kSkipExisting && FileUtils::DoesFileExist(IDFile(targetFile))) {
+      outcome->skipped.push_back(name);
+    } else {
+      exportOne(e, targetFile);
+    }
+    progress.After(i + 1);
+    cancelled = progress.Cancelled();
+  }
+  return cancelled;
+}
+
 }  // namespace
 
 void TrimTrailingSpaces(PMString& text) {
@@ -362,32 +395,8 @@ bool ClassExportBook::ExportBookToQDX(IPanelControlData* panel, bool showFinalAl
   if (!m_RenamesNoted) NoteRenames(run, &m_Outcome);
   m_RenamesNoted = true;
 
-  bool cancelled = false;
-  {
-    BatchProgress progress("Export to QDX", count, "Exporting file ");
-    cancelled = progress.Cancelled();
-    for (std::uint32_t i = 0; i < count && !cancelled; ++i) {
-      const Entry& e = run.entries[i];
-      const PMString name = TargetName(e, ".qdx");
-      const PMString targetFile = Joined(run.folder, name);
-      progress.Before(i + 1, name);
-      if (e.name.IsEmpty()) {
-        PMString which("book document ");
-        PMString n;
-        n.AsNumber(static_cast<std::int32_t>(i + 1));
-        which.Append(n);
-        m_Outcome.notOpened.push_back(which);
-      } else if (!MakeFolder(run.folder)) {
-        m_Outcome.notExported.push_back(WithWhy(e.shown, "the book's folder could not be made"));
-      } else if (answer == kSkipExisting && FileUtils::DoesFileExist(IDFile(targetFile))) {
-        m_Outcome.skipped.push_back(name);
-      } else {
-        ExportDocument(e, targetFile, &m_Outcome);
-      }
-      progress.After(i + 1);
-      cancelled = progress.Cancelled();
-    }
-  }
+  const bool cancelled = RunOverBook(run, answer, "Export to QDX", ".qdx", &m_Outcome,
+                                     [&](const Entry& e, const PMString& file) { ExportDocument(e, file, &m_Outcome); });
   if (showFinalAlert) CloseRun(cancelled);
   return cancelled;
 }
@@ -408,31 +417,7 @@ void ClassExportBook::ExportBookToPDF(IPanelControlData* panel, bool skip) {
   m_RenamesNoted = true;
 
   const PdfPreferences preferences;
-  bool cancelled = false;
-  {
-    BatchProgress progress("Export to PDF", count, "Exporting file ");
-    cancelled = progress.Cancelled();
-    for (std::uint32_t i = 0; i < count && !cancelled; ++i) {
-      const Entry& e = run.entries[i];
-      const PMString name = TargetName(e, ".pdf");
-      const PMString targetFile = Joined(run.folder, name);
-      progress.Before(i + 1, name);
-      if (e.name.IsEmpty()) {
-        PMString which("book document ");
-        PMString n;
-        n.AsNumber(static_cast<std::int32_t>(i + 1));
-        which.Append(n);
-        m_Outcome.notOpened.push_back(which);
-      } else if (!MakeFolder(run.folder)) {
-        m_Outcome.notExported.push_back(WithWhy(e.shown, "the book's folder could not be made"));
-      } else if (answer == kSkipExisting && FileUtils::DoesFileExist(IDFile(targetFile))) {
-        m_Outcome.skipped.push_back(name);
-      } else {
-        ExportPdf(run, e, targetFile, &m_Outcome);
-      }
-      progress.After(i + 1);
-      cancelled = progress.Cancelled();
-    }
-  }
+  const bool cancelled = RunOverBook(run, answer, "Export to PDF", ".pdf", &m_Outcome,
+                                     [&](const Entry& e, const PMString& file) { ExportPdf(run, e, file, &m_Outcome); });
   CloseRun(cancelled);
 }

@@ -9,34 +9,15 @@
 
 #include "host/books/books.h"
 #include "host/ui/action_component.h"
-#include "platform/win/registry.h"
 #include "platform/win/unicode.h"
+#include "tools/qdxhost/dialog_script_text.h"
 
 namespace {
 
+using qdxhost::Quoted;
+using qdxhost::RememberedFolder;
 namespace fs = std::filesystem;
 constexpr std::uint32_t kPrefix = 0xb4f00;
-
-std::string Quoted(const std::string& text) {
-  std::string q = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') q.push_back('\\');
-    q.push_back(c);
-  }
-  return q + "\"";
-}
-
-std::string Remembered(const char16_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kovrin AG\\ZODav", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  char16_t buffer[260] = {};
-  DWORD size = sizeof buffer;
-  DWORD type = 0;
-  const LONG r = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(key);
-  if (r != ERROR_SUCCESS) return {};
-  return win::Utf16ToUtf8(std::u16string(buffer, std::find(buffer, buffer + 260, u'\0')));
-}
 
 // Every file under a folder with what tells a rewritten file from the one before.
 struct FileState {
@@ -99,8 +80,8 @@ int RunExportBookCommand(host::Session& session, qdxhost::AnswerScript& answers,
   const bool neither = request.qdx.empty() && request.pdf.empty();
   const bool qdx = neither || !request.qdx.empty();
   const bool pdf = neither || !request.pdf.empty();
-  const std::string qdxFolder = request.qdx.empty() && qdx ? Remembered(u"TargetQDXPath") : request.qdx;
-  const std::string pdfFolder = request.pdf.empty() && pdf ? Remembered(u"TargetPDFPath") : request.pdf;
+  const std::string qdxFolder = request.qdx.empty() && qdx ? RememberedFolder(u"TargetQDXPath") : request.qdx;
+  const std::string pdfFolder = request.pdf.empty() && pdf ? RememberedFolder(u"TargetPDFPath") : request.pdf;
   if ((qdx && qdxFolder.empty()) || (pdf && pdfFolder.empty())) {
     err << "qdxhost: no folder is remembered for the " << (qdx && qdxFolder.empty() ? "containers" : "PDF files")
         << ": give --qdx DIR or --pdf DIR\n";

@@ -11,35 +11,15 @@
 
 #include "host/ui/action_component.h"
 #include "host/ui/menu_manager.h"
-#include "platform/win/registry.h"
 #include "platform/win/unicode.h"
+#include "tools/qdxhost/dialog_script_text.h"
 
 namespace {
 
+using qdxhost::Quoted;
+using qdxhost::RememberedFolder;
 namespace fs = std::filesystem;
 constexpr std::uint32_t kPrefix = 0xb4f00;
-
-std::string Quoted(const std::string& text) {
-  std::string q = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') q.push_back('\\');
-    q.push_back(c);
-  }
-  return q + "\"";
-}
-
-// The remembered folder, as the dialog reads it (empty when none).
-std::string Remembered(const char16_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kovrin AG\\ZODav", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  char16_t buffer[260] = {};
-  DWORD size = sizeof buffer;
-  DWORD type = 0;
-  const LONG r = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(key);
-  if (r != ERROR_SUCCESS) return {};
-  return win::Utf16ToUtf8(std::u16string(buffer, std::find(buffer, buffer + 260, u'\0')));
-}
 
 bool EndsWithIndd(const std::string& name) {
   if (name.size() < 5) return false;
@@ -115,8 +95,8 @@ std::string List(const std::vector<std::string>& names) {
 
 int RunExportFolderCommand(host::Session& session, qdxhost::AnswerScript& answers, const FolderExportRequest& request,
                            const std::string& plugins, std::ostream& out, std::ostream& err) {
-  const std::string source = request.source.empty() ? Remembered(u"SourceINDDPath") : request.source;
-  const std::string target = request.target.empty() ? Remembered(u"TargetQDXPath") : request.target;
+  const std::string source = request.source.empty() ? RememberedFolder(u"SourceINDDPath") : request.source;
+  const std::string target = request.target.empty() ? RememberedFolder(u"TargetQDXPath") : request.target;
   if (source.empty() || target.empty()) {
     err << "qdxhost: both folders are needed: give --source and --target (none is remembered for "
         << (source.empty() ? "--source" : "--target") << ")\n";
