@@ -4,6 +4,10 @@
 // hyperlink source of each unit, per unit its owned items. The floor is the
 // same text copied run by run straight from the document data. Stories of
 // 10k, 100k and 1M units; the time per unit must not grow with the size.
+// Also the cost of one text edit (an insertion and its deletion in a story
+// of 40 paragraphs) in documents of 10 to 10,000 stories, each with a
+// hyperlink source and an XML element, against the same edit of the bare
+// text: it must not grow with the number of objects.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +29,7 @@
 #include "host/text/drawing_style.h"
 #include "host/text/run_in_styles.h"
 #include "host/text/strands.h"
+#include "host/text/text_edit.h"
 #include "host/text/text_model.h"
 
 namespace {
@@ -189,6 +194,55 @@ void BM_HostTextFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_HostTextFloor)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// Stories of 40 paragraphs, each with a hyperlink source and an XML element.
+DocumentData EditedDocument(std::int32_t stories) {
+  DocumentData data;
+  data.root = data.Add(kClass_Document, DocumentRecord{});
+  std::u16string text;
+  for (int p = 0; p < 40; ++p) text += u"The harbour master opens the gates at dawn.\r";
+  const auto n = static_cast<std::int32_t>(text.size());
+  for (std::int32_t s = 0; s < stories; ++s) {
+    StoryRecord story;
+    story.text = text;
+    story.own_length = n;
+    story.paragraph_runs = {StyleRunData{n, kInvalidUID, AttributeList{}, {}}};
+    story.character_runs = {StyleRunData{n, kInvalidUID, AttributeList{}, {}}};
+    const UID uid = data.Add(kClass_TextStory, std::move(story));
+    data.Root()->stories.push_back(uid);
+    data.Root()->hyperlink_sources.push_back(
+        data.Add(kClass_HyperlinkSource, HyperlinkSourceRecord{uid, 10, 20, u"l", false, 0, kInvalidUID}));
+    data.Root()->xml_elements.push_back(data.Add(kClass_XMLElement, XMLElementRecord{u"T", uid, 0, n, {}}));
+  }
+  return data;
+}
+
+void BM_HostTextEdit(benchmark::State& state) {
+  DocumentData data = EditedDocument(static_cast<std::int32_t>(state.range(0)));
+  const UID story = data.Root()->stories[0];
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    InsertText(data, story, 500, u"abcd");
+    DeleteText(data, story, 500, 4);
+  }
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  state.counters["ns_per_edit"] = spent.count() / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HostTextEdit)->Arg(10)->Arg(100)->Arg(1'000)->Arg(10'000);
+
+void BM_HostTextEditFloor(benchmark::State& state) {
+  DocumentData data = EditedDocument(static_cast<std::int32_t>(state.range(0)));
+  std::u16string& text = data.Get<StoryRecord>(data.Root()->stories[0])->text;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    text.insert(500, u"abcd");
+    text.erase(500, 4);
+    benchmark::DoNotOptimize(text.data());
+  }
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  state.counters["ns_per_edit"] = spent.count() / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HostTextEditFloor)->Arg(10)->Arg(100)->Arg(1'000)->Arg(10'000);
+
 // Collects ns per unit of every run to judge the growth at the end.
 class GrowthReporter : public benchmark::ConsoleReporter {
  public:
@@ -197,7 +251,8 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const auto it = run.counters.find("ns_per_unit");
+      auto it = run.counters.find("ns_per_unit");
+      if (it == run.counters.end()) it = run.counters.find("ns_per_edit");
       if (it == run.counters.end()) continue;
       const std::string name = run.benchmark_name();
       const std::size_t slash = name.find('/');
@@ -205,6 +260,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     }
   }
   void Summary() const {
+    EditSummary();
     const auto walk = m_Rows.find("BM_HostTextWalk");
     const auto floor = m_Rows.find("BM_HostTextFloor");
     if (walk == m_Rows.end() || floor == m_Rows.end()) return;
@@ -222,6 +278,21 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  void EditSummary() const {
+    const auto edit = m_Rows.find("BM_HostTextEdit");
+    const auto floor = m_Rows.find("BM_HostTextEditFloor");
+    if (edit == m_Rows.end() || floor == m_Rows.end()) return;
+    std::printf("\nstories    edit ns  floor ns  ratio\n");
+    for (const auto& [stories, ns] : edit->second) {
+      const auto f = floor->second.find(stories);
+      const double fl = f == floor->second.end() ? 0 : f->second;
+      std::printf("%-10lld %8.0f %9.0f %6.1f\n", static_cast<long long>(stories), ns, fl, fl > 0 ? ns / fl : 0);
+    }
+    const double growth = edit->second.rbegin()->second / edit->second.begin()->second;
+    std::printf("edit time, most stories over fewest: %.2f -> %s\n", growth,
+                growth < 2.0 ? "flat (independent of the object count)" : "GROWS with the object count");
+  }
+
   std::map<std::string, std::map<long long, double>> m_Rows;
 };
 

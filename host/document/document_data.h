@@ -4,7 +4,8 @@
 // (document_file.h) stores it. Texts are UTF-16; text positions are UTF-16
 // units; half-open ranges. Adding a record kind: a struct here, an
 // alternative of ObjectRecord, an entry in document_kinds.cpp, and, when it
-// holds text positions, an overload in text_edit.cpp.
+// holds text positions, an overload in text_edit.cpp (and, for an object
+// holding a range in another object's story, a place in TextRangeHolders).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -453,10 +454,42 @@ struct ObjectData {
   friend bool operator==(const ObjectData&, const ObjectData&) = default;
 };
 
+struct DocumentData;
+
+// The hyperlink sources and XML elements that hold ranges in each story, so
+// that a text edit moves them without a walk over every object. A cache of
+// the data, not part of it: a copy starts empty and equality ignores it.
+// It is rebuilt when the object set changes (objects' count or next_uid
+// differ from the build); an object it lists is checked on every use, so one
+// that went or now points elsewhere is passed over. Changing which story an
+// existing source or element points into, or replacing an object's record
+// with one, keeps the count: call Forget() after such a change.
+class TextRangeHolders {
+ public:
+  TextRangeHolders() = default;
+  TextRangeHolders(const TextRangeHolders&) {}
+  TextRangeHolders& operator=(const TextRangeHolders&) {
+    Forget();
+    return *this;
+  }
+  friend bool operator==(const TextRangeHolders&, const TextRangeHolders&) { return true; }
+
+  // The objects that may hold ranges in `story`, in UID order.
+  const std::vector<UID>& Of(const DocumentData& data, UID story);
+  void Forget() { m_Built = false; }
+
+ private:
+  bool m_Built = false;
+  std::size_t m_Count = 0;
+  UID m_NextUid = 0;
+  std::map<UID, std::vector<UID>> m_ByStory;
+};
+
 struct DocumentData {
   UID root = kInvalidUID;  // the document boss
   UID next_uid = 1;
   std::map<UID, ObjectData> objects;
+  TextRangeHolders holders;
 
   // A new object with the next UID.
   UID Add(ClassID cls, ObjectRecord record);

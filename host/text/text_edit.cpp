@@ -96,12 +96,15 @@ void DeleteFromComposed(ComposedTextData& composed, TextIndex at, std::int32_t n
   }
 }
 
-// Records of other objects that hold positions in this story. With
+// Records of other objects that hold positions in this story (the document's
+// index of them, not a walk over every object). With
 // `holdsEnd`, a range ending at the point grows too (a replacement inside
 // the range's last unit).
 void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int32_t n, bool holdsEnd) {
-  for (auto& [uid, object] : data.objects) {
-    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object.record)) {
+  for (UID uid : data.holders.Of(data, story)) {
+    ObjectData* object = data.Find(uid);
+    if (!object) continue;
+    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object->record)) {
       if (link->story != story) continue;
       std::int32_t length = link->end - link->start;
       // A source ends before text typed at its end.
@@ -111,7 +114,7 @@ void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int3
         length += n;
       }
       link->end = link->start + length;
-    } else if (auto* xml = std::get_if<XMLElementRecord>(&object.record)) {
+    } else if (auto* xml = std::get_if<XMLElementRecord>(&object->record)) {
       if (xml->story != story) continue;
       if (xml->start >= at) {
         xml->start += n;
@@ -123,13 +126,15 @@ void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int3
 }
 
 void ShiftOthersForDelete(DocumentData& data, UID story, TextIndex at, std::int32_t n) {
-  for (auto& [uid, object] : data.objects) {
-    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object.record)) {
+  for (UID uid : data.holders.Of(data, story)) {
+    ObjectData* object = data.Find(uid);
+    if (!object) continue;
+    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object->record)) {
       if (link->story != story) continue;
       std::int32_t length = link->end - link->start;
       DeleteFromRange(link->start, length, at, n);
       link->end = link->start + length;
-    } else if (auto* xml = std::get_if<XMLElementRecord>(&object.record)) {
+    } else if (auto* xml = std::get_if<XMLElementRecord>(&object->record)) {
       if (xml->story == story) DeleteFromRange(xml->start, xml->length, at, n);
     }
   }

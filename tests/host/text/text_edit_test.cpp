@@ -309,6 +309,59 @@ TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
   }
 }
 
+// Edits find the sources and elements of a story through an index the data
+// keeps; objects outside the document's lists count, and the index follows
+// every change of the object set between edits.
+TEST(TextEdit, SourcesAndElementsMoveWhateverObjectsComeAndGoBetweenEdits) {
+  Fixture f;
+  DocumentData& d = f.b.Data();
+  auto other = f.b.Story();
+  other.Para(u"zzzz", f.a);
+  const UID otherStory = other;
+  const UID otherLink = f.b.HyperlinkSource(otherStory, 1, 3, u"o");
+  auto linkAt = [&](UID uid) { return std::make_pair(d.Get<HyperlinkSourceRecord>(uid)->start, d.Get<HyperlinkSourceRecord>(uid)->end); };
+  auto xmlAt = [&](UID uid) { return std::make_pair(d.Get<XMLElementRecord>(uid)->start, d.Get<XMLElementRecord>(uid)->length); };
+
+  ASSERT_TRUE(InsertText(d, f.story, 0, u"+"));  // the index is built
+  EXPECT_EQ(linkAt(f.link), std::make_pair(4, 6));
+  EXPECT_EQ(linkAt(otherLink), std::make_pair(1, 3));
+
+  // Added after the first edit, listed nowhere in the document record.
+  const UID loose = d.Add(kClass_HyperlinkSource, HyperlinkSourceRecord{f.story, 5, 7, u"loose", false, 0, kInvalidUID});
+  const UID looseXml = d.Add(kClass_XMLElement, XMLElementRecord{u"L", f.story, 2, 4, {}});
+  ASSERT_EQ(std::count(d.Root()->hyperlink_sources.begin(), d.Root()->hyperlink_sources.end(), loose), 0);
+  ASSERT_TRUE(InsertText(d, f.story, 0, u"+"));
+  EXPECT_EQ(linkAt(loose), std::make_pair(6, 8));
+  EXPECT_EQ(xmlAt(looseXml), std::make_pair(3, 4));
+  EXPECT_EQ(linkAt(f.link), std::make_pair(5, 7));
+
+  // A source gone between edits is passed over; the others still move.
+  d.objects.erase(f.link);
+  std::erase(d.Root()->hyperlink_sources, f.link);
+  ASSERT_TRUE(DeleteText(d, f.story, 0, 1));
+  EXPECT_EQ(linkAt(loose), std::make_pair(5, 7));
+  EXPECT_EQ(xmlAt(f.xml), std::make_pair(1, 6));
+
+  // A copy keeps its own index: editing one leaves the other as it was.
+  DocumentData copy = d;
+  EXPECT_EQ(copy, d);
+  ASSERT_TRUE(InsertText(copy, f.story, 0, u"+"));
+  EXPECT_EQ(linkAt(loose), std::make_pair(5, 7));
+  EXPECT_EQ(copy.Get<HyperlinkSourceRecord>(loose)->start, 6);
+
+  // Pointed at another story in place, then told: it moves with that story.
+  d.Get<HyperlinkSourceRecord>(loose)->story = otherStory;
+  d.Get<HyperlinkSourceRecord>(loose)->start = 0;
+  d.Get<HyperlinkSourceRecord>(loose)->end = 2;
+  d.holders.Forget();
+  ASSERT_TRUE(InsertText(d, f.story, 0, u"+"));
+  EXPECT_EQ(linkAt(loose), std::make_pair(0, 2));
+  ASSERT_TRUE(InsertText(d, otherStory, 0, u"++"));
+  EXPECT_EQ(linkAt(loose), std::make_pair(2, 4));
+  EXPECT_EQ(linkAt(otherLink), std::make_pair(3, 5));
+  EXPECT_NO_THROW(ValidateDocument(d, "edited"));
+}
+
 TEST(TextEdit, ReplacedTextTakesThePlaceOfItsFirstUnit) {
   Fixture f;
   // "c" (3) is Bold, inside the condition [3, 5) and the link [3, 5): "XYZ" in place of "cd" is all
