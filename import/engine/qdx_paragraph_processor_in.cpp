@@ -106,6 +106,22 @@ std::int32_t QDX_ParagraphProcessor::StepOver(bool table) {
   return size;
 }
 
+bool QDX_ParagraphProcessor::InnerReturn() const {
+  return m_para.m_CurrPos < m_para.m_ParaEnd - 1 && UnitAt(m_para.m_TextModel, m_para.m_CurrPos) == u'\r';
+}
+
+void QDX_ParagraphProcessor::KeepReturn(QDX_InFolder& node) {
+  RunRecord& r = m_para;
+  // The container's runs up to the break that stands for this return are
+  // written before it; the return itself stays, matched or not.
+  for (std::int32_t k = 0; r.m_ReturnsRead == 0 && k < kMaxRunsPerObject; ++k) {
+    if (!NextTRFromQDX(*this, node, 0).exists) break;
+  }
+  if (r.m_ReturnsRead > 0) --r.m_ReturnsRead;
+  r.m_CurrPos += 1;
+  r.m_TRStart = r.m_CurrPos;
+}
+
 void QDX_ParagraphProcessor::OrderViolated() {
   if (!m_Context->m_Settings.SilentMode) {
     PMString message("The import failed.\nThe order of objects was violated.\nTable ID = ");
@@ -163,7 +179,11 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
   }
   m_Context->m_ColumnBreakPending = 0;
   m_Context->m_BreakStyleUID = -1;
+  m_Context->m_SourceColumnBreak = 0;
+  m_Context->m_BreakStepped = 0;
+  m_Context->m_SecondColumnBreak = 0;
   m_Context->m_ColumnBreakCount = 0;
+  m_Context->m_ColumnBreakAfterTab = 0;
   r.m_BreakKind = 0;
 
   bool stop = false;
@@ -172,6 +192,10 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
     ++m_TextRun;
     std::int32_t runLen = NextTRFromSource(*this);
     if (runLen == 0) break;
+    if (InnerReturn()) {
+      KeepReturn(node);
+      continue;
+    }
     while (!stop && (runLen > 0 || r.m_PendingObjects > 0)) {
       QDX_SourceObject found =
           HasTextRunGotObjectOrTable(*m_Context, m_Story, m_Paragraph, m_TextRun, m_TableID, r);
@@ -260,8 +284,14 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
     }
     ApplyUniqueID(r, r.m_UniqueID);
   }
+  if (!m_Context->m_Failed) SetBreak(*this);
+  m_Context->m_ColumnBreakPending = 0;
+  m_Context->m_BreakStyleUID = -1;
+  m_Context->m_SourceColumnBreak = 0;
   r.m_BreakKind = 0;
   m_Context->m_JoinedParagraph = 0;
+  // Taken after the break's repair, which keeps the length: the next
+  // paragraph starts exactly where this one ends.
   m_Consumed = r.m_ParaEnd - r.m_ParaStart;
   ++m_Context->m_ParagraphTotal;
   if (m_Context->m_Progress && m_Context->m_ParagraphTotal % 5 == 0)
