@@ -402,6 +402,8 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   RunRecord& r = p.Record();
   QDX_DocumentInfo& context = *r.m_Context;
   if (context.Version() < 9 || r.m_BreakKind != 0 || r.m_CurrPos >= r.m_ParaEnd) return;
+  // Outside the rewritten text nothing is written, so nothing is repaired.
+  if (!context.m_StoryProcessFlag || !context.m_InSaveAtRange) return;
   const std::int32_t at = r.m_CurrPos;
   // Only the paragraph's own return is a break to repair.
   const std::u16string unit = UnitsAt(r.m_TextModel, at, 1);
