@@ -134,6 +134,67 @@ void QDX_ParagraphProcessor::OrderViolated() {
   m_Context->m_Failed = 1;
 }
 
+namespace {
+
+std::u16string UnitsAt(ITextModel* model, std::int32_t at, std::int32_t n) {
+  std::u16string out;
+  for (std::int32_t i = 0; i < n; ++i) out.push_back(UnitAt(model, at + i));
+  return out;
+}
+
+bool RunEdit(ICommand* raw) {
+  InterfacePtr<ICommand> cmd(raw);
+  if (!cmd) return false;
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  const bool ok = CmdUtils::ProcessCommand(cmd.get()) == kSuccess && ErrorUtils::PMGetGlobalErrorCode() == kSuccess;
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  return ok;
+}
+
+// The text of a footnote that begins with a table is held by "ab" before the
+// table while the footnote is rewritten (the container has the export's "**"
+// in its place); true when it was put in at `at`.
+bool PutTablePlaceholder(ITextModel* model, std::int32_t at) {
+  auto owned = InterfacePtr<IStrand>::Adopt(static_cast<IStrand*>(model->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  if (!owned || !cmds || at < 0) return false;
+  K2Vector<OwnedItemData> items;
+  owned->CollectOwnedItems(at, 1, &items);
+  const bool table = std::any_of(items.begin(), items.end(),
+                                 [](const OwnedItemData& d) { return d.fClassID == kClass_TableAnchor; });
+  if (!table || UnitAt(model, at) != 0x0016) return false;
+  const std::int32_t before = model->GetTotalLength();
+  RunEdit(cmds->InsertCmd(at, std::make_shared<WideString>(u"ab")));
+  if (model->GetTotalLength() == before + 2 && UnitsAt(model, at, 2) == u"ab") return true;
+  // Anything the host did put in goes again.
+  if (model->GetTotalLength() > before) RunEdit(cmds->DeleteCmd(RangeData(at, model->GetTotalLength() - before)));
+  return false;
+}
+
+// Deletes n units at `at` whatever the SaveAt range: the placeholder was
+// never the document's text. The units really deleted.
+std::int32_t DropUnits(ITextModel* model, std::int32_t at, std::int32_t n) {
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  if (!cmds || n <= 0) return 0;
+  const std::int32_t before = model->GetTotalLength();
+  RunEdit(cmds->DeleteCmd(RangeData(at, n)));
+  return std::max(0, before - model->GetTotalLength());
+}
+
+}  // namespace
+
+void QDX_ParagraphProcessor::DropTablePlaceholder() {
+  RunRecord& r = m_para;
+  const std::int32_t at = m_Context->m_AnchorIndex;
+  if (at < 0 || at >= r.m_CurrPos || at < r.m_ParaStart) return;
+  // What stands before the table stands in the placeholder's place.
+  const std::int32_t gone = DropUnits(r.m_TextModel, at, r.m_CurrPos - at);
+  r.m_CurrPos -= gone;
+  r.m_ParaEnd -= gone;
+  r.m_TRStart = r.m_CurrPos;
+  m_Context->m_AnchorIndex = -1;
+}
+
 void QDX_ParagraphProcessor::Matched(std::int32_t folderID, bool footnote, bool table) {
   if (folderID < 0) return;
   if (table) {
@@ -150,8 +211,23 @@ void QDX_ParagraphProcessor::Matched(std::int32_t folderID, bool footnote, bool 
     if (item.fClassID != kClass_FootnoteReference) continue;
     InterfacePtr<IFootnote> note(GetDataBase(m_para.m_TextModel), item.fUID, kIID_Footnote);
     if (!note) return;
+    InterfacePtr<ITextModel> text(note->QueryTextModel());
+    const bool holder = text && PutTablePlaceholder(text.get(), note->GetTextStart(0));
+    if (holder) {
+      m_Context->m_AnchorIndex = note->GetTextStart(0);
+      m_Context->m_KeepPlaceholder = 1;
+    }
     QDX_FootnoteStoriesSet_Impl set(m_Context, folderID, note.get(), item.fUID);
     m_Context->ObjectsPool()->ProcessSubFolder(set, "StoriesSet/", static_cast<std::uint32_t>(folderID));
+    if (holder) {
+      // Whatever way the footnote ended, the placeholder does not stay: "ab"
+      // untouched, or the container's "**" in its place.
+      const std::int32_t at = note->GetTextStart(0);
+      const std::u16string there = UnitsAt(text.get(), at, 2);
+      if (m_Context->m_AnchorIndex != -1 && (there == u"ab" || there == u"**")) DropUnits(text.get(), at, 2);
+      m_Context->m_AnchorIndex = -1;
+      m_Context->m_KeepPlaceholder = 0;
+    }
     return;
   }
 }
@@ -230,6 +306,7 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
           }
           if (found.table) ++m_Context->m_curTableIDSource;
           Matched(run.folderID, run.footnote, found.table);
+          if (found.table) DropTablePlaceholder();
           runLen -= StepOver(found.table);
           break;
         }
@@ -257,8 +334,8 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
       }
       if (stop) break;
       // Matched or not, the object stays where it is.
+      if (found.table && matched) DropTablePlaceholder();
       runLen -= StepOver(found.table);
-      (void)matched;
     }
   }
 

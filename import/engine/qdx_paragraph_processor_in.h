@@ -40,6 +40,9 @@ class QDX_ParagraphProcessor final : public QDX_InFolderProcessor {
   // paragraph, which stays where it is.
   bool InnerReturn() const;
   void KeepReturn(QDX_InFolder& node);
+  // At the table a footnote begins with: what stands in place of its
+  // placeholder (m_AnchorIndex up to the table) goes.
+  void DropTablePlaceholder();
   // A matched object's own stories: a footnote's text at once, a table's
   // cells after the story (its pool folder remembered).
   void Matched(std::int32_t folderID, bool footnote, bool table);

@@ -15,6 +15,7 @@
 #include "import/engine/text_replacement.h"
 #include "tests/import/engine/walk_test_support.h"
 #include "tests/support/document_builder.h"
+#include "tests/support/text_object_builder.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -56,6 +57,28 @@ RunFn Holder(std::u16string marker) {
     Attrs(run, strings, {{u"marker_type", marker}});
     qdxtest::BundleFn none([](QDX_OutBundle&) {});
     run.ProcessBundle(none, QDX_PlaceHolder_Rec(), "!1:PlaceHolders{}", 0);
+  };
+}
+
+struct HolderOut final : QDX_OutRecord, QDX_PlaceHolder_Rec {
+  void WriteField(std::uint32_t index, QDX_OutStream* stream) const override {
+    const std::uint32_t v = index == 0 ? m_ObjectFolderID : index == 1 ? m_ObjectTypeRef : m_ObjectUID;
+    QDX_WriteValue<std::int32_t>(stream, static_cast<std::int32_t>(v));
+  }
+};
+
+// A placeholder whose object's texts are in the pool's "StoriesSet/" #folder.
+RunFn HolderOf(std::u16string marker, std::uint32_t folder) {
+  return [marker, folder](QDX_OutFolder& run, QDX_StringsMap& strings) {
+    Attrs(run, strings, {{u"marker_type", marker}});
+    qdxtest::BundleFn one([&](QDX_OutBundle& bundle) {
+      HolderOut record;
+      record.m_ObjectFolderID = folder;
+      record.m_ObjectTypeRef = kQDX_None;
+      record.m_ObjectUID = kQDX_None;
+      bundle.WriteRecord(record);
+    });
+    run.ProcessBundle(one, QDX_PlaceHolder_Rec(), "!1:PlaceHolders{}", 0);
   };
 }
 
@@ -120,6 +143,36 @@ class ParagraphImport : public hosttest::HostFixture {
     const host::StoryRecord* story = doc.Data().Get<host::StoryRecord>(m_Story);
     return story ? story->text.substr(0, static_cast<std::size_t>(story->own_length)) : std::u16string();
   }
+
+  // One story of one paragraph holding a footnote, whose own paragraph is
+  // in the pool's "StoriesSet/" #7.
+  void WriteWithFootnote(const std::vector<RunFn>& main, const std::vector<RunFn>& footnote) {
+    out.fn = [=](QDX_Book_Out& book, QDX_OutFolder& folder) {
+      auto paragraph = [&](QDX_OutFolder& ps, const std::vector<RunFn>& runs) {
+        Sub(ps, "Paragraph[]/", 0, [&](QDX_OutFolder& para) {
+          for (std::uint32_t r = 0; r < runs.size(); ++r)
+            Sub(para, "TextRun[]/", r, [&](QDX_OutFolder& run) { runs[r](run, book.StringsMap()); });
+        });
+      };
+      Sub(*book.ObjectsPool(), "StoriesSet/", 7, [&](QDX_OutFolder& set) {
+        Sub(set, "Story[]/", 0, [&](QDX_OutFolder& story) {
+          Sub(story, "ParagraphsSet/", 0, [&](QDX_OutFolder& ps) { paragraph(ps, footnote); });
+        });
+      });
+      Sub(folder, "DocumentsSet/", 0, [&](QDX_OutFolder& set) {
+        Sub(set, "Document[]/", 0, [&](QDX_OutFolder& doc) {
+          Sub(doc, "StoriesSet/", 0, [&](QDX_OutFolder& stories) {
+            Sub(stories, "Story[]/", 0, [&](QDX_OutFolder& story) {
+              Sub(story, "ParagraphsSet/", 0, [&](QDX_OutFolder& ps) { paragraph(ps, main); });
+            });
+          });
+        });
+      });
+    };
+    importtest::WriteContainer(file.Path(), out);
+  }
+  // The story's whole text, its threads too.
+  std::u16string WholeText(host::Document& doc) const { return doc.Data().Get<host::StoryRecord>(m_Story)->text; }
 
   // A document of one placed story that fill writes.
   host::Document& Built(const std::function<void(hosttest::StoryBuilder&)>& fill) {
@@ -442,5 +495,63 @@ INSTANTIATE_TEST_SUITE_P(
                       SteppingCase{"AnInnerReturnEndsTheRun", u"ab\rcd\r", 0, 6, 2},
                       SteppingCase{"AnInnerReturnIsARunOfItsOwn", u"ab\rcd\r", 2, 6, 1}),
     [](const ::testing::TestParamInfo<SteppingCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct FootnoteTableCase {
+  const char* name;
+  std::vector<RunFn> footnote;  // the footnote's paragraph in the container
+  bool outsideSaveAt;
+  std::u16string want;  // the footnote's thread; empty: only no placeholder
+};
+
+class FootnoteWithTable : public ParagraphImport, public ::testing::WithParamInterface<FootnoteTableCase> {};
+
+// A footnote that begins with a table: its placeholder ("ab", or the
+// container's "**" written in its place) never stays, whatever way the
+// footnote's paragraph ends.
+TEST_P(FootnoteWithTable, LeavesNoPlaceholder) {
+  const FootnoteTableCase& c = GetParam();
+  UID table = kInvalidUID;
+  host::Document& doc = Built([&](hosttest::StoryBuilder& s) {
+    s.Paragraph(b.BasicParagraph()).Text(u"see");
+    const UID note = hosttest::FootnoteReference(b, s);
+    s.Text(u" here").End();
+    hosttest::FootnoteThread(s, note, u"");
+    table = hosttest::Table(b, s, 1, 1, {{0, 0}});
+    s.Text(u"after").End();
+    hosttest::CellText(b, s, table, {0, 0}, u"cell\r");
+  });
+  WriteWithFootnote({Text(u"SEE"), HolderOf(u"footnote", 7), Text(u" HERE\r")}, c.footnote);
+  if (c.name == std::string("OrderViolated")) {
+    answers.ExpectAlert(host::AlertKind::kError, u"The import failed.\nThe order of objects was violated.\nTable ID = ");
+  }
+  Import(doc, [&](QDX_DocumentInfo& context) {
+    if (!c.outsideSaveAt) return;
+    context.m_Settings.m_SaveAtFirst = 5;
+    context.m_Settings.m_SaveAtLast = 6;
+  });
+  const std::u16string text = WholeText(doc);
+  EXPECT_EQ(text.find(u"ab"), std::u16string::npos) << ::testing::PrintToString(text);
+  EXPECT_EQ(text.find(u"**"), std::u16string::npos) << ::testing::PrintToString(text);
+  const std::size_t thread = text.find(u"\u0004\t");
+  ASSERT_NE(thread, std::u16string::npos);
+  if (!c.want.empty()) {
+    EXPECT_EQ(text.substr(thread), c.want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FootnoteWithTable,
+    ::testing::Values(
+        FootnoteTableCase{"Matched", {Text(u"**"), Holder(u"table"), Text(u"AFTER\r")}, false,
+                          u"\u0004\t\u0016AFTER\rcell\r"},
+        FootnoteTableCase{"NoTableRun", {Text(u"**"), Text(u"AFTER\r")}, false, {}},
+        FootnoteTableCase{"OutsideSaveAt", {Text(u"**"), Holder(u"table"), Text(u"AFTER\r")}, true,
+                          u"\u0004\t\u0016after\rcell\r"},
+        FootnoteTableCase{"OrderViolated", {Text(u"**"), Holder(u"object"), Text(u"AFTER\r")}, false, {}}),
+    [](const ::testing::TestParamInfo<FootnoteTableCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
