@@ -106,6 +106,22 @@ std::int32_t QDX_ParagraphProcessor::StepOver(bool table) {
   return size;
 }
 
+bool QDX_ParagraphProcessor::InnerReturn() const {
+  return m_para.m_CurrPos < m_para.m_ParaEnd - 1 && UnitAt(m_para.m_TextModel, m_para.m_CurrPos) == u'\r';
+}
+
+void QDX_ParagraphProcessor::KeepReturn(QDX_InFolder& node) {
+  RunRecord& r = m_para;
+  // The container's runs up to the break that stands for this return are
+  // written before it; the return itself stays, matched or not.
+  for (std::int32_t k = 0; r.m_ReturnsRead == 0 && k < kMaxRunsPerObject; ++k) {
+    if (!NextTRFromQDX(*this, node, 0).exists) break;
+  }
+  if (r.m_ReturnsRead > 0) --r.m_ReturnsRead;
+  r.m_CurrPos += 1;
+  r.m_TRStart = r.m_CurrPos;
+}
+
 void QDX_ParagraphProcessor::OrderViolated() {
   if (!m_Context->m_Settings.SilentMode) {
     PMString message("The import failed.\nThe order of objects was violated.\nTable ID = ");
@@ -116,6 +132,67 @@ void QDX_ParagraphProcessor::OrderViolated() {
   }
   if (m_Context->m_Settings.CreateLogFileWhileImport == 1) CloseImportLogEarly(*m_Context);
   m_Context->m_Failed = 1;
+}
+
+namespace {
+
+std::u16string UnitsAt(ITextModel* model, std::int32_t at, std::int32_t n) {
+  std::u16string out;
+  for (std::int32_t i = 0; i < n; ++i) out.push_back(UnitAt(model, at + i));
+  return out;
+}
+
+bool RunEdit(ICommand* raw) {
+  InterfacePtr<ICommand> cmd(raw);
+  if (!cmd) return false;
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  const bool ok = CmdUtils::ProcessCommand(cmd.get()) == kSuccess && ErrorUtils::PMGetGlobalErrorCode() == kSuccess;
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  return ok;
+}
+
+// The text of a footnote that begins with a table is held by "ab" before the
+// table while the footnote is rewritten (the container has the export's "**"
+// in its place); true when it was put in at `at`.
+bool PutTablePlaceholder(ITextModel* model, std::int32_t at) {
+  auto owned = InterfacePtr<IStrand>::Adopt(static_cast<IStrand*>(model->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  if (!owned || !cmds || at < 0) return false;
+  K2Vector<OwnedItemData> items;
+  owned->CollectOwnedItems(at, 1, &items);
+  const bool table = std::any_of(items.begin(), items.end(),
+                                 [](const OwnedItemData& d) { return d.fClassID == kClass_TableAnchor; });
+  if (!table || UnitAt(model, at) != 0x0016) return false;
+  const std::int32_t before = model->GetTotalLength();
+  RunEdit(cmds->InsertCmd(at, std::make_shared<WideString>(u"ab")));
+  if (model->GetTotalLength() == before + 2 && UnitsAt(model, at, 2) == u"ab") return true;
+  // Anything the host did put in goes again.
+  if (model->GetTotalLength() > before) RunEdit(cmds->DeleteCmd(RangeData(at, model->GetTotalLength() - before)));
+  return false;
+}
+
+// Deletes n units at `at` whatever the SaveAt range: the placeholder was
+// never the document's text. The units really deleted.
+std::int32_t DropUnits(ITextModel* model, std::int32_t at, std::int32_t n) {
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  if (!cmds || n <= 0) return 0;
+  const std::int32_t before = model->GetTotalLength();
+  RunEdit(cmds->DeleteCmd(RangeData(at, n)));
+  return std::max(0, before - model->GetTotalLength());
+}
+
+}  // namespace
+
+void QDX_ParagraphProcessor::DropTablePlaceholder() {
+  RunRecord& r = m_para;
+  const std::int32_t at = m_Context->m_AnchorIndex;
+  if (at < 0 || at >= r.m_CurrPos || at < r.m_ParaStart) return;
+  // What stands before the table stands in the placeholder's place.
+  const std::int32_t gone = DropUnits(r.m_TextModel, at, r.m_CurrPos - at);
+  r.m_CurrPos -= gone;
+  r.m_ParaEnd -= gone;
+  r.m_TRStart = r.m_CurrPos;
+  m_Context->m_AnchorIndex = -1;
 }
 
 void QDX_ParagraphProcessor::Matched(std::int32_t folderID, bool footnote, bool table) {
@@ -134,8 +211,23 @@ void QDX_ParagraphProcessor::Matched(std::int32_t folderID, bool footnote, bool 
     if (item.fClassID != kClass_FootnoteReference) continue;
     InterfacePtr<IFootnote> note(GetDataBase(m_para.m_TextModel), item.fUID, kIID_Footnote);
     if (!note) return;
+    InterfacePtr<ITextModel> text(note->QueryTextModel());
+    const bool holder = text && PutTablePlaceholder(text.get(), note->GetTextStart(0));
+    if (holder) {
+      m_Context->m_AnchorIndex = note->GetTextStart(0);
+      m_Context->m_KeepPlaceholder = 1;
+    }
     QDX_FootnoteStoriesSet_Impl set(m_Context, folderID, note.get(), item.fUID);
     m_Context->ObjectsPool()->ProcessSubFolder(set, "StoriesSet/", static_cast<std::uint32_t>(folderID));
+    if (holder) {
+      // Whatever way the footnote ended, the placeholder does not stay: "ab"
+      // untouched, or the container's "**" in its place.
+      const std::int32_t at = note->GetTextStart(0);
+      const std::u16string there = UnitsAt(text.get(), at, 2);
+      if (m_Context->m_AnchorIndex != -1 && (there == u"ab" || there == u"**")) DropUnits(text.get(), at, 2);
+      m_Context->m_AnchorIndex = -1;
+      m_Context->m_KeepPlaceholder = 0;
+    }
     return;
   }
 }
@@ -163,7 +255,11 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
   }
   m_Context->m_ColumnBreakPending = 0;
   m_Context->m_BreakStyleUID = -1;
+  m_Context->m_SourceColumnBreak = 0;
+  m_Context->m_BreakStepped = 0;
+  m_Context->m_SecondColumnBreak = 0;
   m_Context->m_ColumnBreakCount = 0;
+  m_Context->m_ColumnBreakAfterTab = 0;
   r.m_BreakKind = 0;
 
   bool stop = false;
@@ -172,6 +268,10 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
     ++m_TextRun;
     std::int32_t runLen = NextTRFromSource(*this);
     if (runLen == 0) break;
+    if (InnerReturn()) {
+      KeepReturn(node);
+      continue;
+    }
     while (!stop && (runLen > 0 || r.m_PendingObjects > 0)) {
       QDX_SourceObject found =
           HasTextRunGotObjectOrTable(*m_Context, m_Story, m_Paragraph, m_TextRun, m_TableID, r);
@@ -206,6 +306,7 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
           }
           if (found.table) ++m_Context->m_curTableIDSource;
           Matched(run.folderID, run.footnote, found.table);
+          if (found.table) DropTablePlaceholder();
           runLen -= StepOver(found.table);
           break;
         }
@@ -233,8 +334,8 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
       }
       if (stop) break;
       // Matched or not, the object stays where it is.
+      if (found.table && matched) DropTablePlaceholder();
       runLen -= StepOver(found.table);
-      (void)matched;
     }
   }
 
@@ -260,8 +361,14 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
     }
     ApplyUniqueID(r, r.m_UniqueID);
   }
+  if (!m_Context->m_Failed) SetBreak(*this);
+  m_Context->m_ColumnBreakPending = 0;
+  m_Context->m_BreakStyleUID = -1;
+  m_Context->m_SourceColumnBreak = 0;
   r.m_BreakKind = 0;
   m_Context->m_JoinedParagraph = 0;
+  // Taken after the break's repair, which keeps the length: the next
+  // paragraph starts exactly where this one ends.
   m_Consumed = r.m_ParaEnd - r.m_ParaStart;
   ++m_Context->m_ParagraphTotal;
   if (m_Context->m_Progress && m_Context->m_ParagraphTotal % 5 == 0)

@@ -36,6 +36,13 @@ class QDX_ParagraphProcessor final : public QDX_InFolderProcessor {
   // Steps over the object (1 unit) or table at the current position.
   std::int32_t StepOver(bool table);
   void OrderViolated();
+  // A return before the paragraph's last unit: the column break of a joined
+  // paragraph, which stays where it is.
+  bool InnerReturn() const;
+  void KeepReturn(QDX_InFolder& node);
+  // At the table a footnote begins with: what stands in place of its
+  // placeholder (m_AnchorIndex up to the table) goes.
+  void DropTablePlaceholder();
   // A matched object's own stories: a footnote's text at once, a table's
   // cells after the story (its pool folder remembered).
   void Matched(std::int32_t folderID, bool footnote, bool table);

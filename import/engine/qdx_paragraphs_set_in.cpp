@@ -6,6 +6,10 @@
 #include "host/core/class_ids.h"
 #include "host/core/interface_ptr.h"
 #include "host/text/strands.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/drawing_style.h"
+#include "host/text/style_interfaces.h"
+#include "import/reader/qdx_in_records.h"
 #include "host/text/text_model.h"
 #include "import/engine/qdx_document_info.h"
 #include "host/core/data_base.h"
@@ -14,6 +18,76 @@
 #include "host/objects/thread_dictionary.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/engine/qdx_walk_processors.h"
+
+namespace {
+
+// The break kind of the style run at `at` (0 without one), and its first unit.
+std::int32_t BreakKindAt(IComposeScanner* scanner, std::int32_t at, char16_t* first = nullptr) {
+  TextIterator chunk;
+  IDrawingStyle* raw = nullptr;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, &raw, &len);
+  InterfacePtr<IDrawingStyle> style(raw);
+  if (first) *first = len > 0 && !chunk.IsEnd() ? *chunk : 0;
+  InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+  return settings ? settings->GetBreakKind() : kBreakNone;
+}
+
+}  // namespace
+
+std::uint32_t StyleNameRef(QDX_DocumentInfo& context, UID style) {
+  InterfacePtr<IStyleTable> table(context.GetDocumentObject(), kIID_ParagraphStyleTable);
+  InterfacePtr<IStyleGroup> root(table ? table->QueryRootGroup() : nullptr);
+  QDX_StringsMap* strings = context.GetStringsMap();
+  if (!root || !strings) return kQDX_None;
+  InterfacePtr<IStyleName> name(GetDataBase(root.get()), style, kIID_StyleName);
+  if (!name) return kQDX_None;
+  PMString text;
+  name->GetName(text);
+  return strings->AddString(text.GrabUTF16Buffer());
+}
+
+std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttributeStrand* styles,
+                                                      std::int32_t len) {
+  InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
+  if (!scanner) return len;
+  const std::uint32_t first = StyleNameRef(*m_Context, styles->GetStyleUID(m_CurrPos));
+  bool more = true;
+  // Cut as the export cut: a paragraph whose return breaks to the next
+  // column goes on into the next paragraph of the same style.
+  while (len > 0 && m_CurrPos + len <= m_StoryLength && more) {
+    const std::int32_t before = len;
+    const std::int32_t at = m_CurrPos + len;
+    if (BreakKindAt(scanner.get(), at - 1) != kBreakColumn) break;
+    std::int32_t count = 0;
+    const UID next = styles->GetStyleUID(at, &count);
+    const bool same = first == StyleNameRef(*m_Context, next);
+    if (same) m_Context->m_JoinedParagraph = 1;
+    if (count == 1) {
+      // The next paragraph is its return alone.
+      char16_t unit = 0;
+      if (BreakKindAt(scanner.get(), at, &unit) == kBreakColumn) {
+        len += 1;
+        more = false;
+      } else if (same) {
+        len += paragraphs->GetParagraphLength(at);
+        if (unit == u'\r') {
+          len -= 1;
+          more = false;
+        }
+      } else {
+        more = false;
+        if (unit == u'\r') len += 1;
+      }
+    } else if (same) {
+      len += paragraphs->GetParagraphLength(at);
+    } else {
+      more = false;
+    }
+    if (more && len <= before) more = false;
+  }
+  return std::min(len, m_StoryLength - m_CurrPos);
+}
 
 bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
   if (!m_TextModel) return true;
@@ -29,6 +103,8 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       // A paragraph never reaches past the text of its own thread.
       len = std::min(paragraphs->GetParagraphLength(m_CurrPos), m_StoryLength - m_CurrPos);
       if (len <= 0) len = 0;
+      m_Context->m_JoinedParagraph = 0;
+      if (len > 0 && m_Context->m_ExporterBuild >= 227) len = JoinedLength(paragraphs.get(), styles.get(), len);
     }
     RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
     QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), record, m_TableID,
@@ -42,11 +118,10 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
     if (m_Context->m_Failed || m_Context->Cancelled()) break;
     if (!found) break;
     ++m_Count;
+    // A repaired break keeps the paragraph's length, and its length is
+    // taken after the repair: the next paragraph starts where it ends.
     m_CurrPos += paragraph.Consumed();
-    if (m_Context->m_BreakReplaced) {
-      m_CurrPos -= 1;
-      m_Context->m_BreakReplaced = 0;
-    }
+    m_Context->m_BreakReplaced = 0;
   }
   m_Context->m_SecondColumnBreak = 0;
   return true;

@@ -7,11 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/values/base_types.h"
 #include "import/engine/qdx_import_processors.h"
 #include "import/reader/qdx_in_nodes.h"
 
+class IAttributeStrand;
+class IStrand;
 class ITextModel;
 class QDX_DocumentInfo;
+
+// Reference, in the book's strings map, of a paragraph style's name.
+std::uint32_t StyleNameRef(QDX_DocumentInfo& context, UID style);
 
 class QDX_ParagraphsSetProcessor final : public QDX_InFolderProcessor {
  public:
@@ -23,6 +29,10 @@ class QDX_ParagraphsSetProcessor final : public QDX_InFolderProcessor {
   std::int32_t End() const { return m_StoryLength; }
 
  private:
+  // From build 227: the length of the paragraph at m_CurrPos with the
+  // paragraphs it continues into at column breaks.
+  std::int32_t JoinedLength(IStrand* paragraphs, IAttributeStrand* styles, std::int32_t len);
+
   QDX_DocumentInfo* m_Context;
   ITextModel* m_TextModel;
   std::int32_t m_Story;

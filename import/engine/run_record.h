@@ -32,4 +32,11 @@ struct RunRecord {
   std::int32_t m_UniqueID = -1;
   PMString m_FeatureText;
   bool m_SurrogateSeen = false;
+  // Column breaks of the container's runs: a break record that follows a
+  // break (or opens the paragraph) stands for a return of its own, one that
+  // follows a character is that character's break. m_ReturnsRead counts
+  // returns read and not yet matched with the document's.
+  bool m_AfterCharacter = false;
+  std::int32_t m_ReturnsRead = 0;
+  bool m_BreakRead = false;  // a break record of any kind in this paragraph
 };

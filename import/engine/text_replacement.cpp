@@ -8,9 +8,13 @@
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
 #include "host/text/compose_scanner.h"
+#include "host/text/drawing_style.h"
+#include "host/text/strands.h"
+#include "host/core/class_ids.h"
 #include "host/text/text_model.h"
 #include "host/text/text_model_cmds.h"
 #include "import/engine/qdx_document_info.h"
+#include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/reader/qdx_in_records.h"
 
 namespace {
@@ -78,6 +82,25 @@ bool InsertUnits(ITextModel* model, std::int32_t at, const std::u16string& text,
     RunCommand(cmds->InsertCmd(at, std::make_shared<WideString>(text)));
   }
   return model->GetTotalLength() - before == static_cast<std::int32_t>(text.size());
+}
+
+UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
+  auto styles = InterfacePtr<IAttributeStrand>::Adopt(
+      static_cast<IAttributeStrand*>(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand)));
+  return styles ? styles->GetStyleUID(at) : kInvalidUID;
+}
+
+// The break kind of the style run at `at`; 0 without one.
+std::int32_t BreakKindAt(ITextModel* model, std::int32_t at) {
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  if (!scanner) return 0;
+  TextIterator chunk;
+  IDrawingStyle* raw = nullptr;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, &raw, &len);
+  InterfacePtr<IDrawingStyle> style(raw);
+  InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+  return settings && len > 0 ? settings->GetBreakKind() : 0;
 }
 
 // What the deletion left in the document, said in the import log when one is open.
@@ -207,9 +230,12 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
 
 bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
   QDX_StringsMap* strings = m_Context->GetStringsMap();
+  RunRecord& r = *m_Record;
   std::u16string text;
   QDX_Attr_InSpecialChar record;
   bool breakSeen = false;
+  bool tabSeen = false;
+  m_Context->m_BreakStyleUID = -1;
   while (bundle.ReadRecord(record)) {
     const char16_t* name = strings ? strings->GetString(record.m_NameRef) : nullptr;
     const char16_t* data = strings && record.m_DataRef != kQDX_None ? strings->GetString(record.m_DataRef) : nullptr;
@@ -218,17 +244,28 @@ bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
     if (kind != 0) {
       // A break is a property of the paragraph the document already has:
       // it is remembered, never written as a character.
-      m_Record->m_BreakKind = kind;
-      if (kind == 1) {
-        m_Context->m_ColumnBreakPending = 1;
-        ++m_Context->m_ColumnBreakCount;
+      m_Context->m_ColumnBreakAfterTab = 0;
+      r.m_BreakKind = kind;
+      r.m_BreakRead = true;
+      if (kind != 1 || m_Context->m_ExporterBuild < 227) {
+        if (!breakSeen) break;
+        continue;
       }
-      if (!breakSeen && (kind != 1 || m_Context->m_ExporterBuild < 227)) break;
+      if (tabSeen) m_Context->m_ColumnBreakAfterTab = 1;
       breakSeen = true;
+      m_Context->m_ColumnBreakPending = 1;
+      ++m_Context->m_ColumnBreakCount;
+      m_Context->m_BreakStyleUID = static_cast<std::int32_t>(ParagraphStyleAt(r.m_TextModel, r.m_TRStart));
+      // The export gives every character of a breaking style its break; a
+      // break that follows no character is a return of its own.
+      if (!r.m_AfterCharacter) ++m_Returns;
+      r.m_AfterCharacter = false;
       continue;
     }
+    if (c == u'\t') tabSeen = true;
     if (c == 0) continue;
     text.push_back(c);
+    r.m_AfterCharacter = true;
   }
   m_Count = 0;
   for (std::size_t at = 0; at < text.size(); at += 1023) {
@@ -298,6 +335,7 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
   if (ProcessPlaceHolders(folder, holder, "!1:PlaceHolders{}")) {
     m_FolderID = holder.m_FolderID;
     m_Marker = attrs.Value(u"marker_type");
+    r.m_AfterCharacter = true;
     if (m_Marker == u"table") {
       m_Kind = kRunTable;
       m_RunLen = m_Context->m_PendingTableSizes.empty() ? 0 : m_Context->m_PendingTableSizes.front();
@@ -325,6 +363,7 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
   // A variable instance stays in the document as the object it is.
   Exists variables;
   if (ProcessTextVariables(folder, variables, "!1:TextVariables{}")) {
+    r.m_AfterCharacter = true;
     m_Kind = kRunObject;
     m_RunLen = 1;
     return true;
@@ -343,9 +382,11 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
   QDX_TextStreamProcessor text(m_Context, &r, m_Mode);
   if (ProcessUnicodes(folder, text, "!1:Unicodes")) {
     m_RunLen = text.Count();
+    if (text.Count() > 0) r.m_AfterCharacter = true;
   } else {
     QDX_AttrsBundleProcessorSpecialChar special(m_Context, &r, m_Mode);
     if (ProcessSpecialChars(folder, special, "!1:SpecialChars{}")) m_RunLen += special.Count();
+    m_Returns = special.Returns();
   }
   if (placeholder) {
     const std::int32_t after = r.m_CurrPos;
@@ -355,4 +396,36 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
     r.m_CurrPos = after - (r.m_ParaEnd < end ? 1 : 0);
   }
   return true;
+}
+
+void SetBreak(QDX_ParagraphProcessor& p) {
+  RunRecord& r = p.Record();
+  QDX_DocumentInfo& context = *r.m_Context;
+  if (context.Version() < 9 || r.m_BreakKind != 0 || r.m_CurrPos >= r.m_ParaEnd) return;
+  // Outside the rewritten text nothing is written, so nothing is repaired.
+  if (!context.m_StoryProcessFlag || !context.m_InSaveAtRange) return;
+  const std::int32_t at = r.m_CurrPos;
+  // Only the paragraph's own return is a break to repair.
+  const std::u16string unit = UnitsAt(r.m_TextModel, at, 1);
+  if (unit != u"\r" || BreakKindAt(r.m_TextModel, at) == 0) return;
+  // The plain return goes in before the break (taking the attributes of the
+  // text before it), then the break goes.
+  r.m_Text = u"\r";
+  if (!CreateText(r, 0, 1, true, false)) {
+    r.m_CurrPos = at;
+    return;
+  }
+  const std::int32_t end = r.m_ParaEnd;
+  r.m_Text.clear();
+  const bool gone = CreateText(r, 1, 0, true, false) && r.m_ParaEnd == end - 1;
+  if (!gone) {
+    // The break stayed: the return put in goes again.
+    r.m_CurrPos = at;
+    r.m_Text.clear();
+    CreateText(r, 1, 0, true, false);
+    r.m_CurrPos = at;
+    return;
+  }
+  r.m_CurrPos = at;
+  if (BreakKindAt(r.m_TextModel, at) == 0) context.m_BreakReplaced = 1;
 }

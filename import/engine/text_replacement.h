@@ -47,6 +47,8 @@ class QDX_TextRunProcessor final : public QDX_TextRun_In {
   // A placeholder's pool folder (-1 none) and marker type ("table", "footnote", ...).
   std::int32_t FolderID() const { return m_FolderID; }
   const std::u16string& Marker() const { return m_Marker; }
+  // Column-break records of the run that stand for a return of their own.
+  std::int32_t Returns() const { return m_Returns; }
 
  private:
   QDX_DocumentInfo* m_Context;
@@ -57,6 +59,7 @@ class QDX_TextRunProcessor final : public QDX_TextRun_In {
   std::int32_t m_Kind = kRunText;
   std::int32_t m_FolderID = -1;
   std::u16string m_Marker;
+  std::int32_t m_Returns = 0;
 };
 
 class QDX_TextStreamProcessor final : public QDX_InStreamProcessor {
@@ -80,10 +83,18 @@ class QDX_AttrsBundleProcessorSpecialChar final : public QDX_InBundleProcessor {
       : m_Context(context), m_Record(record), m_OldSize(oldSize) {}
   bool Process(QDX_InBundle& bundle) override;
   std::int32_t Count() const { return m_Count; }
+  std::int32_t Returns() const { return m_Returns; }
 
  private:
   QDX_DocumentInfo* m_Context;
   RunRecord* m_Record;
   std::int32_t m_OldSize;
   std::int32_t m_Count = 0;
+  std::int32_t m_Returns = 0;
 };
+
+class QDX_ParagraphProcessor;
+// The paragraph's return carries a break the container did not give: it is
+// replaced by a plain return (private data from version 9). m_BreakReplaced
+// is set only when the break is really gone; the paragraph keeps its length.
+void SetBreak(QDX_ParagraphProcessor& processor);

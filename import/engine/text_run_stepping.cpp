@@ -1,6 +1,7 @@
 #include "import/engine/text_run_stepping.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/core/class_ids.h"
 #include "host/core/interface_ptr.h"
@@ -49,13 +50,28 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
-  std::u16string t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
-  auto n = static_cast<std::int32_t>(t.size());
-  if (n > 0 && t[static_cast<std::size_t>(n - 1)] == u'\r') --n;
-  // A run never ends between the two units of a pair.
-  if (n > 0 && IsHigh(t[static_cast<std::size_t>(n - 1)]) && r.m_CurrPos + n < r.m_ParaEnd) ++n;
-  for (std::int32_t i = 0; i < n && i < static_cast<std::int32_t>(t.size()); ++i)
-    if (IsHigh(t[static_cast<std::size_t>(i)])) r.m_SurrogateSeen = true;
+  // A return before the paragraph's last unit is the column break of a
+  // joined paragraph: a run of one unit, which stays.
+  if (r.m_CurrPos < r.m_ParaEnd - 1 && UnitAt(r.m_TextModel, r.m_CurrPos) == u'\r') {
+    r.m_PosTREnd = r.m_CurrPos + 1;
+    return 1;
+  }
+  // The whole run of equal attributes (m units) and the part of it in the
+  // paragraph (n units), up to a return.
+  const std::u16string chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+  const auto m = static_cast<std::int32_t>(chunk.size());
+  std::int32_t n = std::min(m, r.m_ParaEnd - r.m_CurrPos);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (chunk[static_cast<std::size_t>(i)] == u'\r') {
+      n = i;
+      break;
+    }
+  }
+  // A run never ends between the two units of a pair: it takes the low
+  // unit when the chunk holds it inside the paragraph, never more.
+  if (n > 0 && n < m && IsHigh(chunk[static_cast<std::size_t>(n - 1)]) && r.m_CurrPos + n < r.m_ParaEnd) ++n;
+  for (std::int32_t i = 0; i < n; ++i)
+    if (IsHigh(chunk[static_cast<std::size_t>(i)])) r.m_SurrogateSeen = true;
   r.m_PosTREnd = r.m_CurrPos + n;
   return n;
 }
@@ -66,6 +82,7 @@ QDX_RunFromQDX NextTRFromQDX(QDX_ParagraphProcessor& p, QDX_InFolder& paragraph,
   if (!context.m_PendingRunKinds.empty()) {
     const std::int32_t front = context.m_PendingRunKinds.front();
     out.exists = true;
+    if (front != 5) p.Record().m_AfterCharacter = true;
     switch (front) {
       case 1: out.objectQDX = true; out.length = 1; return out;
       case 2:
@@ -91,6 +108,8 @@ QDX_RunFromQDX NextTRFromQDX(QDX_ParagraphProcessor& p, QDX_InFolder& paragraph,
   out.xrefQDX = run.Kind() == kRunXRef;
   out.folderID = run.FolderID();
   out.footnote = run.Marker() == u"footnote";
+  out.returns = run.Returns();
+  p.Record().m_ReturnsRead += out.returns;
   p.Record().m_TRStart = p.Record().m_CurrPos;
   if (run.Kind() == kRunComment) {
     ++p.m_NumberTextRun;

@@ -23,6 +23,7 @@ struct QDX_RunFromQDX {
   bool xrefQDX = false;
   std::int32_t folderID = -1;  // a placeholder's pool folder
   bool footnote = false;       // a footnote's placeholder
+  std::int32_t returns = 0;    // column breaks standing for a return of their own
 };
 
 // What HasTextRunGotObjectOrTable found.

@@ -127,6 +127,7 @@ struct Fn final : QDX_InFolderProcessor {
 
 struct Book final : QDX_Book_In {
   std::vector<std::u16string> texts;
+  std::vector<std::uint32_t> paragraphCounts;
   bool Process(QDX_InFolder& book) override {
     Fn stories([&](QDX_InFolder& set) {
       for (std::uint32_t s = 0;; ++s) {
@@ -154,7 +155,10 @@ struct Book final : QDX_Book_In {
                 }
                 story += u'\r';
               });
-              if (!ps.ProcessSubFolder(para, "Paragraph[]/", p)) break;
+              if (!ps.ProcessSubFolder(para, "Paragraph[]/", p)) {
+                paragraphCounts.push_back(p);
+                break;
+              }
             }
           });
           st.ProcessSubFolder(paragraphs, "ParagraphsSet/", 0);
@@ -182,6 +186,14 @@ std::vector<std::u16string> RoundTrip::ContainerTexts(const std::string& contain
   Book book;
   storage->ProcessRoot(book);
   return book.texts;
+}
+
+std::vector<std::uint32_t> RoundTrip::ContainerParagraphs(const std::string& container) {
+  OLEStorage file(container.c_str(), kOleReadMode, nullptr);
+  ReferredPtr<QDX_InStorage> storage(QDX_InStorage::Create(file));
+  Book book;
+  storage->ProcessRoot(book);
+  return book.paragraphCounts;
 }
 
 std::vector<std::u16string> RoundTrip::DocumentTexts(const host::Document& doc) {

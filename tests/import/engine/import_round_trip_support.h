@@ -30,6 +30,8 @@ class RoundTrip : public hosttest::HostFixture {
 
   // Per story of "Document[]/" #0, the text its paragraphs' runs give.
   static std::vector<std::u16string> ContainerTexts(const std::string& container);
+  // Per story of "Document[]/" #0, its number of "Paragraph[]/" items.
+  static std::vector<std::uint32_t> ContainerParagraphs(const std::string& container);
   // The stories' own texts, without the characters objects stand on.
   static std::vector<std::u16string> DocumentTexts(const host::Document& doc);
   // Files in the temporary folder and beside the containers.

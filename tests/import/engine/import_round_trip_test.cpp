@@ -11,6 +11,7 @@
 #include "host/document/document_file.h"
 #include "tests/import/engine/import_round_trip_support.h"
 #include "tests/support/document_builder.h"
+#include "tests/support/text_object_builder.h"
 
 namespace {
 
@@ -193,5 +194,37 @@ TEST_F(RoundTrip, AnUntranslatedContainerGivesTheSourceText) {
   EXPECT_EQ(name, PMString(u"source.indd"));
   const std::vector<std::string> dialog = session.Events().Texts("dialog");
   EXPECT_EQ(dialog, (std::vector<std::string>{"non-critical alerts hidden", "non-critical alerts shown"}));
+}
+}  // namespace
+namespace {
+// A footnote whose text begins with a table: the table, its cells and the
+// footnote's text are translated, and no placeholder stays anywhere.
+TEST_F(RoundTrip, AFootnoteThatBeginsWithATable) {
+  hosttest::DocumentBuilder b;
+  const UID spread = b.Spread();
+  const UID page = b.Page(spread, PMRect(0, 0, 600, 800));
+  auto story = b.Story();
+  story.Paragraph(b.BasicParagraph()).Text(u"see");
+  const UID note = hosttest::FootnoteReference(b, story);
+  story.Text(u" here").End();
+  hosttest::FootnoteThread(story, note, u"");
+  const UID table = hosttest::Table(b, story, 1, 2, {{0, 0}, {0, 1}});
+  story.Text(u"after").End();
+  hosttest::CellText(b, story, table, {0, 0}, u"left\r");
+  hosttest::CellText(b, story, table, {0, 1}, u"right\r");
+  b.Frame(story, page, PMRect(0, 0, 300, 700));
+  const UID storyUID = story.Uid();
+  host::Document& source = b.Open(session);
+  const std::u16string before = source.Data().Get<host::StoryRecord>(storyUID)->text;
+  const std::string translated = Translate(Export(source), qdxtest::Accented);
+  host::Document* imported = Open(translated);
+  ASSERT_NE(imported, nullptr);
+  const std::u16string text = imported->Data().Get<host::StoryRecord>(storyUID)->text;
+  std::u16string want;
+  for (char16_t c : before) want += c;
+  EXPECT_EQ(text, qdxtest::Accented(u"see") + u"\u0004" + qdxtest::Accented(u" here") + u"\r" + u"\u0004\t\u0016" +
+                      qdxtest::Accented(u"after") + u"\r" + qdxtest::Accented(u"left") + u"\r" +
+                      qdxtest::Accented(u"right") + u"\r")
+      << "source: " << ::testing::PrintToString(before);
 }
 }  // namespace

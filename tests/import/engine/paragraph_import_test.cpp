@@ -6,12 +6,16 @@
 #include "host/core/interface_ptr.h"
 #include "host/document/document.h"
 #include "host/text/text_model.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/drawing_style.h"
+#include "import/engine/text_run_stepping.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/engine/qdx_paragraphs_set_in.h"
 #include "import/engine/qdx_walk_processors.h"
 #include "import/engine/text_replacement.h"
 #include "tests/import/engine/walk_test_support.h"
 #include "tests/support/document_builder.h"
+#include "tests/support/text_object_builder.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -53,6 +57,28 @@ RunFn Holder(std::u16string marker) {
     Attrs(run, strings, {{u"marker_type", marker}});
     qdxtest::BundleFn none([](QDX_OutBundle&) {});
     run.ProcessBundle(none, QDX_PlaceHolder_Rec(), "!1:PlaceHolders{}", 0);
+  };
+}
+
+struct HolderOut final : QDX_OutRecord, QDX_PlaceHolder_Rec {
+  void WriteField(std::uint32_t index, QDX_OutStream* stream) const override {
+    const std::uint32_t v = index == 0 ? m_ObjectFolderID : index == 1 ? m_ObjectTypeRef : m_ObjectUID;
+    QDX_WriteValue<std::int32_t>(stream, static_cast<std::int32_t>(v));
+  }
+};
+
+// A placeholder whose object's texts are in the pool's "StoriesSet/" #folder.
+RunFn HolderOf(std::u16string marker, std::uint32_t folder) {
+  return [marker, folder](QDX_OutFolder& run, QDX_StringsMap& strings) {
+    Attrs(run, strings, {{u"marker_type", marker}});
+    qdxtest::BundleFn one([&](QDX_OutBundle& bundle) {
+      HolderOut record;
+      record.m_ObjectFolderID = folder;
+      record.m_ObjectTypeRef = kQDX_None;
+      record.m_ObjectUID = kQDX_None;
+      bundle.WriteRecord(record);
+    });
+    run.ProcessBundle(one, QDX_PlaceHolder_Rec(), "!1:PlaceHolders{}", 0);
   };
 }
 
@@ -104,8 +130,8 @@ class ParagraphImport : public hosttest::HostFixture {
     InterfacePtr<IDocumentObject> object(doc.GetDataBase(), doc.GetDataBase()->GetRootUID(), kIID_DocumentObject);
     BookIn book;
     book.fn = [&](BookIn& self, QDX_InFolder& folder) {
-      QDX_DocumentInfo context(object.get(), self.ObjectsPool(), &self.StringsMap(), 15);
-      context.m_ExporterBuild = 245;
+      QDX_DocumentInfo context(object.get(), self.ObjectsPool(), &self.StringsMap(), m_Version);
+      context.m_ExporterBuild = m_Build;
       QDX_TextImportProcessors processors;
       context.SetProcessors(&processors);
       if (prepare) prepare(context);
@@ -118,12 +144,128 @@ class ParagraphImport : public hosttest::HostFixture {
     return story ? story->text.substr(0, static_cast<std::size_t>(story->own_length)) : std::u16string();
   }
 
+  // One story of one paragraph holding a footnote, whose own paragraph is
+  // in the pool's "StoriesSet/" #7.
+  void WriteWithFootnote(const std::vector<RunFn>& main, const std::vector<RunFn>& footnote) {
+    out.fn = [=](QDX_Book_Out& book, QDX_OutFolder& folder) {
+      auto paragraph = [&](QDX_OutFolder& ps, const std::vector<RunFn>& runs) {
+        Sub(ps, "Paragraph[]/", 0, [&](QDX_OutFolder& para) {
+          for (std::uint32_t r = 0; r < runs.size(); ++r)
+            Sub(para, "TextRun[]/", r, [&](QDX_OutFolder& run) { runs[r](run, book.StringsMap()); });
+        });
+      };
+      Sub(*book.ObjectsPool(), "StoriesSet/", 7, [&](QDX_OutFolder& set) {
+        Sub(set, "Story[]/", 0, [&](QDX_OutFolder& story) {
+          Sub(story, "ParagraphsSet/", 0, [&](QDX_OutFolder& ps) { paragraph(ps, footnote); });
+        });
+      });
+      Sub(folder, "DocumentsSet/", 0, [&](QDX_OutFolder& set) {
+        Sub(set, "Document[]/", 0, [&](QDX_OutFolder& doc) {
+          Sub(doc, "StoriesSet/", 0, [&](QDX_OutFolder& stories) {
+            Sub(stories, "Story[]/", 0, [&](QDX_OutFolder& story) {
+              Sub(story, "ParagraphsSet/", 0, [&](QDX_OutFolder& ps) { paragraph(ps, main); });
+            });
+          });
+        });
+      });
+    };
+    importtest::WriteContainer(file.Path(), out);
+  }
+  // The story's whole text, its threads too.
+  std::u16string WholeText(host::Document& doc) const { return doc.Data().Get<host::StoryRecord>(m_Story)->text; }
+
+  // A document of one placed story that fill writes.
+  host::Document& Built(const std::function<void(hosttest::StoryBuilder&)>& fill) {
+    const UID spread = b.Spread();
+    const UID page = b.Page(spread, PMRect(0, 0, 600, 800));
+    auto story = b.Story();
+    fill(story);
+    b.Frame(story, page, PMRect(0, 0, 300, 700));
+    m_Story = story.Uid();
+    return b.Open(session);
+  }
+  // A paragraph style whose text breaks to the next column.
+  UID Breaking(const char16_t* name) {
+    auto style = b.ParagraphStyle(name);
+    style.Composition().break_kind = 1;
+    return style.Uid();
+  }
+
   cftest::ContainerFile file;
   BookOut out;
   hosttest::DocumentBuilder b;
   UID m_Story = kInvalidUID;
   bool failed = false;
+  std::uint32_t m_Version = 15;
+  std::int32_t m_Build = 245;
 };
+
+std::int32_t BreakKindAt(host::Document& doc, UID story, TextIndex at) {
+  InterfacePtr<IComposeScanner> scanner(doc.GetDataBase(), story, kIID_ComposeScanner);
+  if (!scanner) return -1;
+  TextIterator chunk;
+  IDrawingStyle* raw = nullptr;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, &raw, &len);
+  InterfacePtr<IDrawingStyle> style(raw);
+  InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+  return settings ? settings->GetBreakKind() : 0;
+}
+
+// Below build 227 every paragraph is the host's; from 227 two paragraphs of
+// one style joined at a column break are one container paragraph, whose
+// inner return stays where the container's return-break stands.
+struct JoinCase {
+  const char* name;
+  std::int32_t build;
+  bool joinedContainer;
+  std::u16string want;
+};
+
+class JoinAtBreaks : public ParagraphImport, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(JoinAtBreaks, AsTheExporterBuildSays) {
+  const UID broken = Breaking(u"Broken");
+  host::Document& doc = Built([&](hosttest::StoryBuilder& s) {
+    s.Para(u"ab", broken).Para(u"cd", broken).Para(u"ef", b.BasicParagraph());
+  });
+  if (GetParam().joinedContainer) {
+    Write({{Text(u"AB"), Special(u"column_break"), Special(u"column_break"), Text(u"CD"), Special(u"column_break"),
+            Special(u"column_break")},
+           {Text(u"EF\r")}});
+  } else {
+    Write({{Text(u"AB"), Special(u"column_break"), Special(u"column_break")},
+           {Text(u"CD"), Special(u"column_break"), Special(u"column_break")},
+           {Text(u"EF\r")}});
+  }
+  m_Build = GetParam().build;
+  EXPECT_EQ(Import(doc), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, JoinAtBreaks,
+    ::testing::Values(JoinCase{"Build226", 226, false, u"AB\rCD\rEF\r"},
+                      JoinCase{"Build227", 227, true, u"AB\rCD\rEF\r"},
+                      // The older rules cut by the host's paragraphs whatever the container.
+                      JoinCase{"Build226OnAJoinedContainer", 226, true, u"ABCD\rEF\ref\r"}),
+    [](const ::testing::TestParamInfo<JoinCase>& p) { return std::string(p.param.name); });
+
+// A return whose break the container does not give becomes a plain return
+// (private data from version 9), the next paragraph starting exactly after it.
+TEST_F(ParagraphImport, ABreakTheContainerLacksBecomesAPlainReturn) {
+  auto breakChar = b.CharacterStyle(u"Break");
+  breakChar.Composition().break_kind = 1;
+  const UID breaking = breakChar.Uid();
+  host::Document& doc = Built([&](hosttest::StoryBuilder& s) {
+    // Another style after it: the paragraphs are not joined.
+    s.Paragraph(b.BasicParagraph()).Text(u"ab").Text(u"\r", breaking);
+    s.Para(u"cd", b.ParagraphStyle(u"Next").Uid());
+  });
+  Write({{Text(u"AB")}, {Text(u"CD\r")}});
+  m_Version = 9;
+  EXPECT_EQ(Import(doc), u"AB\rCD\r");
+  EXPECT_EQ(BreakKindAt(doc, m_Story, 2), 0);
+}
 
 TEST_F(ParagraphImport, AColumnBreakRecordWritesNoCharacter) {
   host::Document& doc = Document(u"abc\rdef\r");
@@ -234,5 +376,182 @@ TEST_F(ParagraphImport, ACountIsWhatWasWritten) {
   EXPECT_TRUE(importtest::ReadContainer(file.Path(), book));
   EXPECT_EQ(count, 1022);
 }
+
+}  // namespace
+
+namespace {
+
+class BreakAndStepping : public hosttest::HostFixture {
+ protected:
+  // A story of one paragraph run of this style holding text, its returns
+  // from the character style `returns` when given.
+  ITextModel* Story(const std::u16string& text, bool styleBreaks, bool returnBreaks) {
+    auto breakChar = b.CharacterStyle(u"Break");
+    breakChar.Composition().break_kind = 1;
+    auto breaking = b.ParagraphStyle(u"Broken");
+    breaking.Composition().break_kind = 1;
+    auto story = b.Story();
+    story.Paragraph(styleBreaks ? breaking.Uid() : b.BasicParagraph());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] != u'\r') continue;
+      if (i > from) story.Text(text.substr(from, i - from));
+      if (i < text.size()) story.Text(u"\r", returnBreaks ? std::optional<UID>(breakChar.Uid()) : std::nullopt);
+      from = i + 1;
+    }
+    m_Story = story.Uid();
+    host::Document& doc = b.Open(session);
+    m_Doc = &doc;
+    m_Model = InterfacePtr<ITextModel>(doc.GetDataBase(), m_Story, kIID_TextModel);
+    m_Object = InterfacePtr<IDocumentObject>(doc.GetDataBase(), doc.GetDataBase()->GetRootUID(), kIID_DocumentObject);
+    return m_Model.get();
+  }
+  std::u16string Text() const { return m_Doc->Data().Get<host::StoryRecord>(m_Story)->text; }
+  void TearDown() override {
+    m_Model.reset();
+    m_Object.reset();
+    HostFixture::TearDown();
+  }
+
+  hosttest::DocumentBuilder b;
+  host::Document* m_Doc = nullptr;
+  UID m_Story = kInvalidUID;
+  InterfacePtr<ITextModel> m_Model;
+  InterfacePtr<IDocumentObject> m_Object;
+};
+
+struct SetBreakCase {
+  const char* name;
+  std::uint32_t version;
+  bool styleBreaks;     // the paragraph style breaks to the next column
+  bool returnBreaks;    // the return alone does, by its character style
+  std::int32_t given;   // the break kind the container gave
+  bool inSaveAt;
+  bool replaced;
+};
+
+class SetBreakCases : public BreakAndStepping, public ::testing::WithParamInterface<SetBreakCase> {};
+
+// m_BreakReplaced is set only when the break is really gone; the position,
+// the paragraph's end and its text stay exact on every path.
+TEST_P(SetBreakCases, MarksOnlyAReplacementThatHappened) {
+  const SetBreakCase& c = GetParam();
+  ITextModel* model = Story(u"ab\rcd\r", c.styleBreaks, c.returnBreaks);
+  const std::int32_t before = BreakKindAt(*m_Doc, m_Story, 2);
+  QDX_DocumentInfo context(m_Object.get(), nullptr, nullptr, c.version);
+  context.m_InSaveAtRange = c.inSaveAt ? 1 : 0;
+  QDX_ParagraphProcessor p(&context, 0, 0, RunRecord(&context, model, 3, 0), -1, false);
+  p.Record().m_CurrPos = 2;
+  p.Record().m_BreakKind = c.given;
+  SetBreak(p);
+  EXPECT_EQ(context.m_BreakReplaced != 0, c.replaced);
+  EXPECT_EQ(p.Record().m_CurrPos, 2);
+  EXPECT_EQ(p.Record().m_ParaEnd, 3);
+  EXPECT_EQ(Text(), u"ab\rcd\r");
+  EXPECT_EQ(BreakKindAt(*m_Doc, m_Story, 2), c.replaced ? 0 : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetBreakCases,
+    ::testing::Values(SetBreakCase{"TheReturnsOwnBreakGoes", 9, false, true, 0, true, true},
+                      SetBreakCase{"Version15", 15, false, true, 0, true, true},
+                      SetBreakCase{"BelowVersion9", 8, false, true, 0, true, false},
+                      SetBreakCase{"TheContainerGaveTheBreak", 9, false, true, 1, true, false},
+                      SetBreakCase{"OutsideSaveAt", 9, false, true, 0, false, false},
+                      // A plain return put in keeps the style's break: nothing was replaced.
+                      SetBreakCase{"TheParagraphStyleBreaks", 9, true, false, 0, true, false},
+                      SetBreakCase{"NoBreak", 9, false, false, 0, true, false}),
+    [](const ::testing::TestParamInfo<SetBreakCase>& p) { return std::string(p.param.name); });
+
+struct SteppingCase {
+  const char* name;
+  std::u16string text;  // the story's whole text, a final return or none
+  std::int32_t begin;
+  std::int32_t end;  // the record's end, beyond the story's text when larger
+  std::int32_t length;
+};
+
+class SourceRuns : public BreakAndStepping, public ::testing::WithParamInterface<SteppingCase> {};
+
+// A source run never reaches past the units the story holds, never cuts a
+// pair and never takes a return: the paragraph's own is left out, one inside
+// a joined paragraph is a run of its own.
+TEST_P(SourceRuns, StayInsideTheText) {
+  const SteppingCase& c = GetParam();
+  ITextModel* model = Story(c.text, false, false);
+  QDX_DocumentInfo context(m_Object.get(), nullptr, nullptr, 15);
+  QDX_ParagraphProcessor p(&context, 0, 0, RunRecord(&context, model, c.end, c.begin), -1, true);
+  EXPECT_EQ(NextTRFromSource(p), c.length);
+  EXPECT_EQ(p.Record().m_PosTREnd, c.begin + c.length);
+  EXPECT_LE(p.Record().m_PosTREnd, static_cast<std::int32_t>(c.text.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceRuns,
+    ::testing::Values(SteppingCase{"AHighUnitAtTheStorysEndPastWhichTheRecordReaches", u"ab\xD83D", 0, 10, 3},
+                      SteppingCase{"APairInTheRun", u"a\U0001F600b", 0, 10, 4},
+                      SteppingCase{"APairAtTheRunsEnd", u"a\U0001F600\r", 0, 4, 3},
+                      SteppingCase{"TheParagraphsReturnIsLeftOut", u"ab\r", 0, 3, 2},
+                      SteppingCase{"AnInnerReturnEndsTheRun", u"ab\rcd\r", 0, 6, 2},
+                      SteppingCase{"AnInnerReturnIsARunOfItsOwn", u"ab\rcd\r", 2, 6, 1}),
+    [](const ::testing::TestParamInfo<SteppingCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct FootnoteTableCase {
+  const char* name;
+  std::vector<RunFn> footnote;  // the footnote's paragraph in the container
+  bool outsideSaveAt;
+  std::u16string want;  // the footnote's thread; empty: only no placeholder
+};
+
+class FootnoteWithTable : public ParagraphImport, public ::testing::WithParamInterface<FootnoteTableCase> {};
+
+// A footnote that begins with a table: its placeholder ("ab", or the
+// container's "**" written in its place) never stays, whatever way the
+// footnote's paragraph ends.
+TEST_P(FootnoteWithTable, LeavesNoPlaceholder) {
+  const FootnoteTableCase& c = GetParam();
+  UID table = kInvalidUID;
+  host::Document& doc = Built([&](hosttest::StoryBuilder& s) {
+    s.Paragraph(b.BasicParagraph()).Text(u"see");
+    const UID note = hosttest::FootnoteReference(b, s);
+    s.Text(u" here").End();
+    hosttest::FootnoteThread(s, note, u"");
+    table = hosttest::Table(b, s, 1, 1, {{0, 0}});
+    s.Text(u"after").End();
+    hosttest::CellText(b, s, table, {0, 0}, u"cell\r");
+  });
+  WriteWithFootnote({Text(u"SEE"), HolderOf(u"footnote", 7), Text(u" HERE\r")}, c.footnote);
+  if (c.name == std::string("OrderViolated")) {
+    answers.ExpectAlert(host::AlertKind::kError, u"The import failed.\nThe order of objects was violated.\nTable ID = ");
+  }
+  Import(doc, [&](QDX_DocumentInfo& context) {
+    if (!c.outsideSaveAt) return;
+    context.m_Settings.m_SaveAtFirst = 5;
+    context.m_Settings.m_SaveAtLast = 6;
+  });
+  const std::u16string text = WholeText(doc);
+  EXPECT_EQ(text.find(u"ab"), std::u16string::npos) << ::testing::PrintToString(text);
+  EXPECT_EQ(text.find(u"**"), std::u16string::npos) << ::testing::PrintToString(text);
+  const std::size_t thread = text.find(u"\u0004\t");
+  ASSERT_NE(thread, std::u16string::npos);
+  if (!c.want.empty()) {
+    EXPECT_EQ(text.substr(thread), c.want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FootnoteWithTable,
+    ::testing::Values(
+        FootnoteTableCase{"Matched", {Text(u"**"), Holder(u"table"), Text(u"AFTER\r")}, false,
+                          u"\u0004\t\u0016AFTER\rcell\r"},
+        FootnoteTableCase{"NoTableRun", {Text(u"**"), Text(u"AFTER\r")}, false, {}},
+        FootnoteTableCase{"OutsideSaveAt", {Text(u"**"), Holder(u"table"), Text(u"AFTER\r")}, true,
+                          u"\u0004\t\u0016after\rcell\r"},
+        FootnoteTableCase{"OrderViolated", {Text(u"**"), Holder(u"object"), Text(u"AFTER\r")}, false, {}}),
+    [](const ::testing::TestParamInfo<FootnoteTableCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
