@@ -721,11 +721,24 @@ void CF_OLEOutStorage::WriteNames() {
     return std::string_view(bytes).substr(starts[r], starts[r + 1] - starts[r]);
   };
   SortByHigh32(rows);
+  // Rows now go in hash order through bytes laid out in id order: fetch a
+  // little ahead, so the reads overlap instead of waiting one by one.
+  constexpr std::size_t kAhead = 16;
+  auto prefetch = [&](std::size_t i) {
+    if (i < rows.size()) __builtin_prefetch(bytes.data() + starts[static_cast<std::uint32_t>(rows[i])]);
+  };
+  auto prefetchStart = [&](std::size_t i) {
+    if (i < rows.size()) __builtin_prefetch(&starts[static_cast<std::uint32_t>(rows[i])]);
+  };
   // HashName keeps little of a long name, so equal hashes come in runs:
   // each run is put in the order of the names' bytes.
   for (std::size_t i = 0; i < rows.size();) {
-    std::size_t j = i + 1;
-    while (j < rows.size() && (rows[j] >> 32) == (rows[i] >> 32)) ++j;
+    std::size_t j = i;
+    do {
+      prefetchStart(j + 2 * kAhead);
+      prefetch(j + kAhead);
+      ++j;
+    } while (j < rows.size() && (rows[j] >> 32) == (rows[i] >> 32));
     if (j - i > 1) {
       std::sort(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(j),
                 [&](std::uint64_t a, std::uint64_t b) { return nameOf(a) < nameOf(b); });
@@ -736,7 +749,10 @@ void CF_OLEOutStorage::WriteNames() {
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);
   m_Container->Write(word, 4);
-  for (const std::uint64_t row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    prefetchStart(i + 2 * kAhead);
+    prefetch(i + kAhead);
+    const std::uint64_t row = rows[i];
     const std::string_view name = nameOf(row);
     unsigned char len[2];
     PutU16(len, static_cast<std::uint16_t>(name.size()));
