@@ -683,6 +683,20 @@ void CF_OLEOutStorage::WriteNames() {
   std::vector<std::uint32_t> starts;
   std::vector<std::uint32_t> ids;
   std::vector<std::uint64_t> rows;  // HashName << 32 | r
+  {
+    std::size_t total = 0;
+    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
+      if (!(m_NameFlags[id] & kNameUsed)) continue;
+      const Name& n = m_Names[id];
+      if (n.folder == kNone) {
+        total += TextOf(n.text).size();
+      } else {
+        total += std::size_t{m_Folders[n.folder].prefixLength} + 1 + (n.text == kIndexText ? 0 : TextOf(n.text).size());
+      }
+    }
+    if (total > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
+    bytes.reserve(total);
+  }
   starts.reserve(std::size_t{m_UsedNameCount} + 1);
   ids.reserve(m_UsedNameCount);
   rows.reserve(m_UsedNameCount);
