@@ -1,7 +1,6 @@
 #include "container/cf_ole_out_storage.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -56,28 +55,6 @@ std::uint64_t ChildHash(std::uint32_t folder, std::uint32_t text, std::uint32_t 
 // The directory's order: element numbers as signed values, then name ids.
 std::uint64_t DirectoryKey(std::uint32_t name, std::uint32_t elementNumber) {
   return cf_hash::Pair(elementNumber ^ 0x80000000u, name);
-}
-
-// Sorts 64-bit keys by their upper 32 bits (stable, a byte a pass; a byte
-// that every key shares takes no pass).
-void SortByHigh32(std::vector<std::uint64_t>& keys) {
-  std::array<std::array<std::uint32_t, 256>, 4> counts{};
-  for (const std::uint64_t k : keys) {
-    for (std::size_t d = 0; d < 4; ++d) ++counts[d][(k >> (32 + 8 * d)) & 0xFF];
-  }
-  std::vector<std::uint64_t> other(keys.size());
-  for (std::size_t d = 0; d < 4; ++d) {
-    auto& c = counts[d];
-    if (std::any_of(c.begin(), c.end(), [&](std::uint32_t n) { return n == keys.size(); })) continue;
-    std::uint32_t at = 0;
-    for (auto& n : c) {
-      const std::uint32_t here = n;
-      n = at;
-      at += here;
-    }
-    for (const std::uint64_t k : keys) other[c[(k >> (32 + 8 * d)) & 0xFF]++] = k;
-    keys.swap(other);
-  }
 }
 
 }  // namespace
@@ -676,104 +653,97 @@ void CF_OLEOutStorage::WriteNames() {
     char hex[8];
     prefixes.append(hex, Hex(folder.index, hex));
   }
-  // The used names' bytes side by side in the order of their ids (row r is
-  // bytes[starts[r], starts[r + 1]), name id ids[r]), read in the order of
-  // their ids and written in the order of their hashes.
-  std::string bytes;
-  std::vector<std::uint32_t> starts;
-  std::vector<std::uint32_t> ids;
-  std::vector<std::uint64_t> rows;  // HashName << 32 | r
-  {
-    std::size_t total = 0;
-    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
-      if (!(m_NameFlags[id] & kNameUsed)) continue;
-      const Name& n = m_Names[id];
-      if (n.folder == kNone) {
-        total += TextOf(n.text).size();
-      } else {
-        total += std::size_t{m_Folders[n.folder].prefixLength} + 1 + (n.text == kIndexText ? 0 : TextOf(n.text).size());
-      }
-    }
-    if (total > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
-    bytes.reserve(total);
-  }
-  starts.reserve(std::size_t{m_UsedNameCount} + 1);
-  ids.reserve(m_UsedNameCount);
-  rows.reserve(m_UsedNameCount);
-  for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
-    if (!(m_NameFlags[id] & kNameUsed)) continue;
-    const std::size_t start = bytes.size();
+  std::string name;
+  auto compose = [&](std::uint32_t id) {
+    name.clear();
     const Name& n = m_Names[id];
     if (n.folder == kNone) {
-      bytes.append(TextOf(n.text));
-    } else {
-      bytes.append(prefixes, prefixStart[n.folder], m_Folders[n.folder].prefixLength);
-      if (n.text == kIndexText) {
-        bytes += kCF_IndexMark;
-      } else {
-        bytes += kCF_MemberMark;
-        bytes.append(TextOf(n.text));
-      }
+      name.append(TextOf(n.text));
+      return;
     }
-    if (bytes.size() > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
-    const auto r = static_cast<std::uint32_t>(ids.size());
-    starts.push_back(static_cast<std::uint32_t>(start));
-    ids.push_back(id);
-    rows.push_back(cf_hash::Pair(HashName(std::string_view(bytes).substr(start)), r));
+    name.append(prefixes, prefixStart[n.folder], m_Folders[n.folder].prefixLength);
+    if (n.text == kIndexText) {
+      name += kCF_IndexMark;
+    } else {
+      name += kCF_MemberMark;
+      name.append(TextOf(n.text));
+    }
+  };
+
+  // The stored order is by HashName, then by bytes. The names are read in
+  // the order of their ids and dealt into buckets by the hash's top bits,
+  // each bucket a run of records {u32 hash, u32 id (stored form), u16
+  // length (stored form), bytes}; a bucket is then sorted where it lies and
+  // written from there, so no pass reads the names in a scattered order.
+  constexpr unsigned kBucketBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  constexpr std::size_t kHead = 10;
+  std::vector<std::uint32_t> hashes;
+  hashes.reserve(m_UsedNameCount);
+  std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
+  for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
+    if (!(m_NameFlags[id] & kNameUsed)) continue;
+    compose(id);
+    const std::uint32_t h = HashName(name);
+    hashes.push_back(h);
+    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + name.size();
   }
-  starts.push_back(static_cast<std::uint32_t>(bytes.size()));
+  for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
+  std::vector<unsigned char> records(bucketStart[kBuckets]);
+  {
+    std::vector<std::size_t> at(bucketStart.begin(), bucketStart.end() - 1);
+    std::size_t k = 0;
+    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
+      if (!(m_NameFlags[id] & kNameUsed)) continue;
+      compose(id);
+      const std::uint32_t h = hashes[k++];
+      unsigned char* p = records.data() + at[h >> (32 - kBucketBits)];
+      std::memcpy(p, &h, 4);
+      PutU32(p + 4, id);
+      PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
+      std::memcpy(p + kHead, name.data(), name.size());
+      at[h >> (32 - kBucketBits)] += kHead + name.size();
+    }
+  }
   // Nothing past this point needs the tables.
+  hashes = {};
   prefixes = std::string();
   prefixStart = {};
+  name = std::string();
   m_Names = {};
   m_NameFlags = {};
   m_Folders = {};
   m_TextBytes = std::string();
   m_TextStarts = {};
-  auto nameOf = [&](std::uint64_t row) {
-    const auto r = static_cast<std::uint32_t>(row);
-    return std::string_view(bytes).substr(starts[r], starts[r + 1] - starts[r]);
-  };
-  SortByHigh32(rows);
-  // Rows now go in hash order through bytes laid out in id order: fetch a
-  // little ahead, so the reads overlap instead of waiting one by one.
-  constexpr std::size_t kAhead = 16;
-  auto prefetch = [&](std::size_t i) {
-    if (i < rows.size()) __builtin_prefetch(bytes.data() + starts[static_cast<std::uint32_t>(rows[i])]);
-  };
-  auto prefetchStart = [&](std::size_t i) {
-    if (i < rows.size()) __builtin_prefetch(&starts[static_cast<std::uint32_t>(rows[i])]);
-  };
-  // HashName keeps little of a long name, so equal hashes come in runs:
-  // each run is put in the order of the names' bytes.
-  for (std::size_t i = 0; i < rows.size();) {
-    std::size_t j = i;
-    do {
-      prefetchStart(j + 2 * kAhead);
-      prefetch(j + kAhead);
-      ++j;
-    } while (j < rows.size() && (rows[j] >> 32) == (rows[i] >> 32));
-    if (j - i > 1) {
-      std::sort(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(j),
-                [&](std::uint64_t a, std::uint64_t b) { return nameOf(a) < nameOf(b); });
-    }
-    i = j;
-  }
 
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);
   m_Container->Write(word, 4);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    prefetchStart(i + 2 * kAhead);
-    prefetch(i + kAhead);
-    const std::uint64_t row = rows[i];
-    const std::string_view name = nameOf(row);
-    unsigned char len[2];
-    PutU16(len, static_cast<std::uint16_t>(name.size()));
-    m_Container->Write(len, 2);
-    m_Container->Write(name.data(), static_cast<std::uint32_t>(name.size()));
-    PutU32(word, ids[static_cast<std::uint32_t>(row)]);
-    m_Container->Write(word, 4);
+  auto hashOf = [&](std::size_t r) {
+    std::uint32_t h;
+    std::memcpy(&h, records.data() + r, 4);
+    return h;
+  };
+  auto bytesOf = [&](std::size_t r) {
+    return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead), GetU16(records.data() + r + 8));
+  };
+  std::vector<std::size_t> bucket;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    bucket.clear();
+    for (std::size_t r = bucketStart[b]; r < bucketStart[b + 1]; r += kHead + GetU16(records.data() + r + 8)) {
+      bucket.push_back(r);
+    }
+    std::sort(bucket.begin(), bucket.end(), [&](std::size_t x, std::size_t y) {
+      const std::uint32_t hx = hashOf(x), hy = hashOf(y);
+      return hx != hy ? hx < hy : bytesOf(x) < bytesOf(y);
+    });
+    for (const std::size_t r : bucket) {
+      const unsigned char* p = records.data() + r;
+      const std::uint16_t n = GetU16(p + 8);
+      m_Container->Write(p + 8, 2);
+      m_Container->Write(p + kHead, n);
+      m_Container->Write(p + 4, 4);
+    }
   }
 }
 
