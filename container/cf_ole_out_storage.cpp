@@ -719,26 +719,28 @@ void CF_OLEOutStorage::WriteNames() {
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);
   m_Container->Write(word, 4);
-  auto hashOf = [&](std::size_t r) {
-    std::uint32_t h;
-    std::memcpy(&h, records.data() + r, 4);
-    return h;
-  };
   auto bytesOf = [&](std::size_t r) {
     return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead), GetU16(records.data() + r + 8));
   };
-  std::vector<std::size_t> bucket;
+  // Sorted as (hash, place in the bucket) keys, so most comparisons are
+  // settled without going back to the records.
+  std::vector<std::size_t> places;
+  std::vector<std::uint64_t> keys;
   for (std::size_t b = 0; b < kBuckets; ++b) {
-    bucket.clear();
+    places.clear();
+    keys.clear();
     for (std::size_t r = bucketStart[b]; r < bucketStart[b + 1]; r += kHead + GetU16(records.data() + r + 8)) {
-      bucket.push_back(r);
+      std::uint32_t h;
+      std::memcpy(&h, records.data() + r, 4);
+      keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
+      places.push_back(r);
     }
-    std::sort(bucket.begin(), bucket.end(), [&](std::size_t x, std::size_t y) {
-      const std::uint32_t hx = hashOf(x), hy = hashOf(y);
-      return hx != hy ? hx < hy : bytesOf(x) < bytesOf(y);
+    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
+      if ((x >> 32) != (y >> 32)) return x < y;
+      return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
     });
-    for (const std::size_t r : bucket) {
-      const unsigned char* p = records.data() + r;
+    for (const std::uint64_t k : keys) {
+      const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(k)];
       const std::uint16_t n = GetU16(p + 8);
       m_Container->Write(p + 8, 2);
       m_Container->Write(p + kHead, n);
