@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "container/cf_name_composer.h"
@@ -14,9 +15,10 @@
 namespace {
 
 constexpr std::uint32_t kMaxNameLength = 0xFFFF;
+constexpr std::uint32_t kNone = CF_OLEOutStorage::kNone;
 
 // A full name as a message can show it: marks and control bytes as \xNN.
-std::string Printable(const std::string& name) {
+std::string Printable(std::string_view name) {
   std::string out;
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) {
@@ -28,6 +30,31 @@ std::string Printable(const std::string& name) {
     }
   }
   return out;
+}
+
+// n in upper-case hex, as a folder's prefix holds it; returns the length.
+std::size_t Hex(std::uint32_t n, char* out) {
+  char digits[8];
+  std::size_t k = 0;
+  do {
+    digits[k++] = "0123456789ABCDEF"[n & 0xF];
+    n >>= 4;
+  } while (n);
+  for (std::size_t i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
+  return k;
+}
+
+bool HasMark(std::string_view text) {
+  return text.find(kCF_MemberMark) != std::string_view::npos || text.find(kCF_IndexMark) != std::string_view::npos;
+}
+
+std::uint64_t ChildHash(std::uint32_t folder, std::uint32_t text, std::uint32_t elementNumber) {
+  return (cf_hash::Pair(folder, text) * 0x9E3779B97F4A7C15ull) ^ elementNumber;
+}
+
+// The directory's order: element numbers as signed values, then name ids.
+std::uint64_t DirectoryKey(std::uint32_t name, std::uint32_t elementNumber) {
+  return cf_hash::Pair(elementNumber ^ 0x80000000u, name);
 }
 
 }  // namespace
@@ -45,6 +72,7 @@ CF_OLEOutStorage::~CF_OLEOutStorage() = default;
 
 void CF_OLEOutStorage::CheckWritable() const {
   if (m_Finished) ThrowFilterException("The code file is already complete");
+  if (m_Released) ThrowFilterException("The code file is incomplete");
 }
 
 void CF_OLEOutStorage::SetProperty(std::uint32_t id, const Variant& value) {
@@ -52,138 +80,300 @@ void CF_OLEOutStorage::SetProperty(std::uint32_t id, const Variant& value) {
   m_Properties.Set(Property(id, value));
 }
 
-void CF_OLEOutStorage::FlatIndex::Place(const Slot& slot) {
-  const std::size_t mask = m_Slots.size() - 1;
-  std::size_t i = slot.tag & mask;
-  while (m_Slots[i].valuePlusOne != 0) i = (i + 1) & mask;
-  m_Slots[i] = slot;
-}
+// ---- texts and names
 
-void CF_OLEOutStorage::FlatIndex::Add(std::uint64_t hash, std::uint32_t value) {
-  // At most half full, so probes stay short.
-  if (2 * (m_Used + 1) > m_Slots.size()) {
-    std::vector<Slot> old = std::move(m_Slots);
-    m_Slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
-    for (const Slot& slot : old) {
-      if (slot.valuePlusOne != 0) Place(slot);
-    }
-    m_FoundSlot = nullptr;
-  }
-  Place(Slot{Mix(hash), value + 1});
-  ++m_Used;
-}
-
-std::uint32_t CF_OLEOutStorage::FindName(std::string_view name) {
-  const std::uint32_t* id =
-      m_NameIndex.Find(std::hash<std::string_view>()(name), [&](std::uint32_t n) { return NameOf(n) == name; });
-  return id ? *id : kNoRecord;
-}
-
-std::uint32_t CF_OLEOutStorage::NameId(const std::string& fullName, bool* created) {
-  const std::uint64_t hash = std::hash<std::string_view>()(fullName);
-  if (const std::uint32_t* id = m_NameIndex.Find(hash, [&](std::uint32_t n) { return NameOf(n) == fullName; })) {
-    return *id;
-  }
-  if (created) *created = true;
-  const auto id = static_cast<std::uint32_t>(m_NameUsed.size());
-  m_NameBytes += fullName;
-  m_NameStarts.push_back(m_NameBytes.size());
-  m_NameUsed.push_back(false);
-  m_NameIndex.Add(hash, id);
+std::uint32_t CF_OLEOutStorage::AddText(std::string_view bytes) {
+  if (m_TextBytes.size() + bytes.size() > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
+  const auto id = static_cast<std::uint32_t>(m_TextStarts.size() - 1);
+  m_TextBytes.append(bytes);
+  m_TextStarts.push_back(static_cast<std::uint32_t>(m_TextBytes.size()));
   return id;
 }
 
-CF_OLEOutStorage::Record* CF_OLEOutStorage::FindRecord(const Key& key) {
-  const std::uint64_t packed = key.Packed();
-  const std::uint32_t* at = m_RecordIndex.Find(packed, [&](std::uint32_t r) {
-    return Key{m_Records[r].entry.nameId, m_Records[r].entry.elementNumber}.Packed() == packed;
-  });
-  if (!at || m_Records[*at].replaced) return nullptr;
-  return &m_Records[*at];
+std::uint32_t CF_OLEOutStorage::InternText(std::string_view bytes) {
+  const std::uint64_t hash = cf_hash::Continue(cf_hash::kStart, bytes);
+  const std::uint32_t found = m_TextIndex.Find(hash, [&](std::uint32_t t) { return TextOf(t) == bytes; });
+  if (found != kNone) return found;
+  const std::uint32_t id = AddText(bytes);
+  m_TextIndex.Add(hash, id);
+  return id;
 }
 
-std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const std::string& fullName, std::uint32_t elementNumber,
+CF_OLEOutStorage::NameKey CF_OLEOutStorage::WholeKey(std::string_view fullName) const {
+  return NameKey{kNone, kNone, fullName, cf_hash::Continue(cf_hash::kStart, fullName)};
+}
+
+CF_OLEOutStorage::NameKey CF_OLEOutStorage::MemberKey(std::uint32_t folder, const char* name, std::string& scratch) {
+  const std::string_view member = name ? std::string_view(name) : std::string_view();
+  const Folder& f = m_Folders[folder];
+  if (HasMark(member)) {
+    scratch.clear();
+    AppendPrefix(scratch, folder);
+    scratch += kCF_MemberMark;
+    scratch.append(member);
+    return WholeKey(scratch);
+  }
+  return NameKey{folder, InternText(member), member,
+                 cf_hash::Continue(cf_hash::Byte(f.hash, kCF_MemberMark), member)};
+}
+
+CF_OLEOutStorage::NameKey CF_OLEOutStorage::IndexKey(std::uint32_t folder) const {
+  return NameKey{folder, kIndexText, {}, cf_hash::Byte(m_Folders[folder].hash, kCF_IndexMark)};
+}
+
+std::size_t CF_OLEOutStorage::KeyLength(const NameKey& key) const {
+  if (key.folder == kNone) return key.bytes.size();
+  return std::size_t{m_Folders[key.folder].prefixLength} + 1 + key.bytes.size();
+}
+
+void CF_OLEOutStorage::AppendPrefix(std::string& out, std::uint32_t folder) const {
+  const std::size_t start = out.size();
+  out.resize(start + m_Folders[folder].prefixLength);
+  // From the folder up to the root, each part placed where it ends.
+  std::size_t end = out.size();
+  for (std::uint32_t f = folder; m_Folders[f].parent != kNone; f = m_Folders[f].parent) {
+    char hex[8];
+    const std::size_t n = Hex(m_Folders[f].index, hex);
+    end -= n;
+    std::memcpy(&out[end], hex, n);
+    out[--end] = kCF_MemberMark;
+  }
+}
+
+void CF_OLEOutStorage::AppendKeyName(std::string& out, const NameKey& key) const {
+  if (key.folder == kNone) {
+    out.append(key.bytes);
+    return;
+  }
+  AppendPrefix(out, key.folder);
+  if (key.text == kIndexText) {
+    out += kCF_IndexMark;
+  } else {
+    out += kCF_MemberMark;
+    out.append(key.bytes);
+  }
+}
+
+void CF_OLEOutStorage::AppendName(std::string& out, std::uint32_t name) const {
+  const Name& n = m_Names[name];
+  if (n.folder == kNone) {
+    out.append(TextOf(n.text));
+    return;
+  }
+  AppendKeyName(out, NameKey{n.folder, n.text, n.text == kIndexText ? std::string_view() : TextOf(n.text), 0});
+}
+
+std::string CF_OLEOutStorage::PrintableKey(const NameKey& key, std::size_t limit) const {
+  std::string full;
+  AppendKeyName(full, key);
+  return Printable(std::string_view(full).substr(0, limit));
+}
+
+bool CF_OLEOutStorage::SameName(std::uint32_t name, const NameKey& key) const {
+  const Name& n = m_Names[name];
+  if (n.folder != kNone && key.folder != kNone) return n.folder == key.folder && n.text == key.text;
+  if (n.folder == kNone && key.folder == kNone) return TextOf(n.text) == key.bytes;
+  // One name made in a folder, the other given whole: compare the bytes.
+  std::string& a = m_NameScratch[0];
+  std::string& b = m_NameScratch[1];
+  a.clear();
+  b.clear();
+  AppendName(a, name);
+  AppendKeyName(b, key);
+  return a == b;
+}
+
+std::uint64_t CF_OLEOutStorage::HashOfName(std::uint32_t name) const {
+  const Name& n = m_Names[name];
+  if (n.folder == kNone) return cf_hash::Continue(cf_hash::kStart, TextOf(n.text));
+  const std::uint64_t prefix = m_Folders[n.folder].hash;
+  if (n.text == kIndexText) return cf_hash::Byte(prefix, kCF_IndexMark);
+  return cf_hash::Continue(cf_hash::Byte(prefix, kCF_MemberMark), TextOf(n.text));
+}
+
+void CF_OLEOutStorage::IndexAllNames() {
+  // Names of large folders are there already; no name was given whole yet.
+  for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
+    if (m_Folders[m_Names[n].folder].nameCount <= kShortList) m_NameIndex.Add(HashOfName(n), n);
+  }
+  m_AllNamesIndexed = true;
+}
+
+std::uint32_t CF_OLEOutStorage::FindName(const NameKey& key) {
+  if (key.folder == kNone && !m_AllNamesIndexed) IndexAllNames();
+  if (NamesIndexed(key)) return m_NameIndex.Find(key.hash, [&](std::uint32_t n) { return SameName(n, key); });
+  // Only names of this folder can be this name.
+  for (std::uint32_t n = m_Folders[key.folder].firstName; n != kNone; n = m_Names[n].next) {
+    if (m_Names[n].text == key.text) return n;
+  }
+  return kNone;
+}
+
+std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
+  const std::uint32_t found = FindName(key);
+  if (found != kNone) return found;
+  if (m_Names.size() >= kNone - 1) ThrowFilterException("The code file has too many names");
+  const auto id = static_cast<std::uint32_t>(m_Names.size());
+  const std::uint32_t text = key.folder == kNone ? AddText(key.bytes) : key.text;
+  Name name{key.folder, text, kNone, kNone};
+  std::uint32_t inFolder = 0;
+  if (key.folder != kNone) {
+    Folder& f = m_Folders[key.folder];
+    name.next = f.firstName;
+    f.firstName = id;
+    inFolder = ++f.nameCount;
+  }
+  m_Names.push_back(name);
+  m_NameFlags.push_back(0);
+  if (m_AllNamesIndexed || key.folder == kNone || inFolder > kShortList + 1) {
+    m_NameIndex.Add(key.hash, id);
+  } else if (inFolder == kShortList + 1) {
+    // The folder outgrows its list: all its names go to the index.
+    for (std::uint32_t n = id; n != kNone; n = m_Names[n].next) m_NameIndex.Add(HashOfName(n), n);
+  }
+  if (created) *created = true;
+  return id;
+}
+
+// ---- records and streams
+
+std::uint32_t CF_OLEOutStorage::FindRecord(std::uint32_t name, std::uint32_t elementNumber, bool withGone) const {
+  std::uint32_t r = m_Names[name].record;
+  if (r == kNone) return kNone;
+  if (m_Records[r].elementNumber != elementNumber) {
+    if (!(m_NameFlags[name] & kNameHasMore)) return kNone;
+    r = m_MoreRecords.Find(cf_hash::Pair(name, elementNumber), [&](std::uint32_t k) {
+      return m_Records[k].name == name && m_Records[k].elementNumber == elementNumber;
+    });
+    if (r == kNone) return kNone;
+  }
+  return withGone || !(m_Records[r].flags & kRecordGone) ? r : kNone;
+}
+
+std::uint32_t CF_OLEOutStorage::PlaceRecord(std::uint32_t name, std::uint32_t elementNumber, const Record& record) {
+  // A key that had a record (a rewritten index, a key renamed away) takes
+  // its place again.
+  const std::uint32_t before = FindRecord(name, elementNumber, true);
+  if (before != kNone) {
+    m_Records[before] = record;
+    return before;
+  }
+  const auto r = static_cast<std::uint32_t>(m_Records.size());
+  if (r >= kNone - 1) ThrowFilterException("The code file has too many streams");
+  m_Records.push_back(record);
+  if (m_Names[name].record == kNone) {
+    m_Names[name].record = r;
+  } else {
+    m_MoreRecords.Add(cf_hash::Pair(name, elementNumber), r);
+    m_NameFlags[name] |= kNameHasMore;
+  }
+  return r;
+}
+
+void CF_OLEOutStorage::AddOpen(CF_OLEOutStream& stream) {
+  stream.SetOpenSlot(static_cast<std::uint32_t>(m_Open.size()));
+  m_Open.push_back(&stream);
+}
+
+void CF_OLEOutStorage::RemoveOpen(CF_OLEOutStream& stream) noexcept {
+  const std::uint32_t slot = stream.OpenSlot();
+  if (slot >= m_Open.size() || m_Open[slot] != &stream) return;
+  m_Open[slot] = m_Open.back();
+  m_Open[slot]->SetOpenSlot(slot);
+  m_Open.pop_back();
+}
+
+std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const NameKey& key, std::uint32_t elementNumber,
                                                              std::uint32_t compressMode, bool isIndex) {
   CheckWritable();
-  if (fullName.size() > kMaxNameLength) {
-    ThrowFilterException("The stream name '%s' is too long for the code file", Printable(fullName.substr(0, 64)).c_str());
+  if (KeyLength(key) > kMaxNameLength) {
+    ThrowFilterException("The stream name '%s' is too long for the code file", PrintableKey(key, 64).c_str());
   }
   if (!m_CompressionAllowed || (compressMode != kCF_Deflate && compressMode != kCF_Choose)) compressMode = kCF_Store;
   bool newName = false;
-  const std::uint32_t nameId = NameId(fullName, &newName);
-  const Key key{nameId, elementNumber};
+  const std::uint32_t nameId = NameId(key, &newName);
   // A name entered just now has no record yet.
-  if (Record* present = newName ? nullptr : FindRecord(key)) {
+  if (const std::uint32_t present = newName ? kNone : FindRecord(nameId, elementNumber); present != kNone) {
     // Only a folder's own index is ever rewritten, and never while open.
-    if (!isIndex || !present->isIndex || present->open) {
-      ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(fullName).c_str(),
+    const std::uint8_t flags = m_Records[present].flags;
+    if (!isIndex || !(flags & kRecordIndex) || (flags & kRecordOpen)) {
+      ThrowFilterException("The code file already holds the stream '%s' number %u", PrintableKey(key).c_str(),
                            static_cast<unsigned>(elementNumber));
     }
-    present->replaced = true;
   }
+  m_Open.reserve(m_Open.size() + 1);
   const CF_StreamEntry entry{nameId, elementNumber, compressMode, kCF_Open};
-  auto stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry);
-  AddRecord(Record{entry, stream.get(), isIndex}, newName);
-  return stream;
-}
-
-void CF_OLEOutStorage::AddRecord(const Record& record, bool keyIsNew) {
-  const auto index = static_cast<std::uint32_t>(m_Records.size());
-  const std::uint64_t packed = Key{record.entry.nameId, record.entry.elementNumber}.Packed();
-  m_Records.push_back(record);
-  // A key seen before (a rewritten index, a name renamed away) keeps its slot.
-  const std::uint32_t* at = keyIsNew ? nullptr : m_RecordIndex.Find(packed, [&](std::uint32_t r) {
-    return Key{m_Records[r].entry.nameId, m_Records[r].entry.elementNumber}.Packed() == packed;
-  });
-  if (at) {
-    m_RecordIndex.SetFound(index);
-  } else {
-    m_RecordIndex.Add(packed, index);
+  const Record record{nameId, elementNumber, kCF_Open, static_cast<std::uint8_t>(compressMode),
+                      static_cast<std::uint8_t>(kRecordOpen | (isIndex ? kRecordIndex : 0))};
+  const std::uint32_t r = PlaceRecord(nameId, elementNumber, record);
+  std::unique_ptr<CF_OLEOutStream> stream;
+  try {
+    stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry, r);
+  } catch (...) {
+    m_Failed = true;  // a record without its stream
+    throw;
   }
+  AddOpen(*stream);
+  return stream;
 }
 
 std::unique_ptr<CF_OutStream> CF_OLEOutStorage::CreateStream(const char* fullName, std::uint32_t elementNumber,
                                                              std::uint32_t compressMode) {
-  return NewStream(fullName ? fullName : "", elementNumber, compressMode, false);
+  return NewStream(WholeKey(fullName ? fullName : ""), elementNumber, compressMode, false);
 }
 
 void CF_OLEOutStorage::RenameStream(const char* oldName, std::uint32_t oldNumber, const char* newName,
                                     std::uint32_t newNumber) {
   CheckWritable();
-  const std::string old_name = oldName ? oldName : "";
-  const std::string new_name = newName ? newName : "";
-  const std::uint32_t oldId = FindName(old_name);
-  Record* record = oldId == kNoRecord ? nullptr : FindRecord(Key{oldId, oldNumber});
-  if (!record || !record->open) {
-    ThrowFilterException("The code file has no open stream '%s' number %u", Printable(old_name).c_str(),
-                         static_cast<unsigned>(oldNumber));
-  }
-  if (new_name.size() > kMaxNameLength) ThrowFilterException("The stream name is too long for the code file");
-  const Key key{NameId(new_name), newNumber};
-  if (FindRecord(key)) {
-    ThrowFilterException("The code file already holds the stream '%s' number %u", Printable(new_name).c_str(),
-                         static_cast<unsigned>(newNumber));
-  }
-  CF_OLEOutStream* stream = record->open;
-  record->replaced = true;
-  const CF_StreamEntry entry{key.nameId, key.elementNumber, kCF_Store, kCF_Open};
-  stream->SetKey(entry);
-  AddRecord(Record{entry, stream, false});
+  Rename(WholeKey(oldName ? oldName : ""), oldNumber, WholeKey(newName ? newName : ""), newNumber);
 }
 
-void CF_OLEOutStorage::RegisterClosedStream(const CF_StreamEntry& entry) {
-  Record* record = FindRecord(Key{entry.nameId, entry.elementNumber});
-  if (!record) {
-    m_Failed = true;
-    ThrowFilterException("A stream of the code file closed without its directory record");
+void CF_OLEOutStorage::Rename(const NameKey& oldKey, std::uint32_t oldNumber, const NameKey& newKey,
+                              std::uint32_t newNumber) {
+  const std::uint32_t oldId = FindName(oldKey);
+  const std::uint32_t r = oldId == kNone ? kNone : FindRecord(oldId, oldNumber);
+  if (r == kNone || !(m_Records[r].flags & kRecordOpen)) {
+    ThrowFilterException("The code file has no open stream '%s' number %u", PrintableKey(oldKey).c_str(),
+                         static_cast<unsigned>(oldNumber));
   }
-  record->entry.compressMode = entry.compressMode;
-  record->entry.chunkListOffset = entry.chunkListOffset;
-  record->open = nullptr;
-  if (entry.nameId < m_NameUsed.size() && !m_NameUsed[entry.nameId]) {
-    m_NameUsed[entry.nameId] = true;
+  if (KeyLength(newKey) > kMaxNameLength) ThrowFilterException("The stream name is too long for the code file");
+  const std::uint32_t newId = NameId(newKey);
+  if (FindRecord(newId, newNumber) != kNone) {
+    ThrowFilterException("The code file already holds the stream '%s' number %u", PrintableKey(newKey).c_str(),
+                         static_cast<unsigned>(newNumber));
+  }
+  CF_OLEOutStream* stream = nullptr;
+  for (CF_OLEOutStream* open : m_Open) {
+    if (open->Record() == r) stream = open;
+  }
+  if (!stream) ThrowFilterException("The code file has no open stream '%s' number %u", PrintableKey(oldKey).c_str(),
+                                    static_cast<unsigned>(oldNumber));
+  const Record record{newId, newNumber, kCF_Open, static_cast<std::uint8_t>(kCF_Store), kRecordOpen};
+  const std::uint32_t placed = PlaceRecord(newId, newNumber, record);
+  m_Records[r].flags = kRecordGone;
+  stream->SetKey(newId, newNumber, placed);
+}
+
+void CF_OLEOutStorage::StreamClosed(CF_OLEOutStream& stream) noexcept {
+  RemoveOpen(stream);
+  const std::uint32_t r = stream.Record();
+  if (r >= m_Records.size()) return;
+  const CF_StreamEntry& e = stream.GetEntry();
+  Record& record = m_Records[r];
+  record.compressMode = static_cast<std::uint8_t>(e.compressMode);
+  record.chunkListOffset = e.chunkListOffset;
+  record.flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  if (!(m_NameFlags[record.name] & kNameUsed)) {
+    m_NameFlags[record.name] |= kNameUsed;
     ++m_UsedNameCount;
   }
+}
+
+void CF_OLEOutStorage::StreamAbandoned(CF_OLEOutStream& stream) noexcept {
+  RemoveOpen(stream);
+  const std::uint32_t r = stream.Record();
+  if (r < m_Records.size()) m_Records[r].flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  if (!m_Finished) m_Failed = true;
 }
 
 std::uint32_t CF_OLEOutStorage::WriteChunk(const void* data, std::uint32_t length) {
@@ -197,10 +387,14 @@ std::unique_ptr<CF_StreamBuffers> CF_OLEOutStorage::LendBuffers() {
   if (m_SpareBuffers.empty()) return std::make_unique<CF_StreamBuffers>();
   std::unique_ptr<CF_StreamBuffers> buffers = std::move(m_SpareBuffers.back());
   m_SpareBuffers.pop_back();
+  buffers->chunks.clear();
   return buffers;
 }
 
 void CF_OLEOutStorage::TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers) noexcept {
+  // A chunk list of a large stream is not kept for the small ones after it.
+  if (buffers->chunks.capacity() > 4096) buffers->chunks = {};
+  if (buffers->list.capacity() > 65536) buffers->list = {};
   // Kept for as many streams as were open at once; past what reserve gives,
   // a buffer is simply freed (no allocation that could throw).
   if (m_SpareBuffers.size() < m_SpareBuffers.capacity()) {
@@ -214,79 +408,345 @@ void CF_OLEOutStorage::TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers
   }
 }
 
-void CF_OLEOutStorage::StreamAbandoned(const CF_OLEOutStream& stream) noexcept {
-  const CF_StreamEntry& e = stream.GetEntry();
-  Record* record = FindRecord(Key{e.nameId, e.elementNumber});
-  if (record && record->open == &stream) record->open = nullptr;
-  if (!m_Finished) m_Failed = true;
-}
+// ---- folders
 
-CF_OLEOutStorage::FolderState& CF_OLEOutStorage::FolderOpened(const std::string& prefix) {
+std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t index) {
   CheckWritable();
-  const std::uint64_t hash = std::hash<std::string_view>()(prefix);
-  const std::uint32_t* n = m_PrefixIndex.Find(hash, [&](std::uint32_t k) { return PrefixOf(k) == prefix; });
-  FolderState* state = nullptr;
-  if (n) {
-    state = &m_Folders[*n];
+  std::uint32_t f = kNone;
+  if (parent == kNone) {
+    f = m_Root;
+  } else if (m_Folders[parent].subCount > kShortList) {
+    f = m_FolderIndex.Find(cf_hash::Pair(parent, index),
+                           [&](std::uint32_t k) { return m_Folders[k].parent == parent && m_Folders[k].index == index; });
   } else {
-    const auto k = static_cast<std::uint32_t>(m_Folders.size());
-    state = &m_Folders.emplace_back();
-    m_PrefixBytes += prefix;
-    m_PrefixStarts.push_back(m_PrefixBytes.size());
-    m_PrefixIndex.Add(hash, k);
-  }
-  ++state->openObjects;
-  return *state;
-}
-
-std::uint32_t CF_OLEOutStorage::AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber) {
-  CheckWritable();
-  const auto next = static_cast<std::uint32_t>(state.children.size());
-  return state.children.try_emplace(ChildKey{name ? name : "", elementNumber}, next).first->second;
-}
-
-void CF_OLEOutStorage::RenumberFolder(FolderState& state, std::span<const std::uint32_t> table) {
-  CheckWritable();
-  for (const auto& [child, index] : state.children) {
-    const auto n = static_cast<std::int32_t>(child.elementNumber);
-    if (n < 0 || static_cast<std::size_t>(n) >= table.size()) {
-      ThrowFilterException("No folder number for element %d", static_cast<int>(n));
+    for (std::uint32_t k = m_Folders[parent].firstSub; k != kNone; k = m_Folders[k].nextSibling) {
+      if (m_Folders[k].index == index) {
+        f = k;
+        break;
+      }
     }
   }
-  for (auto& [child, index] : state.children) index = table[child.elementNumber];
+  if (f == kNone) {
+    if (m_Folders.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
+    f = static_cast<std::uint32_t>(m_Folders.size());
+    Folder folder{parent, index, cf_hash::kStart, 0};
+    if (parent == kNone) {
+      m_Root = f;
+    } else {
+      char hex[8];
+      const std::size_t n = Hex(index, hex);
+      Folder& p = m_Folders[parent];
+      folder.hash = cf_hash::Continue(cf_hash::Byte(p.hash, kCF_MemberMark), std::string_view(hex, n));
+      folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
+      folder.nextSibling = p.firstSub;
+      p.firstSub = f;
+      ++p.subCount;
+    }
+    m_Folders.push_back(folder);
+    if (parent != kNone) {
+      const std::uint32_t count = m_Folders[parent].subCount;
+      if (count > kShortList + 1) {
+        m_FolderIndex.Add(cf_hash::Pair(parent, index), f);
+      } else if (count == kShortList + 1) {
+        for (std::uint32_t k = f; k != kNone; k = m_Folders[k].nextSibling) {
+          m_FolderIndex.Add(cf_hash::Pair(parent, m_Folders[k].index), k);
+        }
+      }
+    }
+  }
+  ++m_Folders[f].openObjects;
+  return f;
 }
 
-void CF_OLEOutStorage::FolderClosed(const std::string& prefix, FolderState& state) {
-  if (m_Finished) return;
-  if (state.openObjects == 0) return;
-  if (--state.openObjects > 0) return;
+std::uint32_t CF_OLEOutStorage::OpenRootFolder() { return OpenFolder(kNone, 0); }
+
+std::uint32_t CF_OLEOutStorage::OpenSubFolder(std::uint32_t folder, const char* name, std::uint32_t elementNumber) {
+  CheckWritable();
+  const std::uint32_t text = InternText(name ? name : "");
+  auto same = [&](std::uint32_t k) {
+    const Child& child = m_Children[k];
+    return child.text == text && child.elementNumber == elementNumber && child.folder == folder;
+  };
+  std::uint32_t c = kNone;
+  if (m_Folders[folder].childCount > kShortList) {
+    c = m_ChildIndex.Find(ChildHash(folder, text, elementNumber), same);
+  } else {
+    for (std::uint32_t k = m_Folders[folder].firstChild; k != kNone; k = m_Children[k].next) {
+      if (same(k)) {
+        c = k;
+        break;
+      }
+    }
+  }
+  std::uint32_t index = 0;
+  if (c != kNone) {
+    index = m_Children[c].index;
+  } else {
+    if (m_Children.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
+    Folder& f = m_Folders[folder];
+    index = f.childCount;
+    const auto id = static_cast<std::uint32_t>(m_Children.size());
+    m_Children.push_back(Child{folder, text, elementNumber, index, f.firstChild});
+    f.firstChild = id;
+    const std::uint32_t count = ++f.childCount;
+    if (count > kShortList + 1) {
+      m_ChildIndex.Add(ChildHash(folder, text, elementNumber), id);
+    } else if (count == kShortList + 1) {
+      for (std::uint32_t k = id; k != kNone; k = m_Children[k].next) {
+        const Child& child = m_Children[k];
+        m_ChildIndex.Add(ChildHash(folder, child.text, child.elementNumber), k);
+      }
+    }
+  }
+  return OpenFolder(folder, index);
+}
+
+std::unique_ptr<CF_OutStream> CF_OLEOutStorage::CreateFolderStream(std::uint32_t folder, const char* name,
+                                                                   std::uint32_t elementNumber,
+                                                                   std::uint32_t compressMode) {
+  CheckWritable();
+  return NewStream(MemberKey(folder, name, m_KeyScratch[0]), elementNumber, compressMode, false);
+}
+
+void CF_OLEOutStorage::RenameFolderStream(std::uint32_t folder, const char* oldName, std::uint32_t oldNumber,
+                                          const char* newName, std::uint32_t newNumber) {
+  CheckWritable();
+  const NameKey oldKey = MemberKey(folder, oldName, m_KeyScratch[0]);
+  const NameKey newKey = MemberKey(folder, newName, m_KeyScratch[1]);
+  Rename(oldKey, oldNumber, newKey, newNumber);
+}
+
+void CF_OLEOutStorage::RenumberFolder(std::uint32_t folder, std::span<const std::uint32_t> table) {
+  CheckWritable();
+  // A child outside the table is named as the index would list it first.
+  const Child* outside = nullptr;
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
+    const Child& child = m_Children[c];
+    const auto n = static_cast<std::int32_t>(child.elementNumber);
+    if (n >= 0 && static_cast<std::size_t>(n) < table.size()) continue;
+    if (!outside || CF_ChildKey{std::string(TextOf(child.text)), child.elementNumber} <
+                        CF_ChildKey{std::string(TextOf(outside->text)), outside->elementNumber}) {
+      outside = &child;
+    }
+  }
+  if (outside) {
+    ThrowFilterException("No folder number for element %d", static_cast<int>(outside->elementNumber));
+  }
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
+    m_Children[c].index = table[m_Children[c].elementNumber];
+  }
+}
+
+void CF_OLEOutStorage::FolderClosed(std::uint32_t folder) {
+  if (m_Finished || m_Released || folder >= m_Folders.size()) return;
+  Folder& f = m_Folders[folder];
+  if (f.openObjects == 0) return;
+  if (--f.openObjects > 0) return;
   try {
-    WriteFolderIndex(prefix, state);
+    WriteFolderIndex(folder);
   } catch (...) {
     m_Failed = true;
     throw;
   }
 }
 
-void CF_OLEOutStorage::FolderAbandoned(FolderState& state) noexcept {
+void CF_OLEOutStorage::FolderAbandoned(std::uint32_t folder) noexcept {
   if (m_Finished) return;
-  if (state.openObjects > 0) --state.openObjects;
+  if (!m_Released && folder < m_Folders.size() && m_Folders[folder].openObjects > 0) {
+    --m_Folders[folder].openObjects;
+  }
   m_Failed = true;
 }
 
-void CF_OLEOutStorage::WriteFolderIndex(const std::string& prefix, const FolderState& state) {
-  std::unique_ptr<CF_OLEOutStream> index = NewStream(CF_NameComposer(prefix).ComposeIndexName(), 0, kCF_Choose, true);
-  std::vector<unsigned char> record;
-  for (const auto& [child, folderIndex] : state.children) {
-    const std::size_t n = child.name.size() + 1;
-    record.assign(n + 12, 0);
-    PutU32(record.data(), static_cast<std::uint32_t>(n));
-    std::copy(child.name.begin(), child.name.end(), record.begin() + 4);
-    PutU32(record.data() + 4 + n, child.elementNumber);
-    PutU32(record.data() + 8 + n, folderIndex);
-    index->Write(record.data(), static_cast<std::uint32_t>(record.size()));
+void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
+  std::unique_ptr<CF_OLEOutStream> index = NewStream(IndexKey(folder), 0, kCF_Choose, true);
+  // The children by name bytes, then signed element number:
+  //   u32 name length + 1, the name and a NUL, u32 element number, u32 folder index.
+  std::vector<const Child*>& children = m_ChildScratch;
+  children.clear();
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
+    children.push_back(&m_Children[c]);
+  }
+  std::sort(children.begin(), children.end(), [&](const Child* a, const Child* b) {
+    if (a->text != b->text) {
+      const std::string_view ta = TextOf(a->text), tb = TextOf(b->text);
+      if (ta != tb) return ta < tb;
+    }
+    return static_cast<std::int32_t>(a->elementNumber) < static_cast<std::int32_t>(b->elementNumber);
+  });
+  std::string& record = m_NameScratch[0];
+  for (const Child* child : children) {
+    const std::string_view name = TextOf(child->text);
+    const std::size_t n = name.size() + 1;
+    record.assign(n + 12, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(record.data());
+    PutU32(p, static_cast<std::uint32_t>(n));
+    std::memcpy(p + 4, name.data(), name.size());
+    PutU32(p + 4 + n, child->elementNumber);
+    PutU32(p + 8 + n, child->index);
+    index->Write(p, static_cast<std::uint32_t>(record.size()));
   }
   index->Close();
+}
+
+// ---- the finish
+
+std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
+  // Records are made in the order of their name ids, nearly always under one
+  // element number: then they are in the stored order already.
+  std::uint32_t entryCount = 0;
+  bool ordered = true;
+  std::uint64_t last = 0;
+  for (const Record& r : m_Records) {
+    if (r.flags & kRecordGone) continue;
+    const std::uint64_t key = DirectoryKey(r.name, r.elementNumber);
+    if (entryCount > 0 && key <= last) ordered = false;
+    last = key;
+    ++entryCount;
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+  if (!ordered) {
+    order.reserve(entryCount);
+    for (std::uint32_t r = 0; r < m_Records.size(); ++r) {
+      if (!(m_Records[r].flags & kRecordGone)) {
+        order.emplace_back(DirectoryKey(m_Records[r].name, m_Records[r].elementNumber), r);
+      }
+    }
+    std::sort(order.begin(), order.end());
+  }
+  const std::uint32_t directoryOffset = m_Container->GetPosition();
+  auto write = [&](const Record& record) {
+    unsigned char e[13];
+    PutU32(e, record.name);
+    PutU32(e + 4, record.elementNumber);
+    e[8] = record.compressMode;
+    PutU32(e + 9, record.chunkListOffset);
+    m_Container->Write(e, sizeof e);
+  };
+  if (ordered) {
+    for (const Record& r : m_Records) {
+      if (!(r.flags & kRecordGone)) write(r);
+    }
+  } else {
+    for (const auto& [key, r] : order) write(m_Records[r]);
+  }
+  return {entryCount, directoryOffset};
+}
+
+void CF_OLEOutStorage::WriteNames() {
+  // Every folder's prefix once, in the order made (a parent before its
+  // sub-folders), so a name is its folder's prefix, a mark and its text.
+  std::string prefixes;
+  std::vector<std::uint32_t> prefixStart(m_Folders.size());
+  {
+    std::size_t total = 0;
+    for (const Folder& f : m_Folders) total += f.prefixLength;
+    if (total > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
+    prefixes.reserve(total);
+  }
+  for (std::uint32_t f = 0; f < m_Folders.size(); ++f) {
+    prefixStart[f] = static_cast<std::uint32_t>(prefixes.size());
+    const Folder& folder = m_Folders[f];
+    if (folder.parent == kNone) continue;
+    prefixes.append(prefixes, prefixStart[folder.parent], m_Folders[folder.parent].prefixLength);
+    prefixes += kCF_MemberMark;
+    char hex[8];
+    prefixes.append(hex, Hex(folder.index, hex));
+  }
+  std::string name;
+  auto compose = [&](std::uint32_t id) {
+    name.clear();
+    const Name& n = m_Names[id];
+    if (n.folder == kNone) {
+      name.append(TextOf(n.text));
+      return;
+    }
+    name.append(prefixes, prefixStart[n.folder], m_Folders[n.folder].prefixLength);
+    if (n.text == kIndexText) {
+      name += kCF_IndexMark;
+    } else {
+      name += kCF_MemberMark;
+      name.append(TextOf(n.text));
+    }
+  };
+
+  // The stored order is by HashName, then by bytes. The names are read in
+  // the order of their ids and dealt into buckets by the hash's top bits,
+  // each bucket a run of records {u32 hash, u32 id (stored form), u16
+  // length (stored form), bytes}; a bucket is then sorted where it lies and
+  // written from there, so no pass reads the names in a scattered order.
+  constexpr unsigned kBucketBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  constexpr std::size_t kHead = 10;
+  std::vector<std::uint32_t> hashes;
+  hashes.reserve(m_UsedNameCount);
+  std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
+  for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
+    if (!(m_NameFlags[id] & kNameUsed)) continue;
+    compose(id);
+    const std::uint32_t h = HashName(name);
+    hashes.push_back(h);
+    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + name.size();
+  }
+  for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
+  std::vector<unsigned char> records(bucketStart[kBuckets]);
+  {
+    std::vector<std::size_t> at(bucketStart.begin(), bucketStart.end() - 1);
+    std::size_t k = 0;
+    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
+      if (!(m_NameFlags[id] & kNameUsed)) continue;
+      compose(id);
+      const std::uint32_t h = hashes[k++];
+      unsigned char* p = records.data() + at[h >> (32 - kBucketBits)];
+      std::memcpy(p, &h, 4);
+      PutU32(p + 4, id);
+      PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
+      std::memcpy(p + kHead, name.data(), name.size());
+      at[h >> (32 - kBucketBits)] += kHead + name.size();
+    }
+  }
+  // Nothing past this point needs the tables.
+  hashes = {};
+  prefixes = std::string();
+  prefixStart = {};
+  name = std::string();
+  m_Names = {};
+  m_NameFlags = {};
+  m_Folders = {};
+  m_TextBytes = std::string();
+  m_TextStarts = {};
+
+  unsigned char word[4];
+  PutU32(word, m_UsedNameCount);
+  m_Container->Write(word, 4);
+  auto bytesOf = [&](std::size_t r) {
+    return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead), GetU16(records.data() + r + 8));
+  };
+  // Sorted as (hash, place in the bucket) keys, so most comparisons are
+  // settled without going back to the records.
+  std::vector<std::size_t> places;
+  std::vector<std::uint64_t> keys;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    places.clear();
+    keys.clear();
+    for (std::size_t r = bucketStart[b]; r < bucketStart[b + 1]; r += kHead + GetU16(records.data() + r + 8)) {
+      std::uint32_t h;
+      std::memcpy(&h, records.data() + r, 4);
+      keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
+      places.push_back(r);
+    }
+    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
+      if ((x >> 32) != (y >> 32)) return x < y;
+      return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
+    });
+    for (const std::uint64_t k : keys) {
+      const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(k)];
+      const std::uint16_t n = GetU16(p + 8);
+      m_Container->Write(p + 8, 2);
+      m_Container->Write(p + kHead, n);
+      m_Container->Write(p + 4, 4);
+    }
+  }
 }
 
 void CF_OLEOutStorage::Finish() {
@@ -297,69 +757,41 @@ void CF_OLEOutStorage::Finish() {
     m_Properties.Set(Property(kCF_MinorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Save(*m_Storage);
     // Only the folders still open write their index, in prefix order.
-    std::vector<std::pair<std::string_view, FolderState*>> folders;
-    for (std::uint32_t k = 0; k < m_Folders.size(); ++k) {
-      if (m_Folders[k].openObjects > 0) folders.emplace_back(PrefixOf(k), &m_Folders[k]);
+    {
+      std::vector<std::pair<std::string, std::uint32_t>> open;
+      for (std::uint32_t f = 0; f < m_Folders.size(); ++f) {
+        if (m_Folders[f].openObjects == 0) continue;
+        std::string prefix;
+        AppendPrefix(prefix, f);
+        open.emplace_back(std::move(prefix), f);
+      }
+      std::sort(open.begin(), open.end());
+      for (const auto& [prefix, f] : open) {
+        m_Folders[f].openObjects = 0;
+        WriteFolderIndex(f);
+      }
     }
-    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [prefix, state] : folders) {
-      state->openObjects = 0;
-      WriteFolderIndex(std::string(prefix), *state);
+    // The streams still open close in the directory's order.
+    {
+      std::vector<CF_OLEOutStream*> open = m_Open;
+      std::sort(open.begin(), open.end(), [](const CF_OLEOutStream* a, const CF_OLEOutStream* b) {
+        return DirectoryKey(a->GetEntry().nameId, a->GetEntry().elementNumber) <
+               DirectoryKey(b->GetEntry().nameId, b->GetEntry().elementNumber);
+      });
+      for (CF_OLEOutStream* stream : open) stream->Close();
     }
-    std::vector<std::pair<Key, std::uint32_t>> directory;
-    directory.reserve(m_Records.size());
-    for (std::size_t r = 0; r < m_Records.size(); ++r) {
-      if (m_Records[r].replaced) continue;
-      const CF_StreamEntry& e = m_Records[r].entry;
-      directory.emplace_back(Key{e.nameId, e.elementNumber}, static_cast<std::uint32_t>(r));
-    }
-    std::sort(directory.begin(), directory.end(),
-              [](const auto& a, const auto& b) { return KeyLess()(a.first, b.first); });
-    for (const auto& [key, r] : directory) {
-      if (m_Records[r].open) m_Records[r].open->Close();
-    }
-    const auto entryCount = static_cast<std::uint32_t>(directory.size());
-    const std::uint32_t directoryOffset = m_Container->GetPosition();
-    for (const auto& [key, r] : directory) {
-      const CF_StreamEntry& entry = m_Records[r].entry;
-      unsigned char e[13];
-      PutU32(e, entry.nameId);
-      PutU32(e + 4, entry.elementNumber);
-      e[8] = static_cast<unsigned char>(entry.compressMode);
-      PutU32(e + 9, entry.chunkListOffset);
-      m_Container->Write(e, sizeof e);
-    }
-    directory = {};
-    m_Records = {};
-    m_RecordIndex.Clear();
-    unsigned char word[4];
-    PutU32(word, m_UsedNameCount);
-    m_Container->Write(word, 4);
-    struct NameRow {
-      std::uint32_t hash;
-      std::string_view name;
-      std::uint32_t id;
-    };
-    std::vector<NameRow> names;
-    names.reserve(m_UsedNameCount);
-    for (std::uint32_t id = 0; id < m_NameUsed.size(); ++id) {
-      if (m_NameUsed[id]) names.push_back({HashName(NameOf(id)), NameOf(id), id});
-    }
-    std::sort(names.begin(), names.end(), [](const NameRow& a, const NameRow& b) {
-      return a.hash != b.hash ? a.hash < b.hash : a.name < b.name;
-    });
-    for (const NameRow& row : names) {
-      unsigned char len[2];
-      PutU16(len, static_cast<std::uint16_t>(row.name.size()));
-      m_Container->Write(len, 2);
-      m_Container->Write(row.name.data(), static_cast<std::uint32_t>(row.name.size()));
-      PutU32(word, row.id);
-      m_Container->Write(word, 4);
-    }
-    names = {};
+    // Nothing opens or closes from here on: what only look-ups need goes.
+    m_Released = true;
+    m_Open = {};
+    m_Children = {};
+    m_ChildIndex.Clear();
+    m_FolderIndex.Clear();
     m_NameIndex.Clear();
-    m_NameBytes = std::string();
-    m_NameStarts = {};
+    m_TextIndex.Clear();
+    m_MoreRecords.Clear();
+    const auto [entryCount, directoryOffset] = WriteDirectory();
+    m_Records = {};
+    WriteNames();
     m_Container->WriteHeader(entryCount, directoryOffset);
     m_Container.reset();
     m_Storage.reset();

@@ -21,31 +21,36 @@
 // every folder object of one prefix continues the same table; a folder's
 // index stream is written when its last open object closes (written again,
 // replacing the earlier one, when the folder is opened and closed again).
+//
+// A container has hundreds of thousands of streams and folders, so nothing
+// here costs a node or a string per stream: a folder is a number (its
+// parent's number and its hex index), a name made in a folder is (folder,
+// text) with the text kept once for every folder, and a name given whole is
+// its bytes, side by side with the texts. Hashes are of the full name bytes
+// either way (a folder keeps the state after its prefix), so the two kinds
+// of one name meet in the one index.
 #include <cstdint>
-#include <deque>
-#include <map>
-#include <vector>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "container/cf_name_composer.h"
 #include "container/cf_out_container.h"
 #include "container/cf_out_storage.h"
+#include "container/flat_index.h"
 #include "container/ole_storage.h"
 #include "container/property_set.h"
 
 class CF_OLEOutStream;
 struct CF_StreamBuffers;
 
-class CF_OLEOutStorage final : public CF_OutStorage,
-                               public CF_Writer,
-                               public std::enable_shared_from_this<CF_OLEOutStorage> {
+class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_from_this<CF_OLEOutStorage> {
  public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
   // Creates "QuillonCodeFile" in the storage at once. Without compression
   // every stream is stored, whatever mode it asks for (the export's choice).
   static std::shared_ptr<CF_OLEOutStorage> Create(const OLEStorage& storage, bool compressionAllowed);
@@ -66,146 +71,174 @@ class CF_OLEOutStorage final : public CF_OutStorage,
   bool IsFinished() const { return m_Finished; }
   bool IsFailed() const { return m_Failed; }
 
-  // CF_Writer, for the streams.
-  void RegisterClosedStream(const CF_StreamEntry& entry) override;
-  std::uint32_t WriteChunk(const void* data, std::uint32_t length) override;
+  // For the streams.
+  // Appends length bytes to the code file and returns their offset; with
+  // length 0 it only tells the current end.
+  std::uint32_t WriteChunk(const void* data, std::uint32_t length);
+  // The stream's mode and chunk list go to its record.
+  void StreamClosed(CF_OLEOutStream& stream) noexcept;
   // A stream destroyed without its Close; never throws.
-  void StreamAbandoned(const CF_OLEOutStream& stream) noexcept;
+  void StreamAbandoned(CF_OLEOutStream& stream) noexcept;
   void MarkFailed() noexcept { m_Failed = true; }
   // An open stream's buffers, used again by the next stream.
   std::unique_ptr<CF_StreamBuffers> LendBuffers();
   void TakeBackBuffers(std::unique_ptr<CF_StreamBuffers> buffers) noexcept;
 
-  // The folder layer's child tables, by folder prefix; a folder object
-  // keeps the table of its prefix (it stays where it is while the storage
-  // lives) so nothing is looked up by name again.
-  using ChildKey = CF_ChildKey;
-  struct FolderState {
-    std::map<ChildKey, std::uint32_t> children;  // to the folder index
-    std::uint32_t openObjects = 0;
-  };
-  FolderState& FolderOpened(const std::string& prefix);
-  // The folder index of (name, number) in the folder: the one it already
-  // has, else the number of children before it.
-  std::uint32_t AddFolderChild(FolderState& state, const char* name, std::uint32_t elementNumber);
+  // For the folder layer (cf_out_folder.h): a folder is its number here;
+  // every call on an open folder object names it.
+  std::uint32_t OpenRootFolder();
+  // The sub-folder (name, number) of the folder: its folder index is the
+  // one the child already has, else the number of children before it.
+  std::uint32_t OpenSubFolder(std::uint32_t folder, const char* name, std::uint32_t elementNumber);
+  std::unique_ptr<CF_OutStream> CreateFolderStream(std::uint32_t folder, const char* name,
+                                                   std::uint32_t elementNumber, std::uint32_t compressMode);
+  void RenameFolderStream(std::uint32_t folder, const char* oldName, std::uint32_t oldNumber, const char* newName,
+                          std::uint32_t newNumber);
   // Every child (name, n) of the folder gets table[n] (n as a signed index).
-  void RenumberFolder(FolderState& state, std::span<const std::uint32_t> table);
+  void RenumberFolder(std::uint32_t folder, std::span<const std::uint32_t> table);
   // The last open object of the folder writes its index stream.
-  void FolderClosed(const std::string& prefix, FolderState& state);
+  void FolderClosed(std::uint32_t folder);
   // A folder destroyed without its Close; never throws.
-  void FolderAbandoned(FolderState& state) noexcept;
+  void FolderAbandoned(std::uint32_t folder) noexcept;
 
  private:
-  struct Key {
-    std::uint32_t nameId;
-    std::uint32_t elementNumber;
-    std::uint64_t Packed() const { return (static_cast<std::uint64_t>(nameId) << 32) | elementNumber; }
+  // A name as asked for: made in a folder (folder, text, and the member's
+  // bytes, or kIndexText for the folder's index) or given whole (folder
+  // kNone, bytes the full name); hash is of the full name bytes.
+  struct NameKey {
+    std::uint32_t folder;
+    std::uint32_t text;
+    std::string_view bytes;
+    std::uint64_t hash;
   };
-  struct KeyLess {
-    bool operator()(const Key& a, const Key& b) const {
-      const auto ea = static_cast<std::int32_t>(a.elementNumber);
-      const auto eb = static_cast<std::int32_t>(b.elementNumber);
-      return ea != eb ? ea < eb : a.nameId < b.nameId;
-    }
+  static constexpr std::uint32_t kIndexText = 0xFFFFFFFEu;
+  struct Name {
+    std::uint32_t folder;  // kNone: the text is the full name
+    std::uint32_t text;    // the member's text, or kIndexText
+    std::uint32_t record;  // the first record of this name, or kNone
+    std::uint32_t next;    // the folder's name before it
   };
+  enum NameFlags : std::uint8_t { kNameUsed = 1, kNameHasMore = 2 };
   struct Record {
-    CF_StreamEntry entry;
-    CF_OLEOutStream* open = nullptr;  // the caller's stream while it is open
-    bool isIndex = false;             // a folder index, which a rewrite replaces
-    bool replaced = false;            // a rewritten index or a renamed stream: not in the directory
+    std::uint32_t name;
+    std::uint32_t elementNumber;
+    std::uint32_t chunkListOffset;
+    std::uint8_t compressMode;
+    std::uint8_t flags;
   };
-  static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
-  // Open addressing: (hash, value) pairs, never erased, so hundreds of
-  // thousands of streams and names cost no node each. A slot is 8 bytes (32
-  // bits of the mixed hash, which also places it, and value + 1; 0 is
-  // empty), so the table of a large code file stays small for the cache.
-  class FlatIndex {
-   public:
-    // The value of the pair with this hash for which same(value) holds.
-    template <class Same>
-    std::uint32_t* Find(std::uint64_t hash, const Same& same) {
-      if (m_Slots.empty()) return nullptr;
-      const std::uint32_t tag = Mix(hash);
-      const std::size_t mask = m_Slots.size() - 1;
-      for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_Slots[i];
-        if (slot.valuePlusOne == 0) return nullptr;
-        if (slot.tag == tag && same(slot.valuePlusOne - 1)) {
-          m_Found = slot.valuePlusOne - 1;
-          m_FoundSlot = &slot;
-          return &m_Found;
-        }
-      }
-    }
-    // Gives the pair last found (by Find) this value.
-    void SetFound(std::uint32_t value) { m_FoundSlot->valuePlusOne = value + 1; }
-    // The caller has made sure no such pair is there; value below 0xFFFFFFFF.
-    void Add(std::uint64_t hash, std::uint32_t value);
-    void Clear() {
-      m_Slots = std::vector<Slot>();
-      m_Used = 0;
-      m_FoundSlot = nullptr;
-    }
+  enum RecordFlags : std::uint8_t {
+    kRecordIndex = 1,  // a folder index, which a rewrite replaces
+    kRecordOpen = 2,   // its stream is open
+    kRecordGone = 4,   // renamed away: not in the directory, its key free
+  };
+  // A folder finds its names, children and sub-folders by walking its own
+  // short lists (newest first, so recently made and in the cache) while they
+  // hold at most kShortList entries, and through the storage's indexes past
+  // that; nearly every folder of a container stays below.
+  static constexpr std::uint32_t kShortList = 8;
+  struct Folder {
+    std::uint32_t parent;  // kNone for the root
+    std::uint32_t index;   // its hex part in the parent's prefix
+    std::uint64_t hash;    // of the prefix bytes, to be continued
+    std::uint32_t prefixLength;
+    std::uint32_t openObjects = 0;
+    std::uint32_t firstChild = kNone;  // the child table
+    std::uint32_t childCount = 0;
+    std::uint32_t firstSub = kNone;  // the sub-folders made
+    std::uint32_t subCount = 0;
+    std::uint32_t nextSibling = kNone;
+    std::uint32_t firstName = kNone;  // the names made in the folder
+    std::uint32_t nameCount = 0;
+  };
+  struct Child {
+    std::uint32_t folder;
+    std::uint32_t text;
+    std::uint32_t elementNumber;
+    std::uint32_t index;  // the folder index the child maps to
+    std::uint32_t next;
+  };
 
-   private:
-    struct Slot {
-      std::uint32_t tag = 0;
-      std::uint32_t valuePlusOne = 0;
-    };
-    static std::uint32_t Mix(std::uint64_t h) {
-      h ^= h >> 33;
-      h *= 0xFF51AFD7ED558CCDull;
-      h ^= h >> 33;
-      return static_cast<std::uint32_t>(h);
-    }
-    void Place(const Slot& slot);
-    std::vector<Slot> m_Slots;
-    std::size_t m_Used = 0;
-    std::uint32_t m_Found = 0;
-    Slot* m_FoundSlot = nullptr;
-  };
   CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed);
   void CheckWritable() const;
+
+  std::string_view TextOf(std::uint32_t id) const {
+    return std::string_view(m_TextBytes).substr(m_TextStarts[id], m_TextStarts[id + 1] - m_TextStarts[id]);
+  }
+  std::uint32_t AddText(std::string_view bytes);
+  std::uint32_t InternText(std::string_view bytes);
+
+  NameKey WholeKey(std::string_view fullName) const;
+  // The key of a member of the folder; a member text holding a mark byte
+  // is composed whole in scratch, so every name has one form of each kind.
+  NameKey MemberKey(std::uint32_t folder, const char* name, std::string& scratch);
+  NameKey IndexKey(std::uint32_t folder) const;
+  std::size_t KeyLength(const NameKey& key) const;
+  void AppendPrefix(std::string& out, std::uint32_t folder) const;
+  void AppendKeyName(std::string& out, const NameKey& key) const;
+  void AppendName(std::string& out, std::uint32_t name) const;
+  std::string PrintableKey(const NameKey& key, std::size_t limit = std::string::npos) const;
+  bool SameName(std::uint32_t name, const NameKey& key) const;
+  std::uint64_t HashOfName(std::uint32_t name) const;
+  bool NamesIndexed(const NameKey& key) const {
+    return m_AllNamesIndexed || key.folder == kNone || m_Folders[key.folder].nameCount > kShortList;
+  }
+  // Before the first name given whole, every name goes to the index, so the
+  // two kinds of one name meet there.
+  void IndexAllNames();
+  std::uint32_t FindName(const NameKey& key);
   // The id of the name, entered when new (then *created is set).
-  std::uint32_t NameId(const std::string& fullName, bool* created = nullptr);
-  std::string_view NameOf(std::uint32_t id) const {
-    return std::string_view(m_NameBytes).substr(m_NameStarts[id], m_NameStarts[id + 1] - m_NameStarts[id]);
-  }
-  std::string_view PrefixOf(std::uint32_t n) const {
-    return std::string_view(m_PrefixBytes).substr(m_PrefixStarts[n], m_PrefixStarts[n + 1] - m_PrefixStarts[n]);
-  }
-  std::uint32_t FindName(std::string_view name);
-  Record* FindRecord(const Key& key);
-  // keyIsNew: no record ever had the key (its name was just entered).
-  void AddRecord(const Record& record, bool keyIsNew = false);
-  std::unique_ptr<CF_OLEOutStream> NewStream(const std::string& fullName, std::uint32_t elementNumber,
+  std::uint32_t NameId(const NameKey& key, bool* created = nullptr);
+
+  // The record of (name, number), or kNone; withGone: also one renamed away.
+  std::uint32_t FindRecord(std::uint32_t name, std::uint32_t elementNumber, bool withGone = false) const;
+  // A record for a key no live record has: the one it had before, or a new one.
+  std::uint32_t PlaceRecord(std::uint32_t name, std::uint32_t elementNumber, const Record& record);
+  std::unique_ptr<CF_OLEOutStream> NewStream(const NameKey& key, std::uint32_t elementNumber,
                                              std::uint32_t compressMode, bool isIndex);
-  void WriteFolderIndex(const std::string& prefix, const FolderState& state);
+  void Rename(const NameKey& oldKey, std::uint32_t oldNumber, const NameKey& newKey, std::uint32_t newNumber);
+  void AddOpen(CF_OLEOutStream& stream);
+  void RemoveOpen(CF_OLEOutStream& stream) noexcept;
+
+  std::uint32_t OpenFolder(std::uint32_t parent, std::uint32_t index);
+  void WriteFolderIndex(std::uint32_t folder);
+  // Returns the entry count and the directory's offset.
+  std::pair<std::uint32_t, std::uint32_t> WriteDirectory();
+  void WriteNames();
 
   std::optional<OLEStorage> m_Storage;
   PropertySet m_Properties;
   std::unique_ptr<CF_OutContainer> m_Container;
-  // Kept in the order made and found through flat indexes while the code
-  // file grows; put in their stored order (the directory by element number
-  // and name, names by hash and bytes) once, at Finish.
-  std::vector<Record> m_Records;
-  FlatIndex m_RecordIndex;  // by Key::Packed(), to m_Records
-  // Every full name once, side by side: name id n is
-  // m_NameBytes[m_NameStarts[n], m_NameStarts[n + 1]).
-  std::string m_NameBytes;
-  std::vector<std::size_t> m_NameStarts{0};
-  FlatIndex m_NameIndex;  // by the name's hash, to its id
-  std::vector<bool> m_NameUsed;
+
+  // Texts side by side: member names, child names (both kept once, found
+  // through m_TextIndex) and the full names given whole (one each).
+  std::string m_TextBytes;
+  std::vector<std::uint32_t> m_TextStarts{0};
+  CF_FlatIndex m_TextIndex;
+
+  std::vector<Name> m_Names;  // by name id, in the order of first use
+  std::vector<std::uint8_t> m_NameFlags;
+  CF_FlatIndex m_NameIndex;  // by the full name's hash: names given whole, of large folders, or all
+  bool m_AllNamesIndexed = false;
   std::uint32_t m_UsedNameCount = 0;
-  // Every folder prefix once, side by side like the names (prefix n is
-  // m_PrefixBytes[m_PrefixStarts[n], m_PrefixStarts[n + 1])), its table
-  // m_Folders[n] (a deque: a folder object keeps a pointer to its table).
-  std::string m_PrefixBytes;
-  std::vector<std::size_t> m_PrefixStarts{0};
-  FlatIndex m_PrefixIndex;  // by the prefix's hash, to n
-  std::deque<FolderState> m_Folders;
+
+  // In the order made; the stored order is made once, at Finish. A name's
+  // records past its first are found through m_MoreRecords.
+  std::vector<Record> m_Records;
+  CF_FlatIndex m_MoreRecords;  // by (name, element number)
+  std::vector<CF_OLEOutStream*> m_Open;
+
+  std::vector<Folder> m_Folders;
+  CF_FlatIndex m_FolderIndex;  // sub-folders of large folders, by (parent, index)
+  std::uint32_t m_Root = kNone;
+  std::vector<Child> m_Children;
+  CF_FlatIndex m_ChildIndex;  // children of large folders, by (folder, text, element number)
+
   std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;
+  std::string m_KeyScratch[2];
+  std::vector<const Child*> m_ChildScratch;
+  mutable std::string m_NameScratch[2];
   bool m_CompressionAllowed;
   bool m_Finished = false;
   bool m_Failed = false;
+  bool m_Released = false;  // Finish has begun to free the tables
 };

@@ -8,12 +8,14 @@
 #include "container/little_endian.h"
 #include "container/mem_file.h"
 
-CF_OLEOutStream::CF_OLEOutStream(std::shared_ptr<CF_OLEOutStorage> storage, const CF_StreamEntry& entry)
+CF_OLEOutStream::CF_OLEOutStream(std::shared_ptr<CF_OLEOutStorage> storage, const CF_StreamEntry& entry,
+                                 std::uint32_t record)
     : m_Storage(std::move(storage)),
       m_Entry(entry),
       m_Buffers(m_Storage->LendBuffers()),
-      m_Chunker(*m_Storage, m_Entry, m_Buffers->chunk),
-      m_Front(m_Buffers->front) {}
+      m_Chunker(*m_Storage, m_Entry, *m_Buffers),
+      m_Front(m_Buffers->front),
+      m_Record(record) {}
 
 CF_OLEOutStream::~CF_OLEOutStream() {
   if (m_State != State::kClosed) m_Storage->StreamAbandoned(*this);
@@ -82,6 +84,7 @@ void CF_OLEOutStream::Close() {
       m_Deflater.reset();
     }
     m_Chunker.Finish();
+    m_Storage->StreamClosed(*this);
   } catch (...) {
     m_State = State::kFailed;
     m_Storage->MarkFailed();
@@ -91,16 +94,17 @@ void CF_OLEOutStream::Close() {
   ReturnBuffers();
 }
 
-void CF_OLEOutStream::SetKey(const CF_StreamEntry& key) {
-  m_Entry.nameId = key.nameId;
-  m_Entry.elementNumber = key.elementNumber;
+void CF_OLEOutStream::SetKey(std::uint32_t nameId, std::uint32_t elementNumber, std::uint32_t record) {
+  m_Entry.nameId = nameId;
+  m_Entry.elementNumber = elementNumber;
+  m_Record = record;
 }
 
 void CF_OLEOutStream::OutImpl::Write(const void* data, std::uint32_t length) {
   const auto* p = static_cast<const unsigned char*>(data);
   while (length > 0) {
     const std::uint32_t n = std::min(length, kChunkSize - m_Fill);
-    std::memcpy(m_Buffer + m_Fill, p, n);
+    std::memcpy(m_Buffers.chunk + m_Fill, p, n);
     m_Fill += n;
     p += n;
     length -= n;
@@ -109,21 +113,23 @@ void CF_OLEOutStream::OutImpl::Write(const void* data, std::uint32_t length) {
 }
 
 void CF_OLEOutStream::OutImpl::FlushChunk() {
-  const std::uint32_t offset = m_Writer.WriteChunk(m_Buffer, m_Fill);
-  m_Chunks.push_back({offset, m_Fill});
+  const std::uint32_t offset = m_Writer.WriteChunk(m_Buffers.chunk, m_Fill);
+  m_Buffers.chunks.push_back({offset, m_Fill});
   m_Fill = 0;
 }
 
 void CF_OLEOutStream::OutImpl::Finish() {
   FlushChunk();
   m_Entry.chunkListOffset = m_Writer.WriteChunk(nullptr, 0);
-  std::vector<unsigned char> list(4 + 8 * m_Chunks.size());
-  PutU32(list.data(), static_cast<std::uint32_t>(m_Chunks.size()));
+  // One write, as the cache in front of the code file has always seen it.
+  const auto& chunks = m_Buffers.chunks;
+  std::vector<unsigned char>& list = m_Buffers.list;
+  list.resize(4 + 8 * chunks.size());
+  PutU32(list.data(), static_cast<std::uint32_t>(chunks.size()));
   unsigned char* p = list.data() + 4;
-  for (auto it = m_Chunks.rbegin(); it != m_Chunks.rend(); ++it, p += 8) {
+  for (auto it = chunks.rbegin(); it != chunks.rend(); ++it, p += 8) {
     PutU32(p, it->offset);
     PutU32(p + 4, it->length);
   }
   m_Writer.WriteChunk(list.data(), static_cast<std::uint32_t>(list.size()));
-  m_Writer.RegisterClosedStream(m_Entry);
 }

@@ -19,8 +19,16 @@ class CF_OLEOutStorage;
 struct CF_StreamBuffers {
   static constexpr std::uint32_t kFrontSize = 1024;
   static constexpr std::uint32_t kChunkSize = 4096;
+  struct Chunk {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
   unsigned char front[kFrontSize];
   unsigned char chunk[kChunkSize];
+  // The stream's chunks and its chunk list as written; their room is kept
+  // for the next stream.
+  std::vector<Chunk> chunks;
+  std::vector<unsigned char> list;
 };
 
 class CF_OLEOutStream final : public CF_OutStream {
@@ -28,7 +36,8 @@ class CF_OLEOutStream final : public CF_OutStream {
   static constexpr std::uint32_t kFrontSize = CF_StreamBuffers::kFrontSize;
   static constexpr std::uint32_t kChunkSize = CF_StreamBuffers::kChunkSize;
 
-  CF_OLEOutStream(std::shared_ptr<CF_OLEOutStorage> storage, const CF_StreamEntry& entry);
+  // record: the stream's record in its storage.
+  CF_OLEOutStream(std::shared_ptr<CF_OLEOutStorage> storage, const CF_StreamEntry& entry, std::uint32_t record);
   CF_OLEOutStream(const CF_OLEOutStream&) = delete;
   CF_OLEOutStream& operator=(const CF_OLEOutStream&) = delete;
   // Writes nothing; an open stream leaves its storage failed.
@@ -36,10 +45,14 @@ class CF_OLEOutStream final : public CF_OutStream {
 
   void Write(const void* data, std::uint32_t length) override;
   void Close() override;
-  // Takes the key (nameId, elementNumber) of `key`; the rest stays.
-  void SetKey(const CF_StreamEntry& key);
+  // Takes the key (nameId, elementNumber) and record of a rename; the rest stays.
+  void SetKey(std::uint32_t nameId, std::uint32_t elementNumber, std::uint32_t record);
   const CF_StreamEntry& GetEntry() const { return m_Entry; }
   bool IsClosed() const { return m_State == State::kClosed; }
+  // Kept by the storage: the stream's record and its place among the open streams.
+  std::uint32_t Record() const { return m_Record; }
+  std::uint32_t OpenSlot() const { return m_OpenSlot; }
+  void SetOpenSlot(std::uint32_t slot) { m_OpenSlot = slot; }
 
  private:
   enum class State { kOpen, kClosed, kFailed };
@@ -47,23 +60,18 @@ class CF_OLEOutStream final : public CF_OutStream {
   // The chunker: 4096-byte chunks appended to the code file.
   class OutImpl final : public OutStream {
    public:
-    OutImpl(CF_Writer& writer, CF_StreamEntry& entry, unsigned char* buffer)
-        : m_Writer(writer), m_Entry(entry), m_Buffer(buffer) {}
+    OutImpl(CF_OLEOutStorage& writer, CF_StreamEntry& entry, CF_StreamBuffers& buffers)
+        : m_Writer(writer), m_Entry(entry), m_Buffers(buffers) {}
     void Write(const void* data, std::uint32_t length) override;
-    // The final chunk (possibly empty), the chunk list, and the registration.
+    // The final chunk (possibly empty) and the chunk list.
     void Finish();
 
    private:
-    struct Chunk {
-      std::uint32_t offset;
-      std::uint32_t length;
-    };
     void FlushChunk();
 
-    CF_Writer& m_Writer;
+    CF_OLEOutStorage& m_Writer;
     CF_StreamEntry& m_Entry;
-    std::vector<Chunk> m_Chunks;
-    unsigned char* m_Buffer;  // kChunkSize bytes
+    CF_StreamBuffers& m_Buffers;  // chunk: kChunkSize bytes
     std::uint32_t m_Fill = 0;
   };
 
@@ -79,5 +87,7 @@ class CF_OLEOutStream final : public CF_OutStream {
   std::unique_ptr<LZ_OutStream> m_Deflater;
   unsigned char* m_Front;
   std::uint32_t m_FrontFill = 0;
+  std::uint32_t m_Record;
+  std::uint32_t m_OpenSlot = 0;
   State m_State = State::kOpen;
 };

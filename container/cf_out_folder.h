@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 
-#include "container/cf_name_composer.h"
 #include "container/cf_ole_out_storage.h"
 #include "container/cf_out_storage.h"
 
@@ -32,9 +30,10 @@ class CF_OutFolder : public virtual CF_OutStorage {
   virtual void Close() = 0;
 };
 
-class CF_OutFolderImpl final : public CF_OutFolder, private CF_NameComposer {
+class CF_OutFolderImpl final : public CF_OutFolder {
  public:
-  CF_OutFolderImpl(std::shared_ptr<CF_OLEOutStorage> storage, const std::string& prefix);
+  // An object for the folder the storage has opened (its number there).
+  CF_OutFolderImpl(std::shared_ptr<CF_OLEOutStorage> storage, std::uint32_t folder);
   CF_OutFolderImpl(const CF_OutFolderImpl&) = delete;
   CF_OutFolderImpl& operator=(const CF_OutFolderImpl&) = delete;
   // Writes nothing; an open folder leaves the storage failed.
@@ -49,13 +48,11 @@ class CF_OutFolderImpl final : public CF_OutFolder, private CF_NameComposer {
   void Renumber(std::span<const std::uint32_t> table) override;
   void Close() override;
 
-  using CF_NameComposer::GetPrefix;
-
  private:
   void CheckOpen() const;
 
   std::shared_ptr<CF_OLEOutStorage> m_OutStorage;
-  CF_OLEOutStorage::FolderState* m_State;  // the table of this prefix, in the storage
+  std::uint32_t m_Folder;
   bool m_Closed = false;
 };
 

@@ -50,13 +50,3 @@ class CF_OutStorage {
   virtual void RenameStream(const char* oldName, std::uint32_t oldNumber, const char* newName,
                             std::uint32_t newNumber) = 0;
 };
-
-// What a closing stream asks of its storage.
-class CF_Writer {
- public:
-  virtual ~CF_Writer() = default;
-  virtual void RegisterClosedStream(const CF_StreamEntry& entry) = 0;
-  // Appends length bytes to the code file and returns their offset; with
-  // length 0 it only tells the current end.
-  virtual std::uint32_t WriteChunk(const void* data, std::uint32_t length) = 0;
-};

@@ -2,9 +2,33 @@
 
 #include "container/qdx_records.h"
 
+namespace {
+
+std::uint64_t HashText(std::u16string_view text) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (const char16_t c : text) {
+    h ^= c;
+    h *= 0x100000001B3ull;
+  }
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 QDX_StringsMap::QDX_StringsMap()
-    : m_ByText(std::make_unique<std::map<std::u16string, std::uint32_t, std::less<>>>()),
+    : m_ByText(std::make_unique<ByTextMap>()),
+      m_Recent(std::make_unique<std::array<RecentEntry, kRecent>>()),
       m_ByRef(std::make_unique<std::map<std::uint32_t, std::u16string>>()) {}
+
+QDX_StringsMap::ByTextMap::const_iterator QDX_StringsMap::Recent(std::u16string_view text, std::uint64_t hash) const {
+  const RecentEntry& e = (*m_Recent)[hash % kRecent];
+  if (e.valid && e.hash == hash && e.at->first == text) return e.at;
+  return m_ByText->cend();
+}
+
+void QDX_StringsMap::Remember(std::uint64_t hash, ByTextMap::const_iterator at) {
+  (*m_Recent)[hash % kRecent] = RecentEntry{hash, at, true};
+}
 
 QDX_StringsMap::~QDX_StringsMap() = default;
 
@@ -17,14 +41,19 @@ const char16_t* QDX_StringsMap::GetString(std::uint32_t ref) const {
 std::uint32_t QDX_StringsMap::AddString(const char16_t* text) {
   if (!text) return kQDX_None;
   const std::u16string_view key(text);
+  const std::uint64_t hash = HashText(key);
+  if (const auto recent = Recent(key, hash); recent != m_ByText->cend()) return recent->second;
   // One walk down the tree: the place found is where a new text goes.
   const auto at = m_ByText->lower_bound(key);
-  if (at != m_ByText->end() && at->first == key) return at->second;
+  if (at != m_ByText->end() && at->first == key) {
+    Remember(hash, at);
+    return at->second;
+  }
   const std::uint32_t ref = NextReference();
   if (ref == kQDX_None) return kQDX_None;  // every reference is held
   // A new reference is nearly always the largest.
   m_ByRef->emplace_hint(m_ByRef->end(), ref, key);
-  m_ByText->emplace_hint(at, key, ref);
+  Remember(hash, m_ByText->emplace_hint(at, key, ref));
   return ref;
 }
 
@@ -42,12 +71,16 @@ std::uint32_t QDX_StringsMap::NextReference() {
 
 std::uint32_t QDX_StringsMap::FindString(const char16_t* text) const {
   if (!text) return kQDX_None;
-  auto it = m_ByText->find(std::u16string_view(text));
+  const std::u16string_view key(text);
+  const std::uint64_t hash = HashText(key);
+  if (const auto recent = Recent(key, hash); recent != m_ByText->cend()) return recent->second;
+  auto it = m_ByText->find(key);
   return it == m_ByText->end() ? kQDX_None : it->second;
 }
 
 void QDX_StringsMap::Enter(std::uint32_t ref, const std::u16string& text) {
   if (ref == kQDX_None) return;
+  m_Recent->fill(RecentEntry{});  // an entry may be erased below
   auto old = m_ByRef->find(ref);
   if (old != m_ByRef->end()) {
     // The reference names another text now; that text keeps its reference

@@ -8,6 +8,7 @@
 // So the text a reference finds always gives that reference's text back.
 // QDX_StringsMap_Out writes the table as a bundle of QDX_NumberedString
 // records in ascending order of the text (UTF-16 units compared one by one).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,8 +47,23 @@ class QDX_StringsMap : public polymorphic {
  private:
   std::uint32_t NextReference();
 
+  using ByTextMap = std::map<std::u16string, std::uint32_t, std::less<>>;
+  // The entry of text when the table of recent look-ups has it, else end.
+  ByTextMap::const_iterator Recent(std::u16string_view text, std::uint64_t hash) const;
+  void Remember(std::uint64_t hash, ByTextMap::const_iterator at);
+
   // Looked up by view (no text copied to ask), the order the bundle is written in.
-  std::unique_ptr<std::map<std::u16string, std::uint32_t, std::less<>>> m_ByText;
+  std::unique_ptr<ByTextMap> m_ByText;
+  // A few texts (attribute names and values) are asked for again and again:
+  // the entries found last, by the text's hash, so those skip the tree.
+  // Emptied whenever an entry may leave the tree.
+  struct RecentEntry {
+    std::uint64_t hash = 0;
+    ByTextMap::const_iterator at;
+    bool valid = false;
+  };
+  static constexpr std::size_t kRecent = 1024;
+  std::unique_ptr<std::array<RecentEntry, kRecent>> m_Recent;
   std::unique_ptr<std::map<std::uint32_t, std::u16string>> m_ByRef;
   std::uint32_t m_FreeFrom = 0;  // no reference below it is free
 };

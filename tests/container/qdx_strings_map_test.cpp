@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "container/qdx_records.h"
 #include "container/qdx_test_support.h"
 
@@ -52,3 +55,26 @@ TEST(QDX_StringsMap, AnEmptyMapWritesTwoBareColumns) {
 }
 
 }  // namespace
+
+// Texts found again skip the tree through a table of recent look-ups; a
+// text entered under a reference another text held must not be found
+// through what that table remembered.
+TEST(QDX_StringsMap, RecentLookUpsFollowEveryChange) {
+  struct Entering : QDX_StringsMap {
+    using QDX_StringsMap::Enter;
+  } m;
+  EXPECT_EQ(m.AddString(u"a"), 0u);
+  EXPECT_EQ(m.AddString(u"a"), 0u);
+  m.Enter(0, u"b");
+  EXPECT_EQ(m.FindString(u"a"), kQDX_None);
+  EXPECT_EQ(m.AddString(u"b"), 0u);
+  EXPECT_EQ(m.AddString(u"a"), 1u);
+  // More texts than the table has places: every one keeps its reference.
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(u"t" + std::u16string(static_cast<std::size_t>(i % 37), u'x') +
+                                                 static_cast<char16_t>(u'A' + i / 37));
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(m.AddString(texts[i].c_str()), 2 + i) << i;
+  }
+  EXPECT_EQ(m.Size(), 3002u);
+}

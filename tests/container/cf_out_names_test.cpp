@@ -1,0 +1,189 @@
+// One name, however it is reached: a folder's member, a member whose text
+// holds a mark byte (composed whole), or the full name given whole, in
+// folders small enough to walk their own lists and large enough to be
+// indexed, and before and after the first name given whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "container/cf_out_folder.h"
+#include "container/code_file_test_support.h"
+#include "container/hash_name.h"
+#include "container/test_streams.h"
+
+namespace {
+
+using cftest::Bytes;
+using cftest::CodeFileLayout;
+using cftest::ContainerFile;
+using qdx_test::MessageOf;
+using Storage = std::shared_ptr<CF_OLEOutStorage>;
+
+void Put(std::unique_ptr<CF_OutStream> stream, const std::string& data) {
+  stream->Write(data.data(), static_cast<std::uint32_t>(data.size()));
+  stream->Close();
+}
+
+// The routes to the stream "\x01" "0\x01" "data" (member "data" of the
+// root's sub-folder 0).
+enum class Route { kMember, kMarkedMember, kWhole };
+
+std::unique_ptr<CF_OutStream> Create(Route route, const Storage& s, CF_OutFolder& root, CF_OutFolder& sub,
+                                     std::uint32_t number) {
+  switch (route) {
+    case Route::kMember:
+      return sub.CreateStream("data", number, kCF_Store);
+    case Route::kMarkedMember:
+      return root.CreateStream("0\x01" "data", number, kCF_Store);
+    case Route::kWhole:
+      break;
+  }
+  return s->CreateStream("\x01" "0\x01" "data", number, kCF_Store);
+}
+
+TEST(CF_OutFolder, ANameIsOneWhicheverWayItIsReached) {
+  const Route routes[] = {Route::kMember, Route::kMarkedMember, Route::kWhole};
+  for (const int others : {0, 3, 20}) {  // names made in the sub-folder before: a short list, or indexed
+    for (const Route first : routes) {
+      for (const Route second : routes) {
+        const std::string what = "others " + std::to_string(others) + ", routes " +
+                                 std::to_string(static_cast<int>(first)) + "/" + std::to_string(static_cast<int>(second));
+        ContainerFile file;
+        file.Write(false, [&](const Storage& s) {
+          auto root = CreateRootFolder(s);
+          auto sub = root->CreateFolder("Sub", 0);
+          for (int i = 0; i < others; ++i) Put(sub->CreateStream(("x" + std::to_string(i)).c_str(), 0, kCF_Store), "x");
+          Put(Create(first, s, *root, *sub, 0), "first");
+          EXPECT_EQ(MessageOf([&] { Create(second, s, *root, *sub, 0); }),
+                    "The code file already holds the stream '\\x010\\x01data' number 0")
+              << what;
+          Put(Create(second, s, *root, *sub, 1), "second");
+          // Names made after the first name given whole are found both ways too.
+          Put(s->CreateStream("\x01" "0\x01" "later", 0, kCF_Store), "whole");
+          EXPECT_EQ(MessageOf([&] { sub->CreateStream("later", 0, kCF_Store); }),
+                    "The code file already holds the stream '\\x010\\x01later' number 0")
+              << what;
+          sub->Close();
+          root->Close();
+          s->Finish();
+        });
+        const CodeFileLayout layout(file.CodeFile());
+        const auto* a = layout.Find("\x01" "0\x01" "data", 0);
+        const auto* b = layout.Find("\x01" "0\x01" "data", 1);
+        ASSERT_NE(a, nullptr) << what;
+        ASSERT_NE(b, nullptr) << what;
+        EXPECT_EQ(a->nameId, b->nameId) << what;
+        EXPECT_EQ(layout.Stored(*a), Bytes({'f', 'i', 'r', 's', 't'})) << what;
+        EXPECT_EQ(layout.Stored(*b), Bytes({'s', 'e', 'c', 'o', 'n', 'd'})) << what;
+        EXPECT_EQ(std::count_if(layout.names.begin(), layout.names.end(),
+                                [](const cftest::NameRecord& n) { return n.name == "\x01" "0\x01" "data"; }),
+                  1)
+            << what;
+        EXPECT_EQ(layout.names.size(), static_cast<std::size_t>(others) + 4) << what;  // data, later, two indexes
+      }
+    }
+  }
+}
+
+// Folders past the length of their own lists (children, sub-folders, names)
+// keep one table across openings, as small ones do.
+TEST(CF_OutFolder, LargeFoldersContinueTheirTablesWhenOpenedAgain) {
+  ContainerFile file;
+  file.Write(false, [](const Storage& s) {
+    auto root = CreateRootFolder(s);
+    {
+      auto big = root->CreateFolder("Big", 0);
+      for (std::uint32_t n = 0; n < 30; ++n) {
+        auto child = big->CreateFolder("c", n);
+        Put(child->CreateStream("v", 0, kCF_Store), std::to_string(n));
+        child->Close();
+      }
+      big->Close();
+    }
+    auto again = root->CreateFolder("Big", 0);
+    auto seventh = again->CreateFolder("c", 7);  // the same child, the same prefix
+    Put(seventh->CreateStream("late", 0, kCF_Store), "late");
+    EXPECT_EQ(MessageOf([&] { seventh->CreateStream("v", 0, kCF_Store); }),
+              "The code file already holds the stream '\\x010\\x017\\x01v' number 0");
+    seventh->Close();
+    again->CreateFolder("d", 0)->Close();  // a new child after the 30
+    again->Close();
+    root->Close();
+    s->Finish();
+  });
+  const CodeFileLayout layout(file.CodeFile());
+  EXPECT_EQ(layout.Stored(*layout.Find("\x01" "0\x01" "7\x01" "late", 0)), Bytes({'l', 'a', 't', 'e'}));
+  EXPECT_EQ(layout.Stored(*layout.Find("\x01" "0\x01" "1D\x01v", 0)), Bytes({'2', '9'}));
+  const Bytes index = layout.Stored(*layout.Find("\x01" "0\x02", 0));
+  ASSERT_EQ(index.size(), 31u * (4 + 2 + 8));
+  // "c" 0 to 29 with indexes 0 to 29, then "d" 0 with 30.
+  for (std::uint32_t k = 0; k < 31; ++k) {
+    const unsigned char* p = index.data() + k * 14;
+    EXPECT_EQ(GetU32(p), 2u);
+    EXPECT_EQ(p[4], k < 30 ? 'c' : 'd');
+    EXPECT_EQ(GetU32(p + 6), k < 30 ? k : 0u);
+    EXPECT_EQ(GetU32(p + 10), k);
+  }
+}
+
+// Thousands of names, many in runs of one HashName (it keeps little more
+// than the last bytes of a long name): one table, in the order of the hash
+// and then of the bytes, each name once with the id of its first use.
+TEST(CF_OLEOutStorage, ManyNamesAreOrderedByHashThenBytes) {
+  ContainerFile file;
+  std::vector<std::string> made;  // every name in the order of first use
+  auto hex = [](std::uint32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(n));
+    return std::string(text);
+  };
+  file.Write(false, [&](const Storage& s) {
+    auto root = CreateRootFolder(s);
+    for (std::uint32_t i = 0; i < 100; ++i) {
+      auto item = root->CreateFolder("Item[]/", i);
+      const std::string itemPrefix = "\x01" + hex(i);
+      for (std::uint32_t j = 0; j < 60; ++j) {
+        auto sub = item->CreateFolder("Sub[]/", j);
+        const std::string prefix = itemPrefix + "\x01" + hex(j);
+        for (const char* leaf : {"m_NameRef", "m_ValueRef"}) {
+          Put(sub->CreateStream(leaf, 0, kCF_Store), "v");
+          made.push_back(prefix + "\x01" + leaf);
+        }
+        sub->Close();
+        made.push_back(prefix + "\x02");
+      }
+      item->Close();
+      made.push_back(itemPrefix + "\x02");
+    }
+    Put(s->CreateStream("whole", 0, kCF_Store), "w");
+    made.push_back("whole");
+    root->Close();
+    made.push_back("\x02");
+    s->Finish();
+  });
+  const CodeFileLayout layout(file.CodeFile());
+  ASSERT_EQ(layout.names.size(), layout.nameCount);
+  ASSERT_EQ(layout.names.size(), made.size());
+  std::map<std::string, std::uint32_t> idOf;
+  for (std::size_t k = 0; k < made.size(); ++k) idOf[made[k]] = static_cast<std::uint32_t>(k);
+  std::set<std::uint32_t> hashes;
+  for (std::size_t i = 0; i < layout.names.size(); ++i) {
+    const auto& name = layout.names[i];
+    ASSERT_EQ(idOf.count(name.name), 1u) << i;
+    EXPECT_EQ(name.nameId, idOf[name.name]) << i;
+    hashes.insert(HashName(name.name));
+    if (i == 0) continue;
+    const auto& before = layout.names[i - 1];
+    const std::uint32_t ha = HashName(before.name), hb = HashName(name.name);
+    ASSERT_TRUE(ha < hb || (ha == hb && before.name < name.name)) << i;
+  }
+  EXPECT_LT(hashes.size(), 3 * layout.names.size() / 4);  // the runs this is about
+}
+
+}  // namespace
