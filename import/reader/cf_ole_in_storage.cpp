@@ -1,6 +1,8 @@
 #include "import/reader/cf_ole_in_storage.h"
 
+#include <algorithm>
 #include <new>
+#include <unordered_map>
 
 #include "container/container_names.h"
 #include "container/filter_exception.h"
@@ -66,6 +68,7 @@ void CF_OLEInStorage::Open() {
   const std::uint64_t room = directoryOffset > size ? 0 : size - directoryOffset;
   if (entryCount * (inlineNames ? kInlineEntryMin : kEntrySize) > room) Corrupt();
   m_Pager->Seek(static_cast<std::int32_t>(directoryOffset), kSeekBegin);
+  m_Entries.reserve(entryCount);  // held to the file's size above
 
   for (std::uint32_t i = 0; i < entryCount; ++i) {
     unsigned char b[kEntrySize];
@@ -75,9 +78,9 @@ void CF_OLEInStorage::Open() {
       const std::uint32_t length = b[0];
       unsigned char name[256];
       if (length) Read(name, length);
-      std::string text(reinterpret_cast<const char*>(name), length);
-      text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-      e.nameId = InlineNameId(std::move(text));
+      std::string_view text(reinterpret_cast<const char*>(name), length);
+      text = text.substr(0, std::min(text.size(), text.find('\0')));
+      e.nameId = InlineNameId(text);
       Read(b, 9);
       e.elementNumber = GetU32(b);
       e.compressed = b[4];
@@ -89,15 +92,57 @@ void CF_OLEInStorage::Open() {
       e.compressed = b[8];
       e.chunkListOffset = GetU32(b + 9);
     }
-    m_Directory.try_emplace(Key{e.elementNumber, e.nameId}, e);
+    AddEntry(e);
   }
   if (!inlineNames) ReadNameTable();
 }
 
-std::uint32_t CF_OLEInStorage::InlineNameId(std::string name) {
+std::uint32_t CF_OLEInStorage::InlineNameId(std::string_view name) {
+  if (const NameRecord* r = FindName(name)) return r->id;
   const auto next = static_cast<std::uint32_t>(m_Names.size());
-  const std::uint32_t hash = HashName(name);
-  return m_Names.try_emplace(NameKey{hash, std::move(name)}, next).first->second;
+  SetName(name, next, false);
+  return next;
+}
+
+const CF_OLEInStorage::NameRecord* CF_OLEInStorage::FindName(std::string_view name) const {
+  const std::uint32_t i =
+      m_NameLookup.Find(FlatHash(name), [&](std::uint32_t k) { return NameOf(m_Names[k]) == name; });
+  return i == FlatLookup::kNone ? nullptr : &m_Names[i];
+}
+
+void CF_OLEInStorage::SetName(std::string_view name, std::uint32_t id, bool replace) {
+  const std::uint64_t hash = FlatHash(name);
+  const std::uint32_t i = m_NameLookup.Find(hash, [&](std::uint32_t k) { return NameOf(m_Names[k]) == name; });
+  if (i != FlatLookup::kNone) {
+    if (replace) m_Names[i].id = id;
+    return;
+  }
+  const auto index = static_cast<std::uint32_t>(m_Names.size());
+  m_Names.push_back(NameRecord{static_cast<std::uint32_t>(m_NameBytes.size()), static_cast<std::uint32_t>(name.size()), id});
+  m_NameBytes.append(name);
+  m_NameLookup.Add(hash, index);
+}
+
+namespace {
+
+std::uint64_t EntryHash(std::uint32_t elementNumber, std::uint32_t nameId) {
+  return FlatHash64((static_cast<std::uint64_t>(elementNumber) << 32) | nameId);
+}
+
+}  // namespace
+
+const CF_OLEInStorage::Entry* CF_OLEInStorage::FindEntry(std::uint32_t elementNumber, std::uint32_t nameId) const {
+  const std::uint32_t i = m_EntryLookup.Find(EntryHash(elementNumber, nameId), [&](std::uint32_t k) {
+    return m_Entries[k].elementNumber == elementNumber && m_Entries[k].nameId == nameId;
+  });
+  return i == FlatLookup::kNone ? nullptr : &m_Entries[i];
+}
+
+void CF_OLEInStorage::AddEntry(const Entry& e) {
+  if (FindEntry(e.elementNumber, e.nameId)) return;
+  const auto index = static_cast<std::uint32_t>(m_Entries.size());
+  m_Entries.push_back(e);
+  m_EntryLookup.Add(EntryHash(e.elementNumber, e.nameId), index);
 }
 
 void CF_OLEInStorage::ReadNameTable() {
@@ -118,8 +163,7 @@ void CF_OLEInStorage::ReadNameTable() {
       left -= got;
     }
     if (ReadUpTo(*m_Pager, b, 4) < 4) return;
-    const std::uint32_t hash = HashName(name);
-    m_Names.insert_or_assign(NameKey{hash, std::move(name)}, GetU32(b));
+    SetName(name, GetU32(b), true);
   }
 }
 
@@ -129,24 +173,47 @@ Variant CF_OLEInStorage::GetProperty(std::uint32_t id) {
 }
 
 std::unique_ptr<CF_InStream> CF_OLEInStorage::OpenStream(const char* name, std::uint32_t elementNumber) {
-  const std::string text = name ? name : "";
-  const auto n = m_Names.find(NameKey{HashName(text), text});
-  if (n == m_Names.end()) return nullptr;
-  const auto e = m_Directory.find(Key{elementNumber, n->second});
-  if (e == m_Directory.end()) return nullptr;
+  const NameRecord* n = FindName(name ? std::string_view(name) : std::string_view());
+  if (!n) return nullptr;
+  const Entry* e = FindEntry(elementNumber, n->id);
+  if (!e) return nullptr;
   try {
-    return std::make_unique<CF_OLEInStream>(shared_from_this(), e->second, m_InflateLimit);
+    return std::make_unique<CF_OLEInStream>(shared_from_this(), *e, m_InflateLimit);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {
-  std::map<std::uint32_t, const std::string*> byId;
-  for (const auto& [key, id] : m_Names) byId[id] = &key.name;
-  for (const auto& [key, entry] : m_Directory) {
+  // Directory order: element numbers as signed values, then name ids. A
+  // name id given to several names reports the last of them in the order
+  // of the names' own hash, then their bytes.
+  std::vector<std::uint32_t> order(m_Entries.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const auto ea = static_cast<std::int32_t>(m_Entries[a].elementNumber);
+    const auto eb = static_cast<std::int32_t>(m_Entries[b].elementNumber);
+    return ea != eb ? ea < eb : m_Entries[a].nameId < m_Entries[b].nameId;
+  });
+  std::unordered_map<std::uint32_t, std::uint32_t> byId;
+  for (std::uint32_t k = 0; k < m_Names.size(); ++k) {
+    const auto [it, added] = byId.try_emplace(m_Names[k].id, k);
+    if (added) continue;
+    const std::string_view held = NameOf(m_Names[it->second]);
+    const std::string_view other = NameOf(m_Names[k]);
+    const std::uint32_t hHeld = HashName(held), hOther = HashName(other);
+    if (hHeld < hOther || (hHeld == hOther && held < other)) it->second = k;
+  }
+  std::string text;
+  for (std::uint32_t i : order) {
+    const Entry& entry = m_Entries[i];
     const auto it = byId.find(entry.nameId);
-    if (!receiver.Receive(it == byId.end() ? "" : it->second->c_str(), entry.elementNumber)) return false;
+    if (it == byId.end()) {
+      text.clear();
+    } else {
+      text.assign(NameOf(m_Names[it->second]));
+    }
+    if (!receiver.Receive(text.c_str(), entry.elementNumber)) return false;
   }
   return true;
 }

@@ -9,12 +9,14 @@
 // Compressed streams inflate with window bits 10, bounded by an output
 // limit per stream.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "container/property_set.h"
 #include "import/reader/cf_in_storage.h"
+#include "import/reader/flat_lookup.h"
 #include "import/reader/in_pager.h"
 
 class OLEStorage;
@@ -55,31 +57,31 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   };
 
  private:
-  struct Key {
-    std::uint32_t elementNumber;
-    std::uint32_t nameId;
-    bool operator<(const Key& other) const {
-      const auto a = static_cast<std::int32_t>(elementNumber);
-      const auto b = static_cast<std::int32_t>(other.elementNumber);
-      return a != b ? a < b : nameId < other.nameId;
-    }
-  };
-  struct NameKey {
-    std::uint32_t hash;
-    std::string name;
-    bool operator<(const NameKey& other) const {
-      return hash != other.hash ? hash < other.hash : name < other.name;
-    }
+  struct NameRecord {
+    std::uint32_t offset;  // in m_NameBytes
+    std::uint32_t length;
+    std::uint32_t id;
   };
 
   CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const PropertySet* properties, const OLEStorage* storage);
   void Open();
-  std::uint32_t InlineNameId(std::string name);
+  std::uint32_t InlineNameId(std::string_view name);
   void ReadNameTable();
-
+  std::string_view NameOf(const NameRecord& r) const { return {m_NameBytes.data() + r.offset, r.length}; }
+  // The record of `name`; null when the file names no such stream.
+  const NameRecord* FindName(std::string_view name) const;
+  // A new name, or (`replace`) the id of one already there.
+  void SetName(std::string_view name, std::uint32_t id, bool replace);
+  const Entry* FindEntry(std::uint32_t elementNumber, std::uint32_t nameId) const;
+  void AddEntry(const Entry& e);
   PropertySet m_Properties;
   std::unique_ptr<InPager> m_Pager;
-  std::map<Key, Entry> m_Directory;
-  std::map<NameKey, std::uint32_t> m_Names;
+  // The directory, each (element number, name id) once (the first entry
+  // wins), and the names, each once; both found through flat tables.
+  std::vector<Entry> m_Entries;
+  FlatLookup m_EntryLookup;
+  std::string m_NameBytes;
+  std::vector<NameRecord> m_Names;
+  FlatLookup m_NameLookup;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;
 };

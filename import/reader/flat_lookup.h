@@ -1,0 +1,86 @@
+#pragma once
+// An open-addressing table of 32-bit indexes into the caller's records,
+// found by a 64-bit hash the caller gives; the caller compares the records.
+// A container has hundreds of thousands of streams and names, looked up
+// once or twice each: a node per entry and a tree walk per look-up cost
+// more than the reading itself. It grows by doubling as entries come (never
+// sized from a count in the file), so memory follows what was really read.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+class FlatLookup {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  // The index of the first entry of `hash` for which same(index) holds; kNone when none.
+  template <class Same>
+  std::uint32_t Find(std::uint64_t hash, Same&& same) const {
+    if (m_Slots.empty()) return kNone;
+    const std::uint32_t tag = Tag(hash);
+    for (std::size_t i = Start(hash);; i = (i + 1) & m_Mask) {
+      const Slot& s = m_Slots[i];
+      if (s.index == kNone) return kNone;
+      if (s.tag == tag && same(s.index)) return s.index;
+    }
+  }
+
+  // Enters `index` under `hash`; the caller has looked it up first.
+  void Add(std::uint64_t hash, std::uint32_t index) {
+    if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow();
+    Place(hash, index);
+    ++m_Count;
+  }
+
+  void Clear() {
+    m_Slots.clear();
+    m_Hashes.clear();
+    m_Mask = 0;
+    m_Count = 0;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t index = kNone;
+  };
+  static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+  std::size_t Start(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & m_Mask; }
+  void Place(std::uint64_t hash, std::uint32_t index) {
+    std::size_t i = Start(hash);
+    while (m_Slots[i].index != kNone) i = (i + 1) & m_Mask;
+    m_Slots[i] = Slot{Tag(hash), index};
+    if (m_Hashes.size() <= index) m_Hashes.resize(index + 1);
+    m_Hashes[index] = hash;
+  }
+  void Grow() {
+    const std::size_t size = m_Slots.empty() ? 64 : m_Slots.size() * 2;
+    std::vector<Slot> old(size);
+    old.swap(m_Slots);
+    m_Mask = size - 1;
+    for (const Slot& s : old) {
+      if (s.index != kNone) Place(m_Hashes[s.index], s.index);
+    }
+  }
+
+  std::vector<Slot> m_Slots;
+  std::vector<std::uint64_t> m_Hashes;  // by index, to place entries again when growing
+  std::size_t m_Mask = 0;
+  std::size_t m_Count = 0;
+};
+
+// Well-mixed 64-bit hashes (the names' own hash keeps only their last few
+// characters, and the table takes its slot from the low bits and its tag
+// from the high ones).
+inline std::uint64_t FlatHash64(std::uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xff51afd7ed558ccdull;
+  v ^= v >> 33;
+  v *= 0xc4ceb9fe1a85ec53ull;
+  v ^= v >> 33;
+  return v;
+}
+inline std::uint64_t FlatHash(std::string_view bytes) {
+  return FlatHash64(static_cast<std::uint64_t>(std::hash<std::string_view>{}(bytes)));
+}
