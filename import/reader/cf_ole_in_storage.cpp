@@ -1,6 +1,7 @@
 #include "import/reader/cf_ole_in_storage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -17,11 +18,24 @@ namespace {
 
 constexpr std::uint64_t kInlineEntryMin = 1 + 4 + 1 + 4;
 constexpr std::uint64_t kEntrySize = 4 + 4 + 1 + 4;
-constexpr std::uint32_t kNamePiece = 256;
 
 [[noreturn]] void Corrupt() { ThrowFilterException("The code file is corrupt"); }
 
 std::uint16_t Low16(const Variant& v) { return static_cast<std::uint16_t>(v.AsInteger() & 0xFFFF); }
+
+}  // namespace
+
+namespace {
+
+std::uint64_t EntryHash(std::uint32_t elementNumber, std::uint32_t nameId) {
+  return FlatHash64((static_cast<std::uint64_t>(elementNumber) << 32) | nameId);
+}
+std::uint64_t EntryHash(const CF_OLEInStorage::Entry& e) { return EntryHash(e.elementNumber, e.nameId); }
+
+// A stream by (the hash of) its full name and its element number.
+std::uint64_t StreamHash(std::uint64_t nameHash, std::uint32_t elementNumber) {
+  return FlatHash64(nameHash ^ (static_cast<std::uint64_t>(elementNumber) * 0x9E3779B97F4A7C15ull));
+}
 
 }  // namespace
 
@@ -70,10 +84,10 @@ void CF_OLEInStorage::Open() {
   m_Pager->Seek(static_cast<std::int32_t>(directoryOffset), kSeekBegin);
   m_Entries.reserve(entryCount);  // held to the file's size above
 
-  for (std::uint32_t i = 0; i < entryCount; ++i) {
-    unsigned char b[kEntrySize];
-    Entry e{};
-    if (inlineNames) {
+  if (inlineNames) {
+    for (std::uint32_t i = 0; i < entryCount; ++i) {
+      unsigned char b[kEntrySize];
+      Entry e{};
       Read(b, 1);
       const std::uint32_t length = b[0];
       unsigned char name[256];
@@ -85,16 +99,19 @@ void CF_OLEInStorage::Open() {
       e.elementNumber = GetU32(b);
       e.compressed = b[4];
       e.chunkListOffset = GetU32(b + 5);
-    } else {
-      Read(b, kEntrySize);
-      e.nameId = GetU32(b);
-      e.elementNumber = GetU32(b + 4);
-      e.compressed = b[8];
-      e.chunkListOffset = GetU32(b + 9);
+      m_Entries.push_back(e);
     }
-    AddEntry(e);
+  } else {
+    // Entries of one size: the directory in one read.
+    std::vector<unsigned char> directory(static_cast<std::size_t>(entryCount * kEntrySize));
+    if (!directory.empty()) ReadAt(directory.data(), static_cast<std::uint32_t>(directory.size()), directoryOffset);
+    for (std::size_t at = 0; at < directory.size(); at += kEntrySize) {
+      const unsigned char* b = directory.data() + at;
+      m_Entries.push_back(Entry{GetU32(b), GetU32(b + 4), b[8], GetU32(b + 9)});
+    }
+    ReadNameTable(directoryOffset + directory.size());
   }
-  if (!inlineNames) ReadNameTable();
+  if (!BuildStreamLookup()) BuildEntryLookup();
 }
 
 std::uint32_t CF_OLEInStorage::InlineNameId(std::string_view name) {
@@ -118,18 +135,11 @@ void CF_OLEInStorage::SetName(std::string_view name, std::uint32_t id, bool repl
     return;
   }
   const auto index = static_cast<std::uint32_t>(m_Names.size());
-  m_Names.push_back(NameRecord{static_cast<std::uint32_t>(m_NameBytes.size()), static_cast<std::uint32_t>(name.size()), id});
+  m_Names.push_back(NameRecord{static_cast<std::uint32_t>(m_NameBytes.size()),
+                               static_cast<std::uint32_t>(name.size()), id, hash});
   m_NameBytes.append(name);
-  m_NameLookup.Add(hash, index);
+  m_NameLookup.Add(hash, index, [&](std::uint32_t k) { return m_Names[k].hash; });
 }
-
-namespace {
-
-std::uint64_t EntryHash(std::uint32_t elementNumber, std::uint32_t nameId) {
-  return FlatHash64((static_cast<std::uint64_t>(elementNumber) << 32) | nameId);
-}
-
-}  // namespace
 
 const CF_OLEInStorage::Entry* CF_OLEInStorage::FindEntry(std::uint32_t elementNumber, std::uint32_t nameId) const {
   const std::uint32_t i = m_EntryLookup.Find(EntryHash(elementNumber, nameId), [&](std::uint32_t k) {
@@ -138,33 +148,135 @@ const CF_OLEInStorage::Entry* CF_OLEInStorage::FindEntry(std::uint32_t elementNu
   return i == FlatLookup::kNone ? nullptr : &m_Entries[i];
 }
 
-void CF_OLEInStorage::AddEntry(const Entry& e) {
-  if (FindEntry(e.elementNumber, e.nameId)) return;
-  const auto index = static_cast<std::uint32_t>(m_Entries.size());
-  m_Entries.push_back(e);
-  m_EntryLookup.Add(EntryHash(e.elementNumber, e.nameId), index);
+void CF_OLEInStorage::BuildEntryLookup() {
+  m_EntryLookup.Reserve(m_Entries.size(), [&](std::uint32_t k) { return EntryHash(m_Entries[k]); });
+  for (std::uint32_t k = 0; k < m_Entries.size(); ++k) {
+    const Entry& e = m_Entries[k];
+    // Of two entries for one stream the first counts.
+    if (FindEntry(e.elementNumber, e.nameId)) continue;
+    m_EntryLookup.Add(EntryHash(e), k, [&](std::uint32_t i) { return EntryHash(m_Entries[i]); });
+  }
 }
 
-void CF_OLEInStorage::ReadNameTable() {
-  // A short table ends quietly: the names read so far count.
-  unsigned char b[4];
-  if (ReadUpTo(*m_Pager, b, 4) < 4) return;
-  const std::uint32_t count = GetU32(b);
+void CF_OLEInStorage::ReadNameTable(std::uint64_t offset) {
+  // The rest of the file in one read; a short table ends quietly: the names
+  // read so far count.
+  const std::uint64_t size = Size();
+  if (offset >= size) return;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size - offset));
+  ReadAt(bytes.data(), static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(offset));
+  const unsigned char* p = bytes.data();
+  std::size_t left = bytes.size();
+  if (left < 4) return;
+  const std::uint32_t count = GetU32(p);
+  p += 4;
+  left -= 4;
+  // A name takes 6 bytes at least: room for the names there can be.
+  const std::size_t most = std::min<std::size_t>(count, left / 6);
+  m_Names.reserve(most);
+  m_NameBytes.reserve(left);
+  m_NameLookup.Reserve(most, [&](std::uint32_t k) { return m_Names[k].hash; });
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (ReadUpTo(*m_Pager, b, 2) < 2) return;
-    const std::uint16_t length = GetU16(b);
-    std::string name;
-    unsigned char piece[kNamePiece];
-    for (std::uint32_t left = length; left > 0;) {
-      const std::uint32_t want = std::min(left, kNamePiece);
-      const std::uint32_t got = ReadUpTo(*m_Pager, piece, want);
-      if (got < want) return;
-      name.append(reinterpret_cast<const char*>(piece), got);
-      left -= got;
-    }
-    if (ReadUpTo(*m_Pager, b, 4) < 4) return;
-    SetName(name, GetU32(b), true);
+    if (left < 2) return;
+    const std::uint16_t length = GetU16(p);
+    if (left - 2 < length) return;
+    const std::string_view name(reinterpret_cast<const char*>(p + 2), length);
+    p += 2 + length;
+    left -= 2 + length;
+    if (left < 4) return;
+    const std::uint32_t id = GetU32(p);
+    p += 4;
+    left -= 4;
+    SetName(name, id, true);
   }
+}
+
+bool CF_OLEInStorage::BuildStreamLookup() {
+  // The names of each id, in order of ids (counted, not sorted: the writer
+  // numbers its names densely). Sparse ids keep the two look-ups.
+  std::uint32_t maxId = 0;
+  for (const NameRecord& n : m_Names) maxId = std::max(maxId, n.id);
+  if (m_Names.empty() || maxId > 4 * m_Names.size() + 1024) return false;
+  std::vector<std::uint32_t> first(static_cast<std::size_t>(maxId) + 2, 0);
+  for (const NameRecord& n : m_Names) ++first[n.id + 1];
+  for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+  std::vector<std::uint32_t> byId(m_Names.size());
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::uint32_t k = 0; k < m_Names.size(); ++k) byId[next[m_Names[k].id]++] = k;
+  }
+  auto namesOf = [&](std::uint32_t id) {
+    return id > maxId ? std::make_pair(byId.end(), byId.end())
+                      : std::make_pair(byId.begin() + first[id], byId.begin() + first[id + 1]);
+  };
+  // A file whose names share ids with many entries each would make the
+  // table quadratic: it keeps the two look-ups instead.
+  const std::size_t bound = m_Entries.size() + m_Names.size() + 1024;
+  std::size_t records = 0, bytes = 0;
+  for (const Entry& e : m_Entries) {
+    const auto [from, to] = namesOf(e.nameId);
+    for (auto it = from; it != to; ++it) bytes += (sizeof(StreamRecord) + m_Names[*it].length + 3) / 4 * 4;
+    records += static_cast<std::size_t>(to - from);
+    if (records > bound) return false;
+  }
+  if (bytes / 4 >= FlatLookup::kNone) return false;
+  m_Streams.reserve(bytes);
+  auto hashAt = [&](std::uint32_t k) {
+    const StreamRecord r = RecordAt(k);
+    return StreamHash(FlatHash(StreamName(k, r)), r.entry.elementNumber);
+  };
+  m_StreamLookup.Reserve(records, hashAt);
+  // Records lie in directory order, the order the writer made the streams
+  // in and the walk reads them in. Of two entries for one stream the first
+  // counts.
+  for (const Entry& e : m_Entries) {
+    const auto [from, to] = namesOf(e.nameId);
+    for (auto it = from; it != to; ++it) {
+      const NameRecord& n = m_Names[*it];
+      const std::string_view name = NameOf(n);
+      const std::uint64_t hash = StreamHash(n.hash, e.elementNumber);
+      Entry found{};
+      if (FindIn(hash, name, e.elementNumber, found)) continue;
+      const std::size_t at = m_Streams.size();
+      const StreamRecord r{e, n.length};
+      m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
+      std::memcpy(m_Streams.data() + at, &r, sizeof r);
+      std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
+      m_StreamLookup.Add(hash, static_cast<std::uint32_t>(at / 4), hashAt);
+    }
+  }
+  m_HasStreamLookup = true;
+  // Not needed any more; the names and entries stay, for enumerating.
+  m_NameLookup.Clear();
+  return true;
+}
+
+CF_OLEInStorage::StreamRecord CF_OLEInStorage::RecordAt(std::uint32_t k) const {
+  StreamRecord r;
+  std::memcpy(&r, m_Streams.data() + std::size_t{k} * 4, sizeof r);
+  return r;
+}
+
+std::string_view CF_OLEInStorage::StreamName(std::uint32_t k, const StreamRecord& r) const {
+  return {reinterpret_cast<const char*>(m_Streams.data() + std::size_t{k} * 4 + sizeof r), r.nameLength};
+}
+
+bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber,
+                             Entry& out) const {
+  return m_StreamLookup.Find(hash, [&](std::uint32_t k) {
+           const StreamRecord r = RecordAt(k);
+           if (r.entry.elementNumber != elementNumber || StreamName(k, r) != name) return false;
+           out = r.entry;
+           return true;
+         }) != FlatLookup::kNone;
+}
+
+bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
+  if (m_HasStreamLookup) return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+  const NameRecord* n = FindName(name);
+  const Entry* e = n ? FindEntry(elementNumber, n->id) : nullptr;
+  if (e) out = *e;
+  return e != nullptr;
 }
 
 Variant CF_OLEInStorage::GetProperty(std::uint32_t id) {
@@ -173,12 +285,10 @@ Variant CF_OLEInStorage::GetProperty(std::uint32_t id) {
 }
 
 std::unique_ptr<CF_InStream> CF_OLEInStorage::OpenStream(const char* name, std::uint32_t elementNumber) {
-  const NameRecord* n = FindName(name ? std::string_view(name) : std::string_view());
-  if (!n) return nullptr;
-  const Entry* e = FindEntry(elementNumber, n->id);
-  if (!e) return nullptr;
+  Entry entry{};
+  if (!FindStream(name ? std::string_view(name) : std::string_view(), elementNumber, entry)) return nullptr;
   try {
-    return std::make_unique<CF_OLEInStream>(shared_from_this(), *e, m_InflateLimit);
+    return std::make_unique<CF_OLEInStream>(shared_from_this(), entry, m_InflateLimit);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -188,13 +298,18 @@ bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {
   // Directory order: element numbers as signed values, then name ids. A
   // name id given to several names reports the last of them in the order
   // of the names' own hash, then their bytes.
+  // Each (element number, name id) once, the first entry of it.
   std::vector<std::uint32_t> order(m_Entries.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
     const auto ea = static_cast<std::int32_t>(m_Entries[a].elementNumber);
     const auto eb = static_cast<std::int32_t>(m_Entries[b].elementNumber);
     return ea != eb ? ea < eb : m_Entries[a].nameId < m_Entries[b].nameId;
-  });
+  };
+  std::stable_sort(order.begin(), order.end(), before);
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](std::uint32_t a, std::uint32_t b) { return !before(a, b) && !before(b, a); }),
+              order.end());
   std::unordered_map<std::uint32_t, std::uint32_t> byId;
   for (std::uint32_t k = 0; k < m_Names.size(); ++k) {
     const auto [it, added] = byId.try_emplace(m_Names[k].id, k);

@@ -61,27 +61,48 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
     std::uint32_t offset;  // in m_NameBytes
     std::uint32_t length;
     std::uint32_t id;
+    std::uint64_t hash;  // FlatHash of the name
+  };
+  // A stream's record in m_Streams (at 4 × its index), its name after it.
+  struct StreamRecord {
+    Entry entry;
+    std::uint32_t nameLength;
   };
 
   CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const PropertySet* properties, const OLEStorage* storage);
   void Open();
   std::uint32_t InlineNameId(std::string_view name);
-  void ReadNameTable();
+  void ReadNameTable(std::uint64_t offset);
   std::string_view NameOf(const NameRecord& r) const { return {m_NameBytes.data() + r.offset, r.length}; }
   // The record of `name`; null when the file names no such stream.
   const NameRecord* FindName(std::string_view name) const;
   // A new name, or (`replace`) the id of one already there.
   void SetName(std::string_view name, std::uint32_t id, bool replace);
   const Entry* FindEntry(std::uint32_t elementNumber, std::uint32_t nameId) const;
-  void AddEntry(const Entry& e);
+  void BuildEntryLookup();
+  // False (nothing built) for ids too sparse or shared too widely.
+  bool BuildStreamLookup();
+  StreamRecord RecordAt(std::uint32_t k) const;
+  std::string_view StreamName(std::uint32_t k, const StreamRecord& r) const;
+  bool FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out) const;
+  // The entry of stream `name`, `elementNumber`; false when none.
+  bool FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
+
   PropertySet m_Properties;
   std::unique_ptr<InPager> m_Pager;
-  // The directory, each (element number, name id) once (the first entry
-  // wins), and the names, each once; both found through flat tables.
+  // The directory as read (of two entries for one (element number, name id)
+  // the first counts), and the names, each once (the last id counts).
+  // Streams are found through m_StreamLookup, by full name and element
+  // number in one look-up, each record beside its name; a file whose ids
+  // that table cannot take is read through the two look-ups of a name's id
+  // and an entry.
   std::vector<Entry> m_Entries;
   FlatLookup m_EntryLookup;
   std::string m_NameBytes;
   std::vector<NameRecord> m_Names;
   FlatLookup m_NameLookup;
+  std::vector<unsigned char> m_Streams;
+  FlatLookup m_StreamLookup;
+  bool m_HasStreamLookup = false;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;
 };

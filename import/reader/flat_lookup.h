@@ -1,10 +1,12 @@
 #pragma once
 // An open-addressing table of 32-bit indexes into the caller's records,
 // found by a 64-bit hash the caller gives; the caller compares the records.
-// A container has hundreds of thousands of streams and names, looked up
-// once or twice each: a node per entry and a tree walk per look-up cost
-// more than the reading itself. It grows by doubling as entries come (never
-// sized from a count in the file), so memory follows what was really read.
+// A container has hundreds of thousands of streams, each looked up once or
+// twice: a node per entry and a tree walk per look-up cost more than the
+// reading itself. A slot holds the index and 32 bits of the hash, so a miss
+// touches no record. It grows by doubling as entries come (or is reserved
+// for a count the caller has already bounded), never sized from a count in
+// the file alone.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -26,19 +28,29 @@ class FlatLookup {
     }
   }
 
+  // Room for `count` entries without growing.
+  template <class Rehash>
+  void Reserve(std::size_t count, Rehash&& rehash) {
+    std::size_t size = m_Slots.empty() ? 64 : m_Slots.size();
+    while (count * 4 > size * 3) size *= 2;
+    if (size != m_Slots.size()) Resize(size, rehash);
+  }
+
   // Enters `index` under `hash`; the caller has looked it up first.
-  void Add(std::uint64_t hash, std::uint32_t index) {
-    if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow();
+  // rehash(index) gives the hash of an entry already there, for growing.
+  template <class Rehash>
+  void Add(std::uint64_t hash, std::uint32_t index, Rehash&& rehash) {
+    if ((m_Count + 1) * 4 > m_Slots.size() * 3) Resize(m_Slots.empty() ? 64 : m_Slots.size() * 2, rehash);
     Place(hash, index);
     ++m_Count;
   }
 
   void Clear() {
-    m_Slots.clear();
-    m_Hashes.clear();
+    m_Slots = {};
     m_Mask = 0;
     m_Count = 0;
   }
+  std::size_t Count() const { return m_Count; }
 
  private:
   struct Slot {
@@ -51,21 +63,18 @@ class FlatLookup {
     std::size_t i = Start(hash);
     while (m_Slots[i].index != kNone) i = (i + 1) & m_Mask;
     m_Slots[i] = Slot{Tag(hash), index};
-    if (m_Hashes.size() <= index) m_Hashes.resize(index + 1);
-    m_Hashes[index] = hash;
   }
-  void Grow() {
-    const std::size_t size = m_Slots.empty() ? 64 : m_Slots.size() * 2;
+  template <class Rehash>
+  void Resize(std::size_t size, Rehash& rehash) {
     std::vector<Slot> old(size);
     old.swap(m_Slots);
     m_Mask = size - 1;
     for (const Slot& s : old) {
-      if (s.index != kNone) Place(m_Hashes[s.index], s.index);
+      if (s.index != kNone) Place(rehash(s.index), s.index);
     }
   }
 
   std::vector<Slot> m_Slots;
-  std::vector<std::uint64_t> m_Hashes;  // by index, to place entries again when growing
   std::size_t m_Mask = 0;
   std::size_t m_Count = 0;
 };
