@@ -304,11 +304,15 @@ std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentDat
                                                                TextIndex paragraphStart) {
   const TextSpan paragraph = ParagraphAt(story, index, paragraphStart);
   if (paragraph.start != paragraphStart || paragraph.end <= paragraph.start) return std::nullopt;
-  const CompositionData values = ResolveComposition(data, story, index, paragraphStart);
+  // Only the two values asked for are resolved (this runs for every text run).
   const std::vector<UID> none;
   const std::vector<std::int32_t> noLengths;
-  const std::vector<UID>& styles = values.nested_styles ? *values.nested_styles : none;
-  const std::vector<std::int32_t>& lengths = values.nested_style_lengths ? *values.nested_style_lengths : noLengths;
+  const std::vector<UID>* stylesIn =
+      ResolvedValue(data, story, index, paragraphStart, &CompositionData::nested_styles);
+  const std::vector<std::int32_t>* lengthsIn =
+      ResolvedValue(data, story, index, paragraphStart, &CompositionData::nested_style_lengths);
+  const std::vector<UID>& styles = stylesIn ? *stylesIn : none;
+  const std::vector<std::int32_t>& lengths = lengthsIn ? *lengthsIn : noLengths;
   if (std::any_of(lengths.begin(), lengths.end(), [](std::int32_t n) { return n < 0; })) return std::nullopt;
   std::vector<NestedStyleRange> out;
   TextIndex at = paragraph.start;

@@ -219,16 +219,18 @@ bool CF_OLEInStorage::BuildStreamLookup() {
     records += static_cast<std::size_t>(to - from);
     if (records > bound) return false;
   }
-  if (bytes / 4 >= FlatLookup::kNone) return false;
+  if (bytes / 4 >= FlatLookup::kNone || records >= FlatLookup::kNone) return false;
   m_Streams.reserve(bytes);
+  m_StreamAt.reserve(records);
+  m_StreamTags.reserve(records);
   auto hashAt = [&](std::uint32_t k) {
     const StreamRecord r = RecordAt(k);
     return StreamHash(FlatHash(StreamName(k, r)), r.entry.elementNumber);
   };
   m_StreamLookup.Reserve(records, hashAt);
   // Records lie in directory order, the order the writer made the streams
-  // in and the walk reads them in. Of two entries for one stream the first
-  // counts.
+  // in and close to the order the walk reads them in. Of two entries for
+  // one stream the first counts.
   for (const Entry& e : m_Entries) {
     const auto [from, to] = namesOf(e.nameId);
     for (auto it = from; it != to; ++it) {
@@ -242,7 +244,10 @@ bool CF_OLEInStorage::BuildStreamLookup() {
       m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
       std::memcpy(m_Streams.data() + at, &r, sizeof r);
       std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
-      m_StreamLookup.Add(hash, static_cast<std::uint32_t>(at / 4), hashAt);
+      const auto k = static_cast<std::uint32_t>(m_StreamAt.size());
+      m_StreamAt.push_back(static_cast<std::uint32_t>(at / 4));
+      m_StreamTags.push_back(static_cast<std::uint32_t>(hash >> 32));
+      m_StreamLookup.Add(hash, k, hashAt);
     }
   }
   m_HasStreamLookup = true;
@@ -253,22 +258,39 @@ bool CF_OLEInStorage::BuildStreamLookup() {
 
 CF_OLEInStorage::StreamRecord CF_OLEInStorage::RecordAt(std::uint32_t k) const {
   StreamRecord r;
-  std::memcpy(&r, m_Streams.data() + std::size_t{k} * 4, sizeof r);
+  std::memcpy(&r, m_Streams.data() + std::size_t{m_StreamAt[k]} * 4, sizeof r);
   return r;
 }
 
 std::string_view CF_OLEInStorage::StreamName(std::uint32_t k, const StreamRecord& r) const {
-  return {reinterpret_cast<const char*>(m_Streams.data() + std::size_t{k} * 4 + sizeof r), r.nameLength};
+  return {reinterpret_cast<const char*>(m_Streams.data() + std::size_t{m_StreamAt[k]} * 4 + sizeof r),
+          r.nameLength};
 }
 
 bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber,
                              Entry& out) const {
-  return m_StreamLookup.Find(hash, [&](std::uint32_t k) {
-           const StreamRecord r = RecordAt(k);
-           if (r.entry.elementNumber != elementNumber || StreamName(k, r) != name) return false;
-           out = r.entry;
-           return true;
-         }) != FlatLookup::kNone;
+  auto same = [&](std::uint32_t k) {
+    const StreamRecord r = RecordAt(k);
+    if (r.entry.elementNumber != elementNumber || StreamName(k, r) != name) return false;
+    out = r.entry;
+    return true;
+  };
+  // The walk asks for streams close to the one it asked for last: their
+  // tags lie side by side, in cache, where the table's slot would not be.
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t count = m_StreamTags.size();
+  const std::size_t from = m_Cursor > kNear ? m_Cursor - kNear : 0;
+  const std::size_t to = std::min(count, std::size_t{m_Cursor} + kNear);
+  for (std::size_t k = from; k < to; ++k) {
+    if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
+      m_Cursor = static_cast<std::uint32_t>(k);
+      return true;
+    }
+  }
+  const std::uint32_t k = m_StreamLookup.Find(hash, same);
+  if (k == FlatLookup::kNone) return false;
+  m_Cursor = k;
+  return true;
 }
 
 bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {

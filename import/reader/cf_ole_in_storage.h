@@ -63,7 +63,7 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
     std::uint32_t id;
     std::uint64_t hash;  // FlatHash of the name
   };
-  // A stream's record in m_Streams (at 4 × its index), its name after it.
+  // A stream's record in m_Streams, its name after it.
   struct StreamRecord {
     Entry entry;
     std::uint32_t nameLength;
@@ -102,7 +102,13 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   std::vector<NameRecord> m_Names;
   FlatLookup m_NameLookup;
   std::vector<unsigned char> m_Streams;
-  FlatLookup m_StreamLookup;
+  std::vector<std::uint32_t> m_StreamAt;    // by record: its place in m_Streams, in 4-byte units
+  std::vector<std::uint32_t> m_StreamTags;  // by record: the high half of its hash
+  FlatLookup m_StreamLookup;                // the records by hash
+  // The record found last; the records around it are tried first. (Look-ups
+  // change it: one storage is read by one thread at a time.)
+  static constexpr std::uint32_t kNear = 32;
+  mutable std::uint32_t m_Cursor = 0;
   bool m_HasStreamLookup = false;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;
 };
