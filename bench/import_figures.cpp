@@ -12,7 +12,9 @@
 // measured interleaved, one of each a round (others build on the machine at
 // the same time), and each ratio is the median of the rounds' ratios; the
 // times are medians too. Files go to $QDX_BENCH_DIR (default /tmp) and are
-// deleted afterwards.
+// deleted afterwards; with $QDX_BENCH_DUMP set, the imported story texts of
+// each size are written to "$QDX_BENCH_DUMP-<paragraphs>" (UTF-16, each
+// text ended by a 0 unit), to compare the imports of two builds.
 #include <unistd.h>
 
 #include <algorithm>
@@ -226,6 +228,14 @@ Figure Measure(host::Session& session, int paragraphs, int rounds) {
   // One round unmeasured: it gives the texts the second floor writes and warms the caches.
   std::vector<std::u16string> want;
   TimeImport(session, translated, &want);
+  if (const char* dump = std::getenv("QDX_BENCH_DUMP"); dump && *dump) {
+    // The imported texts, for comparing two builds' imports byte for byte.
+    std::ofstream out(std::string(dump) + "-" + std::to_string(paragraphs), std::ios::binary | std::ios::trunc);
+    for (const std::u16string& t : want) {
+      out.write(reinterpret_cast<const char*>(t.data()), static_cast<std::streamsize>(t.size() * 2));
+      out.write("\0\0", 2);
+    }
+  }
   std::vector<double> imports, openSaves, openWrites, ratioSave, ratioWrite;
   for (int round = 0; round < rounds; ++round) {
     double import = 0, openSave = 0, openWrite = 0;

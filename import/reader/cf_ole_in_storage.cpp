@@ -238,7 +238,7 @@ bool CF_OLEInStorage::BuildStreamLookup() {
       const std::string_view name = NameOf(n);
       const std::uint64_t hash = StreamHash(n.hash, e.elementNumber);
       Entry found{};
-      if (FindIn(hash, name, e.elementNumber, found)) continue;
+      if (FindIn(hash, name, e.elementNumber, found, false)) continue;
       const std::size_t at = m_Streams.size();
       const StreamRecord r{e, n.length};
       m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
@@ -267,8 +267,8 @@ std::string_view CF_OLEInStorage::StreamName(std::uint32_t k, const StreamRecord
           r.nameLength};
 }
 
-bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber,
-                             Entry& out) const {
+bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out,
+                             bool near) const {
   auto same = [&](std::uint32_t k) {
     const StreamRecord r = RecordAt(k);
     if (r.entry.elementNumber != elementNumber || StreamName(k, r) != name) return false;
@@ -281,7 +281,7 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
   const std::size_t count = m_StreamTags.size();
   const std::size_t from = m_Cursor > kNear ? m_Cursor - kNear : 0;
   const std::size_t to = std::min(count, std::size_t{m_Cursor} + kNear);
-  for (std::size_t k = from; k < to; ++k) {
+  for (std::size_t k = from; near && k < to; ++k) {
     if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
       m_Cursor = static_cast<std::uint32_t>(k);
       return true;

@@ -84,7 +84,9 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   bool BuildStreamLookup();
   StreamRecord RecordAt(std::uint32_t k) const;
   std::string_view StreamName(std::uint32_t k, const StreamRecord& r) const;
-  bool FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out) const;
+  // `near`: the records around the last found first.
+  bool FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out,
+              bool near = true) const;
   // The entry of stream `name`, `elementNumber`; false when none.
   bool FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
 

@@ -8,7 +8,7 @@
 // for a count the caller has already bounded), never sized from a count in
 // the file alone.
 #include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -79,17 +79,13 @@ class FlatLookup {
   std::size_t m_Count = 0;
 };
 
-// Well-mixed 64-bit hashes (the names' own hash keeps only their last few
-// characters, and the table takes its slot from the low bits and its tag
-// from the high ones).
+// Keyed 64-bit hashes (SipHash-2-4 with a key drawn once per process): the
+// names and numbers come from the file, and a file made to put them all in
+// a few slots must not turn the look-ups quadratic.
+std::uint64_t FlatHash(const void* data, std::size_t size);
+inline std::uint64_t FlatHash(std::string_view bytes) { return FlatHash(bytes.data(), bytes.size()); }
 inline std::uint64_t FlatHash64(std::uint64_t v) {
-  v ^= v >> 33;
-  v *= 0xff51afd7ed558ccdull;
-  v ^= v >> 33;
-  v *= 0xc4ceb9fe1a85ec53ull;
-  v ^= v >> 33;
-  return v;
-}
-inline std::uint64_t FlatHash(std::string_view bytes) {
-  return FlatHash64(static_cast<std::uint64_t>(std::hash<std::string_view>{}(bytes)));
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+  return FlatHash(b, 8);
 }
