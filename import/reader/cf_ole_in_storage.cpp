@@ -128,7 +128,10 @@ const CF_OLEInStorage::NameRecord* CF_OLEInStorage::FindName(std::string_view na
 }
 
 void CF_OLEInStorage::SetName(std::string_view name, std::uint32_t id, bool replace) {
-  const std::uint64_t hash = FlatHash(name);
+  SetName(name, id, replace, FlatHash(name));
+}
+
+void CF_OLEInStorage::SetName(std::string_view name, std::uint32_t id, bool replace, std::uint64_t hash) {
   const std::uint32_t i = m_NameLookup.Find(hash, [&](std::uint32_t k) { return NameOf(m_Names[k]) == name; });
   if (i != FlatLookup::kNone) {
     if (replace) m_Names[i].id = id;
@@ -176,18 +179,32 @@ void CF_OLEInStorage::ReadNameTable(std::uint64_t offset) {
   m_Names.reserve(most);
   m_NameBytes.reserve(left);
   m_NameLookup.Reserve(most, [&](std::uint32_t k) { return m_Names[k].hash; });
+  struct Read {
+    std::string_view name;
+    std::uint32_t id;
+    std::uint64_t hash;
+  };
+  std::vector<Read> read;
+  read.reserve(most);
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (left < 2) return;
+    if (left < 2) break;
     const std::uint16_t length = GetU16(p);
-    if (left - 2 < length) return;
+    if (left - 2 < length) break;
     const std::string_view name(reinterpret_cast<const char*>(p + 2), length);
     p += 2 + length;
     left -= 2 + length;
-    if (left < 4) return;
+    if (left < 4) break;
     const std::uint32_t id = GetU32(p);
     p += 4;
     left -= 4;
-    SetName(name, id, true);
+    read.push_back(Read{name, id, FlatHash(name)});
+  }
+  // In table order (the last id of a name counts), each slot asked for a
+  // few names ahead.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (i + kAhead < read.size()) m_NameLookup.Prefetch(read[i + kAhead].hash);
+    SetName(read[i].name, read[i].id, true, read[i].hash);
   }
 }
 
@@ -230,25 +247,47 @@ bool CF_OLEInStorage::BuildStreamLookup() {
   m_StreamLookup.Reserve(records, hashAt);
   // Records lie in directory order, the order the writer made the streams
   // in and close to the order the walk reads them in. Of two entries for
-  // one stream the first counts.
-  for (const Entry& e : m_Entries) {
+  // one stream the first counts. The hashes first, so that each slot is
+  // asked for a few records ahead.
+  struct Pending {
+    std::uint32_t entry;
+    std::uint32_t name;
+    std::uint64_t hash;
+  };
+  std::vector<Pending> pending;
+  pending.reserve(records);
+  constexpr std::size_t kAhead = 16;
+  for (std::uint32_t k = 0; k < m_Entries.size(); ++k) {
+    if (k + kAhead < m_Entries.size()) {
+      const auto ahead = namesOf(m_Entries[k + kAhead].nameId);
+      if (ahead.first != ahead.second) __builtin_prefetch(&m_Names[*ahead.first]);
+    }
+    const Entry& e = m_Entries[k];
     const auto [from, to] = namesOf(e.nameId);
     for (auto it = from; it != to; ++it) {
-      const NameRecord& n = m_Names[*it];
-      const std::string_view name = NameOf(n);
-      const std::uint64_t hash = StreamHash(n.hash, e.elementNumber);
-      Entry found{};
-      if (FindIn(hash, name, e.elementNumber, found, false)) continue;
-      const std::size_t at = m_Streams.size();
-      const StreamRecord r{e, n.length};
-      m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
-      std::memcpy(m_Streams.data() + at, &r, sizeof r);
-      std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
-      const auto k = static_cast<std::uint32_t>(m_StreamAt.size());
-      m_StreamAt.push_back(static_cast<std::uint32_t>(at / 4));
-      m_StreamTags.push_back(static_cast<std::uint32_t>(hash >> 32));
-      m_StreamLookup.Add(hash, k, hashAt);
+      pending.push_back(Pending{k, *it, StreamHash(m_Names[*it].hash, e.elementNumber)});
     }
+  }
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (i + kAhead < pending.size()) {
+      m_StreamLookup.Prefetch(pending[i + kAhead].hash);
+      __builtin_prefetch(m_NameBytes.data() + m_Names[pending[i + kAhead].name].offset);
+    }
+    const Entry& e = m_Entries[pending[i].entry];
+    const NameRecord& n = m_Names[pending[i].name];
+    const std::string_view name = NameOf(n);
+    const std::uint64_t hash = pending[i].hash;
+    Entry found{};
+    if (FindIn(hash, name, e.elementNumber, found, false)) continue;
+    const std::size_t at = m_Streams.size();
+    const StreamRecord r{e, n.length};
+    m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
+    std::memcpy(m_Streams.data() + at, &r, sizeof r);
+    std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
+    const auto k = static_cast<std::uint32_t>(m_StreamAt.size());
+    m_StreamAt.push_back(static_cast<std::uint32_t>(at / 4));
+    m_StreamTags.push_back(static_cast<std::uint32_t>(hash >> 32));
+    m_StreamLookup.Add(hash, k, hashAt);
   }
   m_HasStreamLookup = true;
   // Not needed any more; the names and entries stay, for enumerating.

@@ -28,6 +28,12 @@ class FlatLookup {
     }
   }
 
+  // Brings the first slot of `hash` towards the cache: a batch of look-ups
+  // asks for the slots of the ones a few places ahead.
+  void Prefetch(std::uint64_t hash) const {
+    if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[Start(hash)]);
+  }
+
   // Room for `count` entries without growing.
   template <class Rehash>
   void Reserve(std::size_t count, Rehash&& rehash) {
