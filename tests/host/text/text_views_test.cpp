@@ -237,12 +237,12 @@ TEST_F(TextViews, AKeptIndexAnswersAfterEveryEditAsANewOne) {
     const auto size = static_cast<TextIndex>(record.text.size());
     for (TextIndex at = -2; at < size + 2; ++at) {
       const std::string where = std::string(e.what) + " at " + std::to_string(at);
-      TextIndex a = -7, b = -7;
-      ASSERT_EQ(kept->ParagraphRunAt(at, &a), fresh.ParagraphRunAt(at, &b)) << where;
-      EXPECT_EQ(a, b) << where;
-      a = b = -7;
-      ASSERT_EQ(kept->CharacterRunAt(at, &a), fresh.CharacterRunAt(at, &b)) << where;
-      EXPECT_EQ(a, b) << where;
+      TextIndex keptStart = -7, freshStart = -7;
+      ASSERT_EQ(kept->ParagraphRunAt(at, &keptStart), fresh.ParagraphRunAt(at, &freshStart)) << where;
+      EXPECT_EQ(keptStart, freshStart) << where;
+      keptStart = freshStart = -7;
+      ASSERT_EQ(kept->CharacterRunAt(at, &keptStart), fresh.CharacterRunAt(at, &freshStart)) << where;
+      EXPECT_EQ(keptStart, freshStart) << where;
       EXPECT_EQ(kept->NextReturn(at), fresh.NextReturn(at)) << where;
       EXPECT_EQ(kept->PreviousReturn(at), fresh.PreviousReturn(at)) << where;
       EXPECT_EQ(kept->NextConditionChange(at), fresh.NextConditionChange(at)) << where;
