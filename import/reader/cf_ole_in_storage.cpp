@@ -128,10 +128,7 @@ const CF_OLEInStorage::NameRecord* CF_OLEInStorage::FindName(std::string_view na
 }
 
 void CF_OLEInStorage::SetName(std::string_view name, std::uint32_t id, bool replace) {
-  SetName(name, id, replace, FlatHash(name));
-}
-
-void CF_OLEInStorage::SetName(std::string_view name, std::uint32_t id, bool replace, std::uint64_t hash) {
+  const std::uint64_t hash = FlatHash(name);
   const std::uint32_t i = m_NameLookup.Find(hash, [&](std::uint32_t k) { return NameOf(m_Names[k]) == name; });
   if (i != FlatLookup::kNone) {
     if (replace) m_Names[i].id = id;
@@ -162,49 +159,69 @@ void CF_OLEInStorage::BuildEntryLookup() {
 }
 
 void CF_OLEInStorage::ReadNameTable(std::uint64_t offset) {
-  // The rest of the file in one read; a short table ends quietly: the names
-  // read so far count.
+  // Read in pieces of at least 64 KiB; a short table ends quietly: the
+  // names read so far count.
   const std::uint64_t size = Size();
-  if (offset >= size) return;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size - offset));
-  ReadAt(bytes.data(), static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(offset));
-  const unsigned char* p = bytes.data();
-  std::size_t left = bytes.size();
-  if (left < 4) return;
-  const std::uint32_t count = GetU32(p);
-  p += 4;
-  left -= 4;
-  // A name takes 6 bytes at least: room for the names there can be.
-  const std::size_t most = std::min<std::size_t>(count, left / 6);
-  m_Names.reserve(most);
-  m_NameBytes.reserve(left);
-  m_NameLookup.Reserve(most, [&](std::uint32_t k) { return m_Names[k].hash; });
+  std::vector<unsigned char> buffer;
+  std::size_t at = 0;  // the next unread byte of buffer
+  // Makes n bytes available at buffer[at]; false at the file's end.
+  auto have = [&](std::size_t n) {
+    if (buffer.size() - at >= n) return true;
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    at = 0;
+    const std::uint64_t left = size > offset ? size - offset : 0;
+    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max<std::size_t>(n, 64 * 1024)));
+    if (buffer.size() + more < n) return false;
+    const std::size_t old = buffer.size();
+    buffer.resize(old + more);
+    // What the file gives: a file shorter than it said ends the table quietly too.
+    m_Pager->Seek(static_cast<std::int32_t>(offset), kSeekBegin);
+    const std::uint32_t got = ReadUpTo(*m_Pager, buffer.data() + old, static_cast<std::uint32_t>(more));
+    buffer.resize(old + got);
+    offset += got;
+    return buffer.size() - at >= n;
+  };
+  if (!have(4)) return;
+  const std::uint32_t count = GetU32(buffer.data() + at);
+  at += 4;
   struct Read {
-    std::string_view name;
+    std::uint32_t offset;  // in m_NameBytes
+    std::uint32_t length;
     std::uint32_t id;
     std::uint64_t hash;
   };
   std::vector<Read> read;
-  read.reserve(most);
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (left < 2) break;
-    const std::uint16_t length = GetU16(p);
-    if (left - 2 < length) break;
-    const std::string_view name(reinterpret_cast<const char*>(p + 2), length);
-    p += 2 + length;
-    left -= 2 + length;
-    if (left < 4) break;
-    const std::uint32_t id = GetU32(p);
-    p += 4;
-    left -= 4;
-    read.push_back(Read{name, id, FlatHash(name)});
+    if (!have(2)) break;
+    const std::uint16_t length = GetU16(buffer.data() + at);
+    if (!have(2u + length + 4u)) {
+      // The name or its id is cut short: the names before it count.
+      break;
+    }
+    const std::string_view name(reinterpret_cast<const char*>(buffer.data() + at + 2), length);
+    const std::uint32_t id = GetU32(buffer.data() + at + 2 + length);
+    at += 2u + length + 4u;
+    read.push_back(Read{static_cast<std::uint32_t>(m_NameBytes.size()), length, id, FlatHash(name)});
+    m_NameBytes.append(name);
   }
+  m_Names.reserve(read.size());
+  m_NameLookup.Reserve(read.size(), [&](std::uint32_t k) { return m_Names[k].hash; });
   // In table order (the last id of a name counts), each slot asked for a
-  // few names ahead.
+  // few names ahead. A name seen before leaves its bytes unused.
   constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < read.size(); ++i) {
     if (i + kAhead < read.size()) m_NameLookup.Prefetch(read[i + kAhead].hash);
-    SetName(read[i].name, read[i].id, true, read[i].hash);
+    const Read& r = read[i];
+    const std::string_view name(m_NameBytes.data() + r.offset, r.length);
+    const std::uint32_t k =
+        m_NameLookup.Find(r.hash, [&](std::uint32_t j) { return NameOf(m_Names[j]) == name; });
+    if (k != FlatLookup::kNone) {
+      m_Names[k].id = r.id;
+      continue;
+    }
+    const auto index = static_cast<std::uint32_t>(m_Names.size());
+    m_Names.push_back(NameRecord{r.offset, r.length, r.id, r.hash});
+    m_NameLookup.Add(r.hash, index, [&](std::uint32_t j) { return m_Names[j].hash; });
   }
 }
 

@@ -78,7 +78,6 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   const NameRecord* FindName(std::string_view name) const;
   // A new name, or (`replace`) the id of one already there.
   void SetName(std::string_view name, std::uint32_t id, bool replace);
-  void SetName(std::string_view name, std::uint32_t id, bool replace, std::uint64_t hash);
   const Entry* FindEntry(std::uint32_t elementNumber, std::uint32_t nameId) const;
   void BuildEntryLookup();
   // False (nothing built) for ids too sparse or shared too widely.

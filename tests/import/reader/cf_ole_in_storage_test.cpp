@@ -215,6 +215,22 @@ TEST(CF_OLEInStorage, RepeatedNamesAndEntriesAnswerAlikeWhateverTheIds) {
   }
 }
 
+// The name table is read in pieces: names across their boundaries, and one
+// of the longest length, are all found.
+TEST(CF_OLEInStorage, ANameTableOfManyPiecesIsReadWhole) {
+  CodeFileBytes f;
+  const std::uint32_t shared = f.Stream(Of("s"));
+  for (std::uint32_t i = 0; i < 3000; ++i) f.Add("folder\x01member number " + std::to_string(i), i, 0, shared);
+  const std::string longest(65535, 'L');
+  f.Add(longest, 3000, 2, f.Stream(Of("long")));
+  auto s = Open(f.Build(false));
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(ReadStream(*s, ("folder\x01member number " + std::to_string(i)).c_str(), 0), Of("s")) << i;
+  }
+  EXPECT_EQ(ReadStream(*s, longest.c_str(), 2), Of("long"));
+  EXPECT_EQ(ReadStream(*s, "folder\x01member number 3000", 0), Of("<null>"));
+}
+
 TEST(CF_OLEInStorage, NameTableToleratesAShortEnd) {
   CodeFileBytes f;
   f.Add("first", 0, 0, f.Stream(Of("1")));
