@@ -7,7 +7,11 @@
 // Also the cost of one text edit (an insertion and its deletion in a story
 // of 40 paragraphs) in documents of 10 to 10,000 stories, each with a
 // hyperlink source and an XML element, against the same edit of the bare
-// text: it must not grow with the number of objects.
+// text: it must not grow with the number of objects. And an edit through
+// the text commands followed by a paragraph look-up (as the import asks
+// after each edit) in one story of 40 to 40,000 paragraphs, against the same
+// commands alone: the look-up after an edit must not grow with the story
+// (the commands keep the story's index, spliced).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,7 +34,9 @@
 #include "host/text/run_in_styles.h"
 #include "host/text/strands.h"
 #include "host/text/text_edit.h"
+#include "host/core/command.h"
 #include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
 
 namespace {
 
@@ -243,6 +249,58 @@ void BM_HostTextEditFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_HostTextEditFloor)->Arg(10)->Arg(100)->Arg(1'000)->Arg(10'000);
 
+// One story of `paragraphs` paragraphs of 44 units, one run each strand.
+struct CommandEdited {
+  Session session;
+  Document* doc = nullptr;
+  UID story = kInvalidUID;
+};
+
+std::unique_ptr<CommandEdited> OpenCommandEdited(std::int32_t paragraphs) {
+  DocumentData data;
+  data.root = data.Add(kClass_Document, DocumentRecord{});
+  std::u16string text;
+  for (int p = 0; p < paragraphs; ++p) text += u"The harbour master opens the gates at dawn.\r";
+  const auto n = static_cast<std::int32_t>(text.size());
+  StoryRecord story;
+  story.text = std::move(text);
+  story.own_length = n;
+  story.paragraph_runs = {StyleRunData{n, kInvalidUID, AttributeList{}, {}}};
+  story.character_runs = {StyleRunData{n, kInvalidUID, AttributeList{}, {}}};
+  const UID uid = data.Add(kClass_TextStory, std::move(story));
+  data.Root()->stories.push_back(uid);
+  auto o = std::make_unique<CommandEdited>();
+  o->doc = &o->session.NewDocument(std::move(data), u"bench");
+  o->story = uid;
+  return o;
+}
+
+// An insertion of "ab\r" and its deletion through the commands, each
+// followed (`lookUp`) by the paragraph length at the point.
+void CommandEdits(benchmark::State& state, bool lookUp) {
+  auto o = OpenCommandEdited(static_cast<std::int32_t>(state.range(0)));
+  IDataBase* db = o->doc->GetDataBase();
+  InterfacePtr<ITextModel> model(db, o->story, kIID_TextModel);
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  auto paragraphs = InterfacePtr<IStrand>::Adopt(model->QueryStrand(kClass_ParagraphAttrStrand, kIID_Strand));
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    InterfacePtr<ICommand> insert(cmds->InsertCmd(500, std::make_shared<WideString>(u"ab\r")));
+    CmdUtils::ProcessCommand(insert);
+    if (lookUp) benchmark::DoNotOptimize(paragraphs->GetParagraphLength(500));
+    InterfacePtr<ICommand> remove(cmds->DeleteCmd(RangeData(500, 3)));
+    CmdUtils::ProcessCommand(remove);
+    if (lookUp) benchmark::DoNotOptimize(paragraphs->GetParagraphLength(500));
+  }
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  state.counters["ns_per_edit"] = spent.count() / static_cast<double>(state.iterations());
+}
+
+void BM_HostTextCommandEdit(benchmark::State& state) { CommandEdits(state, true); }
+BENCHMARK(BM_HostTextCommandEdit)->Arg(40)->Arg(400)->Arg(4'000)->Arg(40'000);
+void BM_HostTextCommandEditFloor(benchmark::State& state) { CommandEdits(state, false); }
+BENCHMARK(BM_HostTextCommandEditFloor)->Arg(40)->Arg(400)->Arg(4'000)->Arg(40'000);
+
 // Collects ns per unit of every run to judge the growth at the end.
 class GrowthReporter : public benchmark::ConsoleReporter {
  public:
@@ -279,18 +337,33 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 
  private:
   void EditSummary() const {
-    const auto edit = m_Rows.find("BM_HostTextEdit");
-    const auto floor = m_Rows.find("BM_HostTextEditFloor");
+    EditSummary("BM_HostTextEdit", "BM_HostTextEditFloor", "stories", "edit time, most stories over fewest",
+                "flat (independent of the object count)", "GROWS with the object count", false);
+    // The commands themselves move the story's text (the floor grows with
+    // it): what must stay flat is the look-ups' share, the ratio.
+    EditSummary("BM_HostTextCommandEdit", "BM_HostTextCommandEditFloor", "paragraphs",
+                "ratio to the floor, longest story over shortest", "flat (the index is spliced)",
+                "GROWS with the story", true);
+  }
+  void EditSummary(const char* subject, const char* floorName, const char* size, const char* what, const char* flat,
+                   const char* grows, bool byRatio) const {
+    const auto edit = m_Rows.find(subject);
+    const auto floor = m_Rows.find(floorName);
     if (edit == m_Rows.end() || floor == m_Rows.end()) return;
-    std::printf("\nstories    edit ns  floor ns  ratio\n");
-    for (const auto& [stories, ns] : edit->second) {
-      const auto f = floor->second.find(stories);
+    std::printf("\n%-10s edit ns  floor ns  ratio\n", size);
+    for (const auto& [n, ns] : edit->second) {
+      const auto f = floor->second.find(n);
       const double fl = f == floor->second.end() ? 0 : f->second;
-      std::printf("%-10lld %8.0f %9.0f %6.1f\n", static_cast<long long>(stories), ns, fl, fl > 0 ? ns / fl : 0);
+      std::printf("%-10lld %8.0f %9.0f %6.1f\n", static_cast<long long>(n), ns, fl, fl > 0 ? ns / fl : 0);
     }
-    const double growth = edit->second.rbegin()->second / edit->second.begin()->second;
-    std::printf("edit time, most stories over fewest: %.2f -> %s\n", growth,
-                growth < 2.0 ? "flat (independent of the object count)" : "GROWS with the object count");
+    auto ratio = [&](const auto& row) {
+      const auto f = floor->second.find(row.first);
+      return f == floor->second.end() || f->second <= 0 ? 0.0 : row.second / f->second;
+    };
+    const auto& first = *edit->second.begin();
+    const auto& last = *edit->second.rbegin();
+    const double growth = byRatio ? (ratio(first) > 0 ? ratio(last) / ratio(first) : 0) : last.second / first.second;
+    std::printf("%s: %.2f -> %s\n", what, growth, growth < 2.0 ? flat : grows);
   }
 
   std::map<std::string, std::map<long long, double>> m_Rows;

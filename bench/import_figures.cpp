@@ -1,13 +1,20 @@
-// The import of generated documents (1,000, 3,000 and 10,000 paragraphs of
-// about 100 UTF-16 units in three style runs with a tab, 40 paragraphs a
-// story, a story a page), exported and pseudo-translated first, against a
-// floor measured in the same run: opening the embedded document twice (the
-// new document and the reference copy, as the import must) and writing the
-// same translated text into each story without the walk, one replacement a
-// story. The import goes through the host's open-file command and the loaded
-// Dimport, the export through the loaded Dexport. Each figure is the median
-// of three runs; files go to $QDX_BENCH_DIR (default /tmp) and are deleted
-// afterwards.
+// The import of generated documents (1,000, 3,000, 10,000 and 30,000
+// paragraphs of about 100 UTF-16 units in three style runs with a tab, 40
+// paragraphs a story, a story a page), exported and pseudo-translated first,
+// against two floors measured in the same run:
+// - "open+save": opening the same generated document and saving it (the
+//   host's open and save-as), the goal's floor;
+// - "open2+write": opening the embedded document twice (the new document and
+//   the reference copy, as the import must) and writing the same translated
+//   text into each story without the walk, one replacement a story.
+// The import goes through the host's open-file command and the loaded
+// Dimport, the export through the loaded Dexport. Subject and floors are
+// measured interleaved, one of each a round (others build on the machine at
+// the same time), and each ratio is the median of the rounds' ratios; the
+// times are medians too. Files go to $QDX_BENCH_DIR (default /tmp) and are
+// deleted afterwards; with $QDX_BENCH_DUMP set, the imported story texts of
+// each size are written to "$QDX_BENCH_DUMP-<paragraphs>" (UTF-16, each
+// text ended by a 0 unit), to compare the imports of two builds.
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +43,6 @@
 
 namespace {
 
-constexpr int kRuns = 3;
 constexpr int kParagraphsPerStory = 40;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -156,86 +162,146 @@ host::Document* Find(host::Session& session, const UIDRef& ref) {
 
 struct Figure {
   int paragraphs;
-  double import, floor;
+  double import, openSave, openWrite;   // median times
+  double ratioOpenSave, ratioOpenWrite;  // medians of the rounds' ratios
 };
 
-Figure Measure(host::Session& session, int paragraphs) {
+// The import of `translated`, its story texts in `texts`.
+double TimeImport(host::Session& session, const std::string& translated, std::vector<std::u16string>* texts) {
+  const double t = Now();
+  const UIDRef opened = OpenFile(translated);
+  const double spent = Now() - t;
+  host::Document* doc = opened.IsSet() ? Find(session, opened) : nullptr;
+  if (!doc) {
+    std::fprintf(stderr, "import_figures: the import failed\n");
+    std::exit(1);
+  }
+  if (texts) *texts = StoryTexts(*doc);
+  session.CloseDocument(*doc);
+  return spent;
+}
+
+double TimeOpenSave(host::Session& session, const std::string& docPath, const std::string& savePath) {
+  const double t = Now();
+  host::Document* doc = session.OpenDocument(IDFile(docPath));
+  if (!doc || session.SaveDocumentAs(*doc, IDFile(savePath)) != kSuccess) {
+    std::fprintf(stderr, "import_figures: open and save failed\n");
+    std::exit(1);
+  }
+  const double spent = Now() - t;
+  session.CloseDocument(*doc);
+  return spent;
+}
+
+double TimeOpenWrite(host::Session& session, const std::string& docPath, const std::vector<std::u16string>& want) {
+  const double t = Now();
+  host::Document* doc = session.OpenDocument(IDFile(docPath));
+  host::Document* reference = session.OpenDocument(IDFile(docPath));
+  IDataBase* db = doc->GetDataBase();
+  const auto& stories = doc->Data().Root()->stories;
+  for (std::size_t i = 0; i < stories.size(); ++i) {
+    InterfacePtr<ITextModel> model(db, stories[i], kIID_TextModel);
+    InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+    InterfacePtr<ICommand> replace(cmds->ReplaceCmd(RangeData(0, model->GetStoryLength()),
+                                                    std::make_shared<WideString>(want[i])));
+    CmdUtils::ProcessCommand(replace.get());
+  }
+  session.CloseDocument(*reference);
+  const double spent = Now() - t;
+  session.CloseDocument(*doc);
+  return spent;
+}
+
+Figure Measure(host::Session& session, int paragraphs, int rounds) {
   const std::string stem = Dir() + "/qdx-import-bench-" + std::to_string(::getpid()) + "-" + std::to_string(paragraphs);
-  const std::string docPath = stem + ".indd", container = stem + ".qdx", translated = stem + "-t.qdx";
+  const std::string docPath = stem + ".indd", container = stem + ".qdx", translated = stem + "-t.qdx",
+                    savePath = stem + "-saved.indd";
   std::ofstream(docPath, std::ios::binary | std::ios::trunc) << Generate(paragraphs);
   host::Document* source = session.OpenDocument(IDFile(docPath));
   if (!source || !ExportTo(*source, container)) {
     std::fprintf(stderr, "import_figures: the export failed\n");
     std::exit(1);
   }
+  session.CloseDocument(*source);
   qdxtest::PseudoTranslate(container, translated, qdxtest::Accented);
 
-  Figure f{paragraphs, 0, 0};
+  // One round unmeasured: it gives the texts the second floor writes and warms the caches.
   std::vector<std::u16string> want;
-  std::vector<double> imports, floors;
-  for (int run = 0; run < kRuns; ++run) {
-    const double t = Now();
-    const UIDRef opened = OpenFile(translated);
-    imports.push_back(Now() - t);
-    host::Document* doc = opened.IsSet() ? Find(session, opened) : nullptr;
-    if (!doc) {
-      std::fprintf(stderr, "import_figures: the import failed\n");
-      std::exit(1);
+  TimeImport(session, translated, &want);
+  if (const char* dump = std::getenv("QDX_BENCH_DUMP"); dump && *dump) {
+    // The imported texts, for comparing two builds' imports byte for byte.
+    std::ofstream out(std::string(dump) + "-" + std::to_string(paragraphs), std::ios::binary | std::ios::trunc);
+    for (const std::u16string& t : want) {
+      out.write(reinterpret_cast<const char*>(t.data()), static_cast<std::streamsize>(t.size() * 2));
+      out.write("\0\0", 2);
     }
-    want = StoryTexts(*doc);
-    session.CloseDocument(*doc);
   }
-  for (int run = 0; run < kRuns; ++run) {
-    const double t = Now();
-    host::Document* doc = session.OpenDocument(IDFile(docPath));
-    host::Document* reference = session.OpenDocument(IDFile(docPath));
-    IDataBase* db = doc->GetDataBase();
-    const auto& stories = doc->Data().Root()->stories;
-    for (std::size_t i = 0; i < stories.size(); ++i) {
-      InterfacePtr<ITextModel> model(db, stories[i], kIID_TextModel);
-      InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
-      InterfacePtr<ICommand> replace(cmds->ReplaceCmd(RangeData(0, model->GetStoryLength()),
-                                                      std::make_shared<WideString>(want[i])));
-      CmdUtils::ProcessCommand(replace.get());
+  std::vector<double> imports, openSaves, openWrites, ratioSave, ratioWrite;
+  for (int round = 0; round < rounds; ++round) {
+    double import = 0, openSave = 0, openWrite = 0;
+    // The order turns each round, so a slow spell of the machine does not
+    // always fall on the same one.
+    for (int k = 0; k < 3; ++k) {
+      switch ((k + round) % 3) {
+        case 0: import = TimeImport(session, translated, nullptr); break;
+        case 1: openSave = TimeOpenSave(session, docPath, savePath); break;
+        default: openWrite = TimeOpenWrite(session, docPath, want); break;
+      }
     }
-    session.CloseDocument(*reference);
-    floors.push_back(Now() - t);
-    session.CloseDocument(*doc);
+    imports.push_back(import);
+    openSaves.push_back(openSave);
+    openWrites.push_back(openWrite);
+    ratioSave.push_back(import / openSave);
+    ratioWrite.push_back(import / openWrite);
   }
-  session.CloseDocument(*source);
-  f.import = Median(imports);
-  f.floor = Median(floors);
-  for (const std::string& p : {docPath, container, translated}) std::filesystem::remove(p);
-  return f;
+  for (const std::string& p : {docPath, container, translated, savePath}) std::filesystem::remove(p);
+  return Figure{paragraphs, Median(imports), Median(openSaves), Median(openWrites), Median(ratioSave),
+                Median(ratioWrite)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes = {1000, 3000, 10000};
-  if (argc > 1) {
-    sizes.clear();
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  // Arguments: [--rounds N] sizes...
+  std::vector<int> sizes;
+  int rounds = 7;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      sizes.push_back(std::atoi(argv[i]));
+    }
   }
+  if (sizes.empty()) sizes = {1000, 3000, 10000, 30000};
   host::Session session;
   if (!session.Part<host::PluginHost>().LoadFolder(QDX_PLUGINS_DIR).empty()) {
     std::fprintf(stderr, "import_figures: the plug-ins do not load from %s\n", QDX_PLUGINS_DIR);
     return 1;
   }
-  std::printf("import of generated documents (median of %d runs)\n", kRuns);
-  std::printf("%12s %12s %12s %8s %16s %16s\n", "paragraphs", "import ms", "floor ms", "ratio", "import us/para",
-              "floor us/para");
+  std::printf("import of generated documents against opening the document and saving it (open+save) and against\n"
+              "opening it twice and writing the same text (open2+write); %d interleaved rounds, medians of the\n"
+              "times and of the rounds' ratios\n", rounds);
+  std::printf("%10s %11s %14s %16s %9s %9s %10s %12s %14s\n", "paragraphs", "import ms", "open+save ms",
+              "open2+write ms", "/o+s", "/o2+w", "import us/p", "open+save us/p", "open2+write us/p");
   std::vector<Figure> figures;
   for (int n : sizes) {
-    const Figure f = Measure(session, n);
+    const Figure f = Measure(session, n, rounds);
     figures.push_back(f);
-    std::printf("%12d %12.1f %12.1f %7.2fx %16.2f %16.2f\n", f.paragraphs, f.import * 1e3, f.floor * 1e3,
-                f.import / f.floor, f.import / f.paragraphs * 1e6, f.floor / f.paragraphs * 1e6);
+    std::printf("%10d %11.1f %14.1f %16.1f %8.2fx %8.2fx %10.1f %14.1f %16.1f\n", f.paragraphs, f.import * 1e3,
+                f.openSave * 1e3, f.openWrite * 1e3, f.ratioOpenSave, f.ratioOpenWrite, f.import / f.paragraphs * 1e6,
+                f.openSave / f.paragraphs * 1e6, f.openWrite / f.paragraphs * 1e6);
     std::fflush(stdout);
   }
-  const double first = figures.front().import / figures.front().paragraphs;
-  const double last = figures.back().import / figures.back().paragraphs;
-  std::printf("import time per paragraph from the smallest to the largest document: x%.2f (%s)\n", last / first,
-              last / first < 1.5 ? "flat: linear" : "growing: not linear");
+  auto growth = [&](double Figure::*field) {
+    return (figures.back().*field / figures.back().paragraphs) / (figures.front().*field / figures.front().paragraphs);
+  };
+  const double g = growth(&Figure::import);
+  std::printf("time per paragraph from %d to %d paragraphs: import x%.2f (%s), open+save x%.2f, open2+write x%.2f\n",
+              figures.front().paragraphs, figures.back().paragraphs, g, g < 1.5 ? "flat: linear" : "growing: not linear",
+              growth(&Figure::openSave), growth(&Figure::openWrite));
+  std::printf("goal: import at most 1.5x open+save: %s\n",
+              std::all_of(figures.begin(), figures.end(), [](const Figure& f) { return f.ratioOpenSave <= 1.5; })
+                  ? "met"
+                  : "not met");
   return 0;
 }

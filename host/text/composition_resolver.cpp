@@ -66,3 +66,44 @@ CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& 
 }
 
 }  // namespace host
+
+namespace host {
+
+namespace {
+
+template <class T>
+const T* ValueInChain(const DocumentData& data, UID uid, std::optional<T> CompositionData::*member) {
+  for (int i = 0; i < kMaxChain && uid != kInvalidUID; ++i) {
+    const StyleRecord* style = StyleOf(data, uid);
+    if (!style) return nullptr;
+    if (const auto& value = style->composition.*member) return &*value;
+    uid = style->based_on;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+template <class T>
+const T* ResolvedValue(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at,
+                       std::optional<T> CompositionData::*member) {
+  const std::size_t c = index.CharacterRunAt(at);
+  if (c < story.character_runs.size()) {
+    if (const auto& value = story.character_runs[c].composition.*member) return &*value;
+    if (const T* value = ValueInChain(data, story.character_runs[c].style, member)) return value;
+  }
+  const std::size_t p = index.ParagraphRunAt(at);
+  if (p < story.paragraph_runs.size()) {
+    if (const auto& value = story.paragraph_runs[p].composition.*member) return &*value;
+    if (const T* value = ValueInChain(data, story.paragraph_runs[p].style, member)) return value;
+  }
+  return nullptr;
+}
+
+template const std::vector<UID>* ResolvedValue(const DocumentData&, const StoryRecord&, const StoryTextIndex&,
+                                               TextIndex, std::optional<std::vector<UID>> CompositionData::*);
+template const std::vector<std::int32_t>* ResolvedValue(const DocumentData&, const StoryRecord&,
+                                                        const StoryTextIndex&, TextIndex,
+                                                        std::optional<std::vector<std::int32_t>> CompositionData::*);
+
+}  // namespace host

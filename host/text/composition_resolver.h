@@ -14,6 +14,12 @@ CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& 
 CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
                                    TextIndex at);
 
+// One value in force at a position, as ResolveComposition gives it, without
+// resolving the others: the first place that sets it, null when none does.
+template <class T>
+const T* ResolvedValue(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at,
+                       std::optional<T> CompositionData::*member);
+
 // Fills every unset value of `into` from `from`.
 void MergeComposition(CompositionData& into, const CompositionData& from);
 

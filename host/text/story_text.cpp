@@ -142,9 +142,37 @@ StoryTextIndex::StoryTextIndex(const StoryRecord& story, const std::vector<UID>&
       m_Paragraph(IndexRuns(story.paragraph_runs)),
       m_Character(IndexRuns(story.character_runs)) {
   IndexConditions(story, conditions);
-  for (std::size_t i = 0; i < story.text.size(); ++i) {
-    if (story.text[i] == u'\r') m_Returns.push_back(static_cast<TextIndex>(i));
+  IndexReturns(story.text, 0, story.text.size());
+}
+
+void StoryTextIndex::IndexReturns(const std::u16string& text, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (text[i] == u'\r') m_Returns.push_back(static_cast<TextIndex>(i));
   }
+}
+
+StoryTextIndex StoryTextIndex::Spliced(const StoryTextIndex& before, const StoryRecord& story,
+                                       const std::vector<UID>& conditions, TextIndex at, std::int32_t removed,
+                                       std::int32_t inserted) {
+  const TextIndex size = Size(story);
+  if (at < 0 || removed < 0 || inserted < 0 || at > before.m_Size - removed ||
+      static_cast<std::int64_t>(before.m_Size) - removed + inserted != size) {
+    return StoryTextIndex(story, conditions);
+  }
+  StoryTextIndex out;
+  out.m_Size = size;
+  out.m_Paragraph = IndexRuns(story.paragraph_runs);
+  out.m_Character = IndexRuns(story.character_runs);
+  out.IndexConditions(story, conditions);
+  const auto& old = before.m_Returns;
+  const auto first = std::lower_bound(old.begin(), old.end(), at);
+  const auto rest = std::lower_bound(first, old.end(), at + removed);
+  out.m_Returns.reserve(old.size() + static_cast<std::size_t>(inserted / 16 + 1));
+  out.m_Returns.assign(old.begin(), first);
+  out.IndexReturns(story.text, static_cast<std::size_t>(at), static_cast<std::size_t>(at + inserted));
+  const std::int32_t shift = inserted - removed;
+  for (auto it = rest; it != old.end(); ++it) out.m_Returns.push_back(*it + shift);
+  return out;
 }
 
 std::size_t StoryTextIndex::ParagraphRunAt(TextIndex at, TextIndex* runStart) const {
@@ -176,6 +204,40 @@ std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story) {
   return doc.Derived<StoryTextIndex>(story, [&] {
     const DocumentRecord* root = doc.Data().Root();
     return StoryTextIndex(*record, root ? root->conditions : std::vector<UID>{});
+  });
+}
+
+namespace {
+
+std::shared_ptr<const StoryTextIndex> KeptIndex(Document& doc, UID story, bool& kept) {
+  kept = true;
+  // Asking makes an entry when there is none; the Edit() that follows at
+  // once drops it again.
+  return doc.Derived<StoryTextIndex>(story, [&] {
+    kept = false;
+    return StoryTextIndex(StoryRecord{});
+  });
+}
+
+}  // namespace
+
+StoryTextEdit::StoryTextEdit(Document& doc, UID story)
+    : m_Doc(doc), m_Story(story), m_Kept([&] {
+        bool kept = false;
+        auto index = doc.Data().Get<StoryRecord>(story) ? KeptIndex(doc, story, kept) : nullptr;
+        return kept ? index : nullptr;
+      }()),
+      m_Data(doc.Edit()) {}
+
+void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t inserted) {
+  if (!m_Kept) return;
+  const StoryRecord* record = m_Doc.Data().Get<StoryRecord>(m_Story);
+  if (!record) return;
+  const std::shared_ptr<const StoryTextIndex> kept = std::move(m_Kept);
+  m_Doc.Derived<StoryTextIndex>(m_Story, [&] {
+    const DocumentRecord* root = m_Doc.Data().Root();
+    return StoryTextIndex::Spliced(*kept, *record, root ? root->conditions : std::vector<UID>{}, at, removed,
+                                   inserted);
   });
 }
 
@@ -242,11 +304,15 @@ std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentDat
                                                                TextIndex paragraphStart) {
   const TextSpan paragraph = ParagraphAt(story, index, paragraphStart);
   if (paragraph.start != paragraphStart || paragraph.end <= paragraph.start) return std::nullopt;
-  const CompositionData values = ResolveComposition(data, story, index, paragraphStart);
+  // Only the two values asked for are resolved (this runs for every text run).
   const std::vector<UID> none;
   const std::vector<std::int32_t> noLengths;
-  const std::vector<UID>& styles = values.nested_styles ? *values.nested_styles : none;
-  const std::vector<std::int32_t>& lengths = values.nested_style_lengths ? *values.nested_style_lengths : noLengths;
+  const std::vector<UID>* stylesIn =
+      ResolvedValue(data, story, index, paragraphStart, &CompositionData::nested_styles);
+  const std::vector<std::int32_t>* lengthsIn =
+      ResolvedValue(data, story, index, paragraphStart, &CompositionData::nested_style_lengths);
+  const std::vector<UID>& styles = stylesIn ? *stylesIn : none;
+  const std::vector<std::int32_t>& lengths = lengthsIn ? *lengthsIn : noLengths;
   if (std::any_of(lengths.begin(), lengths.end(), [](std::int32_t n) { return n < 0; })) return std::nullopt;
   std::vector<NestedStyleRange> out;
   TextIndex at = paragraph.start;

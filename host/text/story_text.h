@@ -29,6 +29,17 @@ class StoryTextIndex {
   // not applied (as utility 0x20703 reports them).
   explicit StoryTextIndex(const StoryRecord& story, const std::vector<UID>& conditions = {});
 
+  // The index of `story` after an edit that took the units [at, at + removed)
+  // out of the text `before` describes and put `inserted` units, now at
+  // [at, at + inserted), in their place. Only the inserted units are looked
+  // at; the paragraph marks outside them are moved. Runs and conditions are
+  // taken from the record again (they are short beside the text). When the
+  // sizes do not add up, the index is made from the record as the
+  // constructor does.
+  static StoryTextIndex Spliced(const StoryTextIndex& before, const StoryRecord& story,
+                                const std::vector<UID>& conditions, TextIndex at, std::int32_t removed,
+                                std::int32_t inserted);
+
   // The run holding unit `at` and where it starts; the number of runs when none.
   std::size_t ParagraphRunAt(TextIndex at, TextIndex* runStart = nullptr) const;
   std::size_t CharacterRunAt(TextIndex at, TextIndex* runStart = nullptr) const;
@@ -50,7 +61,9 @@ class StoryTextIndex {
     std::vector<TextIndex> starts;  // one per run, then the end of the last
     bool ordered = true;            // false: a negative length, looked up by a scan
   };
+  StoryTextIndex() = default;
   static Runs IndexRuns(const std::vector<StyleRunData>& runs);
+  void IndexReturns(const std::u16string& text, std::size_t from, std::size_t to);
   static std::size_t RunAt(const Runs& runs, TextIndex at, TextIndex* runStart);
   void IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions);
 
@@ -69,6 +82,31 @@ class Document;
 // The index of a story of an open document, kept until the document's next
 // edit; null when `story` names no story.
 std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story);
+
+// An edit of a story's text that keeps the story's index across it: the
+// text commands make one around their edit, so the next look-up does not
+// index the whole story again. Made just before the edit (it takes
+// doc.Edit(), which drops every index of the document); Done() tells where
+// the text changed, and the story's index is then the kept one spliced
+// (when the document kept one before the edit; else it is made on first
+// use, as always).
+class StoryTextEdit {
+ public:
+  StoryTextEdit(Document& doc, UID story);
+  StoryTextEdit(const StoryTextEdit&) = delete;
+  StoryTextEdit& operator=(const StoryTextEdit&) = delete;
+
+  DocumentData& Data() { return m_Data; }
+  // After a successful edit: [at, at + removed) of the old text became
+  // [at, at + inserted).
+  void Done(TextIndex at, std::int32_t removed, std::int32_t inserted);
+
+ private:
+  Document& m_Doc;
+  UID m_Story;
+  std::shared_ptr<const StoryTextIndex> m_Kept;
+  DocumentData& m_Data;
+};
 
 // The run holding unit `at` and where it starts; runs.size() when none. A
 // scan; StoryTextIndex answers the same in logarithmic time.

@@ -60,9 +60,11 @@ ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, std::u16string u
     if (!InsideText(s, at, 0)) return kFailure;
     const auto asked = static_cast<std::int32_t>(units.size());
     const std::int32_t done = session.Faults().TakeEditLimit(kClass_InsertTextCmd, asked);
-    if (!InsertText(doc.Edit(), story, at, std::u16string_view(units).substr(0, static_cast<std::size_t>(done)))) {
+    StoryTextEdit edit(doc, story);
+    if (!InsertText(edit.Data(), story, at, std::u16string_view(units).substr(0, static_cast<std::size_t>(done)))) {
       return kFailure;
     }
+    edit.Done(at, 0, done);
     NotePartial(session, "inserted", done, asked);
     if (report) *report = TextEditReport{asked, done};
     return kSuccess;
@@ -78,9 +80,13 @@ ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr rep
     const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
     if (!InsideText(s, range.Start(), range.Length())) return kFailure;
     const std::int32_t done = session.Faults().TakeEditLimit(kClass_DeleteTextCmd, range.Length());
-    const bool ok = s->track_changes ? TrackDeletion(doc.Edit(), story, range.Start(), done)
-                                     : DeleteText(doc.Edit(), story, range.Start(), done);
+    const bool tracked = s->track_changes;
+    StoryTextEdit edit(doc, story);
+    const bool ok = tracked ? TrackDeletion(edit.Data(), story, range.Start(), done)
+                            : DeleteText(edit.Data(), story, range.Start(), done);
     if (!ok) return kFailure;
+    // A tracked deletion keeps the text.
+    edit.Done(range.Start(), tracked ? 0 : done, 0);
     NotePartial(session, "deleted", done, range.Length());
     if (report) *report = TextEditReport{range.Length(), done};
     return kSuccess;
@@ -99,7 +105,16 @@ ICommand* MakeReplaceCmd(Document& doc, UID story, RangeData range, std::u16stri
                        if (!InsideText(s, range.Start(), range.Length())) return kFailure;
                        // A limited replacement replaces fewer of the old units.
                        const std::int32_t done = session.Faults().TakeEditLimit(kClass_ReplaceTextCmd, range.Length());
-                       if (!ReplaceText(doc.Edit(), story, range.Start(), done, units)) return kFailure;
+                       const bool tracked = s->track_changes;
+                       StoryTextEdit edit(doc, story);
+                       if (!ReplaceText(edit.Data(), story, range.Start(), done, units)) return kFailure;
+                       // Tracked, the old units stay and the new follow the first of them.
+                       const auto n = static_cast<std::int32_t>(units.size());
+                       if (!tracked) {
+                         edit.Done(range.Start(), done, n);
+                       } else {
+                         edit.Done(done > 0 ? range.Start() + 1 : range.Start(), 0, n);
+                       }
                        NotePartial(session, "replaced", done, range.Length());
                        if (report) *report = TextEditReport{range.Length(), done};
                        return kSuccess;

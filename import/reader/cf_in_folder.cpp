@@ -1,7 +1,7 @@
 #include "import/reader/cf_in_folder.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "container/filter_exception.h"
 #include "container/little_endian.h"
@@ -45,7 +45,6 @@ CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> contain
 void CF_InFolderImpl::ReadIndex() {
   std::unique_ptr<CF_InStream> index = m_Container->OpenStream(ComposeIndexName().c_str(), 0);
   if (!index) Corrupt();
-  std::set<std::uint32_t> numbers;
   for (;;) {
     unsigned char b[4];
     const std::uint32_t got = ReadUpTo(*index, b, 4);
@@ -65,23 +64,44 @@ void CF_InFolderImpl::ReadIndex() {
     name.resize(std::min(name.find('\0'), name.size() ? name.size() - 1 : 0));
     const std::uint32_t elementNumber = ReadU32(*index);
     const std::uint32_t folderNumber = ReadU32(*index);
-    // Two entries for one folder would let a walk visit it again and again.
-    if (!m_SubFolders.try_emplace(ChildKey{std::move(name), elementNumber}, folderNumber).second) Corrupt();
-    if (!numbers.insert(folderNumber).second) Corrupt();
+    m_SubFolders.push_back(SubFolder{ChildKey{std::move(name), elementNumber}, folderNumber});
   }
+  // Two entries for one folder would let a walk visit it again and again.
+  // The writer's order is the key order, so the sort is mostly a check.
+  auto byKey = [](const SubFolder& a, const SubFolder& b) { return a.key < b.key; };
+  if (!std::is_sorted(m_SubFolders.begin(), m_SubFolders.end(), byKey)) {
+    std::stable_sort(m_SubFolders.begin(), m_SubFolders.end(), byKey);
+  }
+  for (std::size_t i = 1; i < m_SubFolders.size(); ++i) {
+    if (!(m_SubFolders[i - 1].key < m_SubFolders[i].key)) Corrupt();
+  }
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(m_SubFolders.size());
+  for (const SubFolder& f : m_SubFolders) numbers.push_back(f.number);
+  std::sort(numbers.begin(), numbers.end());
+  if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) Corrupt();
+}
+
+const char* CF_InFolderImpl::MemberName(const char* name) {
+  m_Name.assign(GetPrefix());
+  m_Name += kCF_MemberMark;
+  if (name) m_Name += name;
+  return m_Name.c_str();
 }
 
 Variant CF_InFolderImpl::GetProperty(std::uint32_t id) { return m_Container->GetProperty(id); }
 
 std::unique_ptr<CF_InStream> CF_InFolderImpl::OpenStream(const char* name, std::uint32_t elementNumber) {
-  return m_Container->OpenStream(ComposeName(name).c_str(), elementNumber);
+  return m_Container->OpenStream(MemberName(name), elementNumber);
 }
 
 std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(const char* name,
                                                                              std::uint32_t elementNumber) {
-  const auto it = m_SubFolders.find(ChildKey{name ? name : "", elementNumber});
-  if (it == m_SubFolders.end()) return nullptr;
-  return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->second));
+  const ChildKey key{name ? name : "", elementNumber};
+  const auto it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), key,
+                                   [](const SubFolder& f, const ChildKey& k) { return f.key < k; });
+  if (it == m_SubFolders.end() || key < it->key) return nullptr;
+  return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->number));
 }
 
 std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {
@@ -98,8 +118,8 @@ std::unique_ptr<CF_EnumerableInStorage> CF_InFolderImpl::GetUnfoldedStorage() {
 }
 
 bool CF_InFolderImpl::EnumerateFolders(IdentifierReceiver& receiver) {
-  for (const auto& [key, number] : m_SubFolders) {
-    if (!receiver.Receive(key.name.c_str(), key.elementNumber)) return false;
+  for (const SubFolder& f : m_SubFolders) {
+    if (!receiver.Receive(f.key.name.c_str(), f.key.elementNumber)) return false;
   }
   return true;
 }

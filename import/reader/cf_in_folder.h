@@ -7,10 +7,9 @@
 // same folder number are "The code file is corrupt". A folder keeps its
 // container alive.
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "container/cf_name_composer.h"
 #include "import/reader/cf_in_storage.h"
@@ -53,10 +52,17 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameCompo
 
  private:
   using ChildKey = CF_ChildKey;
+  struct SubFolder {
+    ChildKey key;
+    std::uint32_t number;
+  };
   void ReadIndex();
+  // The full name of member `name`, in a buffer the folder keeps.
+  const char* MemberName(const char* name);
 
   std::shared_ptr<CF_EnumerableInStorage> m_Container;
-  std::map<ChildKey, std::uint32_t> m_SubFolders;
+  std::vector<SubFolder> m_SubFolders;  // in key order, each key once
+  std::string m_Name;
 };
 
 // The root folder (empty prefix) of a container.

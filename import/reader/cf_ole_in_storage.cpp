@@ -1,6 +1,9 @@
 #include "import/reader/cf_ole_in_storage.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "container/container_names.h"
 #include "container/filter_exception.h"
@@ -15,11 +18,24 @@ namespace {
 
 constexpr std::uint64_t kInlineEntryMin = 1 + 4 + 1 + 4;
 constexpr std::uint64_t kEntrySize = 4 + 4 + 1 + 4;
-constexpr std::uint32_t kNamePiece = 256;
 
 [[noreturn]] void Corrupt() { ThrowFilterException("The code file is corrupt"); }
 
 std::uint16_t Low16(const Variant& v) { return static_cast<std::uint16_t>(v.AsInteger() & 0xFFFF); }
+
+}  // namespace
+
+namespace {
+
+std::uint64_t EntryHash(std::uint32_t elementNumber, std::uint32_t nameId) {
+  return FlatHash64((static_cast<std::uint64_t>(elementNumber) << 32) | nameId);
+}
+std::uint64_t EntryHash(const CF_OLEInStorage::Entry& e) { return EntryHash(e.elementNumber, e.nameId); }
+
+// A stream by (the hash of) its full name and its element number.
+std::uint64_t StreamHash(std::uint64_t nameHash, std::uint32_t elementNumber) {
+  return FlatHash64(nameHash ^ (static_cast<std::uint64_t>(elementNumber) * 0x9E3779B97F4A7C15ull));
+}
 
 }  // namespace
 
@@ -66,61 +82,279 @@ void CF_OLEInStorage::Open() {
   const std::uint64_t room = directoryOffset > size ? 0 : size - directoryOffset;
   if (entryCount * (inlineNames ? kInlineEntryMin : kEntrySize) > room) Corrupt();
   m_Pager->Seek(static_cast<std::int32_t>(directoryOffset), kSeekBegin);
+  m_Entries.reserve(entryCount);  // held to the file's size above
 
-  for (std::uint32_t i = 0; i < entryCount; ++i) {
-    unsigned char b[kEntrySize];
-    Entry e{};
-    if (inlineNames) {
+  if (inlineNames) {
+    for (std::uint32_t i = 0; i < entryCount; ++i) {
+      unsigned char b[kEntrySize];
+      Entry e{};
       Read(b, 1);
       const std::uint32_t length = b[0];
       unsigned char name[256];
       if (length) Read(name, length);
-      std::string text(reinterpret_cast<const char*>(name), length);
-      text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-      e.nameId = InlineNameId(std::move(text));
+      std::string_view text(reinterpret_cast<const char*>(name), length);
+      text = text.substr(0, std::min(text.size(), text.find('\0')));
+      e.nameId = InlineNameId(text);
       Read(b, 9);
       e.elementNumber = GetU32(b);
       e.compressed = b[4];
       e.chunkListOffset = GetU32(b + 5);
-    } else {
-      Read(b, kEntrySize);
-      e.nameId = GetU32(b);
-      e.elementNumber = GetU32(b + 4);
-      e.compressed = b[8];
-      e.chunkListOffset = GetU32(b + 9);
+      m_Entries.push_back(e);
     }
-    m_Directory.try_emplace(Key{e.elementNumber, e.nameId}, e);
+  } else {
+    // Entries of one size: the directory in one read.
+    std::vector<unsigned char> directory(static_cast<std::size_t>(entryCount * kEntrySize));
+    if (!directory.empty()) ReadAt(directory.data(), static_cast<std::uint32_t>(directory.size()), directoryOffset);
+    for (std::size_t at = 0; at < directory.size(); at += kEntrySize) {
+      const unsigned char* b = directory.data() + at;
+      m_Entries.push_back(Entry{GetU32(b), GetU32(b + 4), b[8], GetU32(b + 9)});
+    }
+    ReadNameTable(directoryOffset + directory.size());
   }
-  if (!inlineNames) ReadNameTable();
+  if (!BuildStreamLookup()) BuildEntryLookup();
 }
 
-std::uint32_t CF_OLEInStorage::InlineNameId(std::string name) {
+std::uint32_t CF_OLEInStorage::InlineNameId(std::string_view name) {
+  if (const NameRecord* r = FindName(name)) return r->id;
   const auto next = static_cast<std::uint32_t>(m_Names.size());
-  const std::uint32_t hash = HashName(name);
-  return m_Names.try_emplace(NameKey{hash, std::move(name)}, next).first->second;
+  SetName(name, next, false);
+  return next;
 }
 
-void CF_OLEInStorage::ReadNameTable() {
-  // A short table ends quietly: the names read so far count.
-  unsigned char b[4];
-  if (ReadUpTo(*m_Pager, b, 4) < 4) return;
-  const std::uint32_t count = GetU32(b);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (ReadUpTo(*m_Pager, b, 2) < 2) return;
-    const std::uint16_t length = GetU16(b);
-    std::string name;
-    unsigned char piece[kNamePiece];
-    for (std::uint32_t left = length; left > 0;) {
-      const std::uint32_t want = std::min(left, kNamePiece);
-      const std::uint32_t got = ReadUpTo(*m_Pager, piece, want);
-      if (got < want) return;
-      name.append(reinterpret_cast<const char*>(piece), got);
-      left -= got;
-    }
-    if (ReadUpTo(*m_Pager, b, 4) < 4) return;
-    const std::uint32_t hash = HashName(name);
-    m_Names.insert_or_assign(NameKey{hash, std::move(name)}, GetU32(b));
+const CF_OLEInStorage::NameRecord* CF_OLEInStorage::FindName(std::string_view name) const {
+  const std::uint32_t i =
+      m_NameLookup.Find(FlatHash(name), [&](std::uint32_t k) { return NameOf(m_Names[k]) == name; });
+  return i == FlatLookup::kNone ? nullptr : &m_Names[i];
+}
+
+void CF_OLEInStorage::SetName(std::string_view name, std::uint32_t id, bool replace) {
+  const std::uint64_t hash = FlatHash(name);
+  const std::uint32_t i = m_NameLookup.Find(hash, [&](std::uint32_t k) { return NameOf(m_Names[k]) == name; });
+  if (i != FlatLookup::kNone) {
+    if (replace) m_Names[i].id = id;
+    return;
   }
+  const auto index = static_cast<std::uint32_t>(m_Names.size());
+  m_Names.push_back(NameRecord{static_cast<std::uint32_t>(m_NameBytes.size()),
+                               static_cast<std::uint32_t>(name.size()), id, hash});
+  m_NameBytes.append(name);
+  m_NameLookup.Add(hash, index, [&](std::uint32_t k) { return m_Names[k].hash; });
+}
+
+const CF_OLEInStorage::Entry* CF_OLEInStorage::FindEntry(std::uint32_t elementNumber, std::uint32_t nameId) const {
+  const std::uint32_t i = m_EntryLookup.Find(EntryHash(elementNumber, nameId), [&](std::uint32_t k) {
+    return m_Entries[k].elementNumber == elementNumber && m_Entries[k].nameId == nameId;
+  });
+  return i == FlatLookup::kNone ? nullptr : &m_Entries[i];
+}
+
+void CF_OLEInStorage::BuildEntryLookup() {
+  m_EntryLookup.Reserve(m_Entries.size(), [&](std::uint32_t k) { return EntryHash(m_Entries[k]); });
+  for (std::uint32_t k = 0; k < m_Entries.size(); ++k) {
+    const Entry& e = m_Entries[k];
+    // Of two entries for one stream the first counts.
+    if (FindEntry(e.elementNumber, e.nameId)) continue;
+    m_EntryLookup.Add(EntryHash(e), k, [&](std::uint32_t i) { return EntryHash(m_Entries[i]); });
+  }
+}
+
+void CF_OLEInStorage::ReadNameTable(std::uint64_t offset) {
+  // Read in pieces of at least 64 KiB; a short table ends quietly: the
+  // names read so far count.
+  const std::uint64_t size = Size();
+  std::vector<unsigned char> buffer;
+  std::size_t at = 0;  // the next unread byte of buffer
+  // Makes n bytes available at buffer[at]; false at the file's end.
+  auto have = [&](std::size_t n) {
+    if (buffer.size() - at >= n) return true;
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    at = 0;
+    const std::uint64_t left = size > offset ? size - offset : 0;
+    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max<std::size_t>(n, 64 * 1024)));
+    if (buffer.size() + more < n) return false;
+    const std::size_t old = buffer.size();
+    buffer.resize(old + more);
+    // What the file gives: a file shorter than it said ends the table quietly too.
+    m_Pager->Seek(static_cast<std::int32_t>(offset), kSeekBegin);
+    const std::uint32_t got = ReadUpTo(*m_Pager, buffer.data() + old, static_cast<std::uint32_t>(more));
+    buffer.resize(old + got);
+    offset += got;
+    return buffer.size() - at >= n;
+  };
+  if (!have(4)) return;
+  const std::uint32_t count = GetU32(buffer.data() + at);
+  at += 4;
+  struct Read {
+    std::uint32_t offset;  // in m_NameBytes
+    std::uint32_t length;
+    std::uint32_t id;
+    std::uint64_t hash;
+  };
+  std::vector<Read> read;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!have(2)) break;
+    const std::uint16_t length = GetU16(buffer.data() + at);
+    if (!have(2u + length + 4u)) {
+      // The name or its id is cut short: the names before it count.
+      break;
+    }
+    const std::string_view name(reinterpret_cast<const char*>(buffer.data() + at + 2), length);
+    const std::uint32_t id = GetU32(buffer.data() + at + 2 + length);
+    at += 2u + length + 4u;
+    read.push_back(Read{static_cast<std::uint32_t>(m_NameBytes.size()), length, id, FlatHash(name)});
+    m_NameBytes.append(name);
+  }
+  m_Names.reserve(read.size());
+  m_NameLookup.Reserve(read.size(), [&](std::uint32_t k) { return m_Names[k].hash; });
+  // In table order (the last id of a name counts), each slot asked for a
+  // few names ahead. A name seen before leaves its bytes unused.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (i + kAhead < read.size()) m_NameLookup.Prefetch(read[i + kAhead].hash);
+    const Read& r = read[i];
+    const std::string_view name(m_NameBytes.data() + r.offset, r.length);
+    const std::uint32_t k =
+        m_NameLookup.Find(r.hash, [&](std::uint32_t j) { return NameOf(m_Names[j]) == name; });
+    if (k != FlatLookup::kNone) {
+      m_Names[k].id = r.id;
+      continue;
+    }
+    const auto index = static_cast<std::uint32_t>(m_Names.size());
+    m_Names.push_back(NameRecord{r.offset, r.length, r.id, r.hash});
+    m_NameLookup.Add(r.hash, index, [&](std::uint32_t j) { return m_Names[j].hash; });
+  }
+}
+
+bool CF_OLEInStorage::BuildStreamLookup() {
+  // The names of each id, in order of ids (counted, not sorted: the writer
+  // numbers its names densely). Sparse ids keep the two look-ups.
+  std::uint32_t maxId = 0;
+  for (const NameRecord& n : m_Names) maxId = std::max(maxId, n.id);
+  if (m_Names.empty() || maxId > 4 * m_Names.size() + 1024) return false;
+  std::vector<std::uint32_t> first(static_cast<std::size_t>(maxId) + 2, 0);
+  for (const NameRecord& n : m_Names) ++first[n.id + 1];
+  for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+  std::vector<std::uint32_t> byId(m_Names.size());
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::uint32_t k = 0; k < m_Names.size(); ++k) byId[next[m_Names[k].id]++] = k;
+  }
+  auto namesOf = [&](std::uint32_t id) {
+    return id > maxId ? std::make_pair(byId.end(), byId.end())
+                      : std::make_pair(byId.begin() + first[id], byId.begin() + first[id + 1]);
+  };
+  // A file whose names share ids with many entries each would make the
+  // table quadratic: it keeps the two look-ups instead.
+  const std::size_t bound = m_Entries.size() + m_Names.size() + 1024;
+  std::size_t records = 0, bytes = 0;
+  for (const Entry& e : m_Entries) {
+    const auto [from, to] = namesOf(e.nameId);
+    for (auto it = from; it != to; ++it) bytes += (sizeof(StreamRecord) + m_Names[*it].length + 3) / 4 * 4;
+    records += static_cast<std::size_t>(to - from);
+    if (records > bound) return false;
+  }
+  if (bytes / 4 >= FlatLookup::kNone || records >= FlatLookup::kNone) return false;
+  m_Streams.reserve(bytes);
+  m_StreamAt.reserve(records);
+  m_StreamTags.reserve(records);
+  auto hashAt = [&](std::uint32_t k) {
+    const StreamRecord r = RecordAt(k);
+    return StreamHash(FlatHash(StreamName(k, r)), r.entry.elementNumber);
+  };
+  m_StreamLookup.Reserve(records, hashAt);
+  // Records lie in directory order, the order the writer made the streams
+  // in and close to the order the walk reads them in. Of two entries for
+  // one stream the first counts. The hashes first, so that each slot is
+  // asked for a few records ahead.
+  struct Pending {
+    std::uint32_t entry;
+    std::uint32_t name;
+    std::uint64_t hash;
+  };
+  std::vector<Pending> pending;
+  pending.reserve(records);
+  constexpr std::size_t kAhead = 16;
+  for (std::uint32_t k = 0; k < m_Entries.size(); ++k) {
+    if (k + kAhead < m_Entries.size()) {
+      const auto ahead = namesOf(m_Entries[k + kAhead].nameId);
+      if (ahead.first != ahead.second) __builtin_prefetch(&m_Names[*ahead.first]);
+    }
+    const Entry& e = m_Entries[k];
+    const auto [from, to] = namesOf(e.nameId);
+    for (auto it = from; it != to; ++it) {
+      pending.push_back(Pending{k, *it, StreamHash(m_Names[*it].hash, e.elementNumber)});
+    }
+  }
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (i + kAhead < pending.size()) {
+      m_StreamLookup.Prefetch(pending[i + kAhead].hash);
+      __builtin_prefetch(m_NameBytes.data() + m_Names[pending[i + kAhead].name].offset);
+    }
+    const Entry& e = m_Entries[pending[i].entry];
+    const NameRecord& n = m_Names[pending[i].name];
+    const std::string_view name = NameOf(n);
+    const std::uint64_t hash = pending[i].hash;
+    Entry found{};
+    if (FindIn(hash, name, e.elementNumber, found, false)) continue;
+    const std::size_t at = m_Streams.size();
+    const StreamRecord r{e, n.length};
+    m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
+    std::memcpy(m_Streams.data() + at, &r, sizeof r);
+    std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
+    const auto k = static_cast<std::uint32_t>(m_StreamAt.size());
+    m_StreamAt.push_back(static_cast<std::uint32_t>(at / 4));
+    m_StreamTags.push_back(static_cast<std::uint32_t>(hash >> 32));
+    m_StreamLookup.Add(hash, k, hashAt);
+  }
+  m_HasStreamLookup = true;
+  // Not needed any more; the names and entries stay, for enumerating.
+  m_NameLookup.Clear();
+  return true;
+}
+
+CF_OLEInStorage::StreamRecord CF_OLEInStorage::RecordAt(std::uint32_t k) const {
+  StreamRecord r;
+  std::memcpy(&r, m_Streams.data() + std::size_t{m_StreamAt[k]} * 4, sizeof r);
+  return r;
+}
+
+std::string_view CF_OLEInStorage::StreamName(std::uint32_t k, const StreamRecord& r) const {
+  return {reinterpret_cast<const char*>(m_Streams.data() + std::size_t{m_StreamAt[k]} * 4 + sizeof r),
+          r.nameLength};
+}
+
+bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out,
+                             bool near) const {
+  auto same = [&](std::uint32_t k) {
+    const StreamRecord r = RecordAt(k);
+    if (r.entry.elementNumber != elementNumber || StreamName(k, r) != name) return false;
+    out = r.entry;
+    return true;
+  };
+  // The walk asks for streams close to the one it asked for last: their
+  // tags lie side by side, in cache, where the table's slot would not be.
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t count = m_StreamTags.size();
+  const std::size_t from = m_Cursor > kNear ? m_Cursor - kNear : 0;
+  const std::size_t to = std::min(count, std::size_t{m_Cursor} + kNear);
+  for (std::size_t k = from; near && k < to; ++k) {
+    if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
+      m_Cursor = static_cast<std::uint32_t>(k);
+      return true;
+    }
+  }
+  const std::uint32_t k = m_StreamLookup.Find(hash, same);
+  if (k == FlatLookup::kNone) return false;
+  m_Cursor = k;
+  return true;
+}
+
+bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
+  if (m_HasStreamLookup) return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+  const NameRecord* n = FindName(name);
+  const Entry* e = n ? FindEntry(elementNumber, n->id) : nullptr;
+  if (e) out = *e;
+  return e != nullptr;
 }
 
 Variant CF_OLEInStorage::GetProperty(std::uint32_t id) {
@@ -129,24 +363,50 @@ Variant CF_OLEInStorage::GetProperty(std::uint32_t id) {
 }
 
 std::unique_ptr<CF_InStream> CF_OLEInStorage::OpenStream(const char* name, std::uint32_t elementNumber) {
-  const std::string text = name ? name : "";
-  const auto n = m_Names.find(NameKey{HashName(text), text});
-  if (n == m_Names.end()) return nullptr;
-  const auto e = m_Directory.find(Key{elementNumber, n->second});
-  if (e == m_Directory.end()) return nullptr;
+  Entry entry{};
+  if (!FindStream(name ? std::string_view(name) : std::string_view(), elementNumber, entry)) return nullptr;
   try {
-    return std::make_unique<CF_OLEInStream>(shared_from_this(), e->second, m_InflateLimit);
+    return std::make_unique<CF_OLEInStream>(shared_from_this(), entry, m_InflateLimit);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
 bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {
-  std::map<std::uint32_t, const std::string*> byId;
-  for (const auto& [key, id] : m_Names) byId[id] = &key.name;
-  for (const auto& [key, entry] : m_Directory) {
+  // Directory order: element numbers as signed values, then name ids. A
+  // name id given to several names reports the last of them in the order
+  // of the names' own hash, then their bytes.
+  // Each (element number, name id) once, the first entry of it.
+  std::vector<std::uint32_t> order(m_Entries.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const auto ea = static_cast<std::int32_t>(m_Entries[a].elementNumber);
+    const auto eb = static_cast<std::int32_t>(m_Entries[b].elementNumber);
+    return ea != eb ? ea < eb : m_Entries[a].nameId < m_Entries[b].nameId;
+  };
+  std::stable_sort(order.begin(), order.end(), before);
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](std::uint32_t a, std::uint32_t b) { return !before(a, b) && !before(b, a); }),
+              order.end());
+  std::unordered_map<std::uint32_t, std::uint32_t> byId;
+  for (std::uint32_t k = 0; k < m_Names.size(); ++k) {
+    const auto [it, added] = byId.try_emplace(m_Names[k].id, k);
+    if (added) continue;
+    const std::string_view held = NameOf(m_Names[it->second]);
+    const std::string_view other = NameOf(m_Names[k]);
+    const std::uint32_t hHeld = HashName(held), hOther = HashName(other);
+    if (hHeld < hOther || (hHeld == hOther && held < other)) it->second = k;
+  }
+  std::string text;
+  for (std::uint32_t i : order) {
+    const Entry& entry = m_Entries[i];
     const auto it = byId.find(entry.nameId);
-    if (!receiver.Receive(it == byId.end() ? "" : it->second->c_str(), entry.elementNumber)) return false;
+    if (it == byId.end()) {
+      text.clear();
+    } else {
+      text.assign(NameOf(m_Names[it->second]));
+    }
+    if (!receiver.Receive(text.c_str(), entry.elementNumber)) return false;
   }
   return true;
 }

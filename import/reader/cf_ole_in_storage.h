@@ -9,12 +9,14 @@
 // Compressed streams inflate with window bits 10, bounded by an output
 // limit per stream.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "container/property_set.h"
 #include "import/reader/cf_in_storage.h"
+#include "import/reader/flat_lookup.h"
 #include "import/reader/in_pager.h"
 
 class OLEStorage;
@@ -55,31 +57,60 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   };
 
  private:
-  struct Key {
-    std::uint32_t elementNumber;
-    std::uint32_t nameId;
-    bool operator<(const Key& other) const {
-      const auto a = static_cast<std::int32_t>(elementNumber);
-      const auto b = static_cast<std::int32_t>(other.elementNumber);
-      return a != b ? a < b : nameId < other.nameId;
-    }
+  struct NameRecord {
+    std::uint32_t offset;  // in m_NameBytes
+    std::uint32_t length;
+    std::uint32_t id;
+    std::uint64_t hash;  // FlatHash of the name
   };
-  struct NameKey {
-    std::uint32_t hash;
-    std::string name;
-    bool operator<(const NameKey& other) const {
-      return hash != other.hash ? hash < other.hash : name < other.name;
-    }
+  // A stream's record in m_Streams, its name after it.
+  struct StreamRecord {
+    Entry entry;
+    std::uint32_t nameLength;
   };
 
   CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const PropertySet* properties, const OLEStorage* storage);
   void Open();
-  std::uint32_t InlineNameId(std::string name);
-  void ReadNameTable();
+  std::uint32_t InlineNameId(std::string_view name);
+  void ReadNameTable(std::uint64_t offset);
+  std::string_view NameOf(const NameRecord& r) const { return {m_NameBytes.data() + r.offset, r.length}; }
+  // The record of `name`; null when the file names no such stream.
+  const NameRecord* FindName(std::string_view name) const;
+  // A new name, or (`replace`) the id of one already there.
+  void SetName(std::string_view name, std::uint32_t id, bool replace);
+  const Entry* FindEntry(std::uint32_t elementNumber, std::uint32_t nameId) const;
+  void BuildEntryLookup();
+  // False (nothing built) for ids too sparse or shared too widely.
+  bool BuildStreamLookup();
+  StreamRecord RecordAt(std::uint32_t k) const;
+  std::string_view StreamName(std::uint32_t k, const StreamRecord& r) const;
+  // `near`: the records around the last found first.
+  bool FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out,
+              bool near = true) const;
+  // The entry of stream `name`, `elementNumber`; false when none.
+  bool FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
 
   PropertySet m_Properties;
   std::unique_ptr<InPager> m_Pager;
-  std::map<Key, Entry> m_Directory;
-  std::map<NameKey, std::uint32_t> m_Names;
+  // The directory as read (of two entries for one (element number, name id)
+  // the first counts), and the names, each once (the last id counts).
+  // Streams are found through m_StreamLookup, by full name and element
+  // number in one look-up, each record beside its name; a file whose ids
+  // that table cannot take is read through the two look-ups of a name's id
+  // and an entry.
+  std::vector<Entry> m_Entries;
+  FlatLookup m_EntryLookup;
+  std::string m_NameBytes;
+  std::vector<NameRecord> m_Names;
+  FlatLookup m_NameLookup;
+  std::vector<unsigned char> m_Streams;
+  std::vector<std::uint32_t> m_StreamAt;    // by record: its place in m_Streams, in 4-byte units
+  std::vector<std::uint32_t> m_StreamTags;  // by record: the high half of its hash
+  FlatLookup m_StreamLookup;                // the records by hash
+  // The record found last; the records around it are tried first. (Look-ups
+  // change it: one storage is read by one thread at a time.)
+  static constexpr std::uint32_t kNear = 32;
+  mutable std::uint32_t m_Cursor = 0;
+  bool m_HasStreamLookup = false;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;
 };

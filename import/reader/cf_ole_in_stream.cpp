@@ -1,6 +1,7 @@
 #include "import/reader/cf_ole_in_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "container/filter_exception.h"
 #include "container/little_endian.h"
@@ -44,23 +45,46 @@ CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::E
   }
 }
 
+std::uint32_t CF_OLEInStream::InImpl::Fill() {
+  // What the file still holds of the current chunk, up to kAhead.
+  const Chunk& c = m_Chunks.back();
+  const std::uint64_t at = static_cast<std::uint64_t>(c.offset) + m_Position;
+  const std::uint64_t inFile = at < m_Reader.Size() ? m_Reader.Size() - at : 0;
+  const auto k = static_cast<std::uint32_t>(std::min<std::uint64_t>({c.length - m_Position, inFile, kAhead}));
+  if (k) m_Reader.ReadAt(m_Ahead, k, static_cast<std::uint32_t>(at));
+  m_Position += k;
+  m_AheadAt = 0;
+  m_AheadEnd = k;
+  return k;
+}
+
 std::uint32_t CF_OLEInStream::InImpl::Read(void* buffer, std::uint32_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
   std::uint32_t done = 0;
-  while (done < count && !m_Chunks.empty()) {
-    const Chunk& c = m_Chunks.back();
-    const std::uint32_t k = std::min(count - done, c.length - m_Position);
-    if (k) {
-      const std::uint64_t at = static_cast<std::uint64_t>(c.offset) + m_Position;
-      if (at + k > m_Reader.Size()) Corrupt();
-      m_Reader.ReadAt(out + done, k, static_cast<std::uint32_t>(at));
+  while (done < count) {
+    if (m_AheadAt < m_AheadEnd) {
+      const std::uint32_t k = std::min(count - done, m_AheadEnd - m_AheadAt);
+      std::memcpy(out + done, m_Ahead + m_AheadAt, k);
+      m_AheadAt += k;
       done += k;
-      m_Position += k;
+      continue;
     }
+    if (m_Chunks.empty()) break;
+    const Chunk& c = m_Chunks.back();
     if (m_Position >= c.length) {
       m_Chunks.pop_back();
       m_Position = 0;
+      continue;
     }
+    if (count - done < kAhead / 2 && Fill() > 0) continue;
+    // A large read, or the file ends inside the chunk: read it directly
+    // (damage is found here, as always).
+    const std::uint32_t k = std::min(count - done, c.length - m_Position);
+    const std::uint64_t at = static_cast<std::uint64_t>(c.offset) + m_Position;
+    if (at + k > m_Reader.Size()) Corrupt();
+    m_Reader.ReadAt(out + done, k, static_cast<std::uint32_t>(at));
+    done += k;
+    m_Position += k;
   }
   return done;
 }

@@ -2,7 +2,8 @@
 // One logical input stream of the code file: its chunk list is read when it
 // opens (count and lengths checked against the file), its chunks are read
 // from the last listed to the first, each at its own offset, so any number
-// of streams can be read interleaved. A compressed stream (flag exactly 1)
+// of streams can be read interleaved; small reads are served from up to
+// 512 bytes of the current chunk read at once. A compressed stream (flag exactly 1)
 // inflates through zlib with window bits 10 up to an output limit. The
 // stream keeps its container alive.
 #include <cstdint>
@@ -35,9 +36,18 @@ class CF_OLEInStream final : public CF_InStream {
       std::uint32_t offset;
       std::uint32_t length;
     };
+    // Bytes of the current chunk read ahead for small reads (values of a
+    // few bytes each): never past the chunk's end or the file's, so a
+    // damaged chunk fails the same read as without them.
+    static constexpr std::uint32_t kAhead = 512;
+    std::uint32_t Fill();
+
     CF_OLEInStorage& m_Reader;
     std::vector<Chunk> m_Chunks;  // in file order: the stream's last chunk first
-    std::uint32_t m_Position = 0;
+    std::uint32_t m_Position = 0;  // in the current chunk, of what was read from the file
+    std::uint32_t m_AheadAt = 0;   // the part of m_Ahead not yet handed out
+    std::uint32_t m_AheadEnd = 0;
+    unsigned char m_Ahead[kAhead];
   };
 
   std::shared_ptr<CF_OLEInStorage> m_Storage;

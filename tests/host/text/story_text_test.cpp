@@ -147,6 +147,41 @@ TEST(StoryTextIndex, AnswersAsTheScansDo) {
   }
 }
 
+// An index spliced after an edit answers as one made from the edited
+// record; sizes that do not add up make it anew.
+TEST(StoryTextIndex, ASplicedIndexAnswersAsANewOne) {
+  std::mt19937 random(99);
+  auto randomText = [&](TextIndex n) {
+    std::u16string t;
+    for (TextIndex i = 0; i < n; ++i) t.push_back(random() % 3 == 0 ? u'\r' : u'a');
+    return t;
+  };
+  for (int round = 0; round < 300; ++round) {
+    StoryRecord s;
+    s.text = randomText(static_cast<TextIndex>(random() % 30));
+    const auto size = static_cast<TextIndex>(s.text.size());
+    const StoryTextIndex before(s);
+    const auto at = static_cast<TextIndex>(random() % static_cast<unsigned>(size + 1));
+    const auto removed = static_cast<std::int32_t>(random() % static_cast<unsigned>(size - at + 1));
+    const auto inserted = static_cast<std::int32_t>(random() % 8);
+    s.text.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), randomText(inserted));
+    s.own_length = static_cast<TextIndex>(s.text.size());
+    s.paragraph_runs = RandomRuns(random, s.own_length, false);
+    s.character_runs = RandomRuns(random, s.own_length, round % 2 == 0);
+    // Every fifth round tells the wrong size: made anew.
+    const std::int32_t told = round % 5 == 0 ? inserted + 1 : inserted;
+    const StoryTextIndex spliced = StoryTextIndex::Spliced(before, s, {}, at, removed, told);
+    const StoryTextIndex fresh(s);
+    for (TextIndex i = -2; i < s.own_length + 2; ++i) {
+      const std::string where = "round " + std::to_string(round) + " at " + std::to_string(i);
+      EXPECT_EQ(spliced.NextReturn(i), fresh.NextReturn(i)) << where;
+      EXPECT_EQ(spliced.PreviousReturn(i), fresh.PreviousReturn(i)) << where;
+      EXPECT_EQ(spliced.ParagraphRunAt(i), fresh.ParagraphRunAt(i)) << where;
+      EXPECT_EQ(spliced.CharacterRunAt(i), fresh.CharacterRunAt(i)) << where;
+    }
+  }
+}
+
 TEST(StoryTextIndex, DeeplyNestedConditionRunsAreLeftToTheScan) {
   // 40 runs nested one in another, each with its own condition: the pieces'
   // sets would grow with the square of the runs, so the index keeps none

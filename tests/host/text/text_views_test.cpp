@@ -14,6 +14,7 @@
 #include "host/text/compose_scanner.h"
 #include "host/text/drawing_style.h"
 #include "host/text/run_in_styles.h"
+#include "host/text/story_text.h"
 #include "host/text/strands.h"
 #include "host/text/style_interfaces.h"
 #include "host/text/text_model.h"
@@ -184,6 +185,69 @@ TEST_F(TextViews, AnEditIsSeenByTheNextLookUp) {
   std::int32_t length = 0;
   ASSERT_EQ(scanner->QueryDataAt(nullptr, 0, nullptr, &length), kTrue);
   EXPECT_EQ(length, 7);
+}
+
+// The text commands keep the edited story's index across the edit (spliced,
+// not made again); after every kind of edit it answers as one made anew.
+TEST_F(TextViews, AKeptIndexAnswersAfterEveryEditAsANewOne) {
+  InterfacePtr<ITextModelCmds> cmds(db, story, kIID_TextModelCmds);
+  struct Edit {
+    const char* what;
+    char kind;  // i insert, d delete, r replace
+    TextIndex at;
+    std::int32_t length;
+    std::u16string text;
+    bool tracked;
+    std::int32_t limit;  // the fault injector's cut, -1 none
+  };
+  const std::vector<Edit> edits = {
+      {"a return inserted", 'i', 3, 0, u"\r", false, -1},
+      {"returns at the start", 'i', 0, 0, u"\r\rab\r", false, -1},
+      {"at the own text's end", 'i', 21, 0, u"x\r", false, -1},
+      {"into the footnote", 'i', 25, 0, u"N\rN", false, -1},
+      {"a deletion across returns", 'd', 2, 6, u"", false, -1},
+      {"a replacement with returns", 'r', 4, 5, u"\rone\rtwo\r", false, -1},
+      {"a replacement by nothing", 'r', 1, 3, u"", false, -1},
+      {"a replacement of nothing", 'r', 6, 0, u"\rq", false, -1},
+      {"a cut replacement", 'r', 2, 6, u"\r\r", false, 2},
+      {"a cut insertion", 'i', 5, 0, u"a\rb\rc", false, 3},
+      {"a cut deletion", 'd', 0, 9, u"", false, 4},
+      {"a tracked replacement", 'r', 3, 4, u"\rT\r", true, -1},
+      {"a tracked deletion", 'd', 1, 5, u"", true, -1},
+      {"a tracked insertion", 'i', 2, 0, u"\r", true, -1},
+      {"a refused deletion", 'd', 4, 9999, u"", false, -1},
+  };
+  for (const Edit& e : edits) {
+    doc->Edit().Get<StoryRecord>(story)->track_changes = e.tracked;
+    const std::shared_ptr<const StoryTextIndex> before = StoryIndexOf(*doc, story);  // kept before the edit
+    ASSERT_TRUE(before) << e.what;
+    if (e.limit >= 0) {
+      const ClassID cls = e.kind == 'i' ? kClass_InsertTextCmd : e.kind == 'd' ? kClass_DeleteTextCmd : kClass_ReplaceTextCmd;
+      session.Faults().LimitEdit(cls, e.limit);
+    }
+    InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
+                               : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
+                                               : cmds->ReplaceCmd(RangeData(e.at, e.length),
+                                                                  std::make_shared<WideString>(e.text)));
+    CmdUtils::ProcessCommand(cmd);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const std::shared_ptr<const StoryTextIndex> kept = StoryIndexOf(*doc, story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    const auto size = static_cast<TextIndex>(record.text.size());
+    for (TextIndex at = -2; at < size + 2; ++at) {
+      const std::string where = std::string(e.what) + " at " + std::to_string(at);
+      TextIndex keptStart = -7, freshStart = -7;
+      ASSERT_EQ(kept->ParagraphRunAt(at, &keptStart), fresh.ParagraphRunAt(at, &freshStart)) << where;
+      EXPECT_EQ(keptStart, freshStart) << where;
+      keptStart = freshStart = -7;
+      ASSERT_EQ(kept->CharacterRunAt(at, &keptStart), fresh.CharacterRunAt(at, &freshStart)) << where;
+      EXPECT_EQ(keptStart, freshStart) << where;
+      EXPECT_EQ(kept->NextReturn(at), fresh.NextReturn(at)) << where;
+      EXPECT_EQ(kept->PreviousReturn(at), fresh.PreviousReturn(at)) << where;
+      EXPECT_EQ(kept->NextConditionChange(at), fresh.NextConditionChange(at)) << where;
+    }
+  }
 }
 
 TEST_F(TextViews, OwnedItemsOfARange) {

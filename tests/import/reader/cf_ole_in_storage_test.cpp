@@ -165,6 +165,72 @@ TEST(CF_OLEInStorage, InlineNamesShareIdsInOrderOfAppearance) {
   EXPECT_EQ(l.items, (std::vector<std::pair<std::string, std::uint32_t>>{{"b", 0}, {"a", 0}, {"c", 0}, {"b", 1}}));
 }
 
+// Streams are found by full name and element number whatever the ids look
+// like: dense ids (one table), sparse ids and ids shared by many names and
+// entries (the two look-ups of name id and entry) answer alike. A name listed
+// twice takes its last id, names sharing an id share its streams, and of
+// two entries for one stream the first counts.
+TEST(CF_OLEInStorage, RepeatedNamesAndEntriesAnswerAlikeWhateverTheIds) {
+  struct Layout {
+    const char* what;
+    std::uint32_t base;  // added to every id
+    int crowd;           // names and entries sharing one more id
+  };
+  for (const Layout& layout : {Layout{"dense", 0, 0}, Layout{"sparse", 0x40000000u, 0}, Layout{"crowded", 0, 40}}) {
+    CodeFileBytes f;
+    const std::uint32_t b = layout.base;
+    f.Add("x", b + 1, 0, f.Stream(Of("x-first-id")));
+    f.Add("x", b + 1, 5, f.Stream(Of("x5-first-id")));
+    f.Add("x", b + 2, 0, f.Stream(Of("x-last-id")));
+    f.Add("p", b + 3, 0, f.Stream(Of("p-first")));
+    f.Add("q", b + 3, 0, f.Stream(Of("q-second")));  // the same stream: the first entry counts
+    f.Add("long\x01name\x01of\x01a\x01member", b + 4, 7, f.Stream(Of("member")));
+    for (int i = 0; i < layout.crowd; ++i) {
+      f.Add("crowd" + std::to_string(i), b + 9, static_cast<std::uint32_t>(i), f.Stream(Of("c" + std::to_string(i))));
+    }
+    auto s = Open(f.Build(false));
+    SCOPED_TRACE(layout.what);
+    EXPECT_EQ(ReadStream(*s, "x", 0), Of("x-last-id"));
+    EXPECT_EQ(ReadStream(*s, "x", 5), Of("<null>"));  // an entry of the id "x" no longer has
+    EXPECT_EQ(ReadStream(*s, "p", 0), Of("p-first"));
+    EXPECT_EQ(ReadStream(*s, "q", 0), Of("p-first"));
+    EXPECT_EQ(ReadStream(*s, "long\x01name\x01of\x01a\x01member", 7), Of("member"));
+    EXPECT_EQ(ReadStream(*s, "long\x01name\x01of\x01a\x01member", 0), Of("<null>"));
+    EXPECT_EQ(ReadStream(*s, "long", 7), Of("<null>"));
+    EXPECT_EQ(ReadStream(*s, "", 0), Of("<null>"));
+    for (int i = 0; i < layout.crowd; ++i) {
+      // Every crowd name reaches every entry of the shared id.
+      EXPECT_EQ(ReadStream(*s, ("crowd" + std::to_string(i)).c_str(), static_cast<std::uint32_t>(layout.crowd - 1 - i)),
+                Of("c" + std::to_string(layout.crowd - 1 - i)));
+    }
+    Listed l;
+    Collect c(l);
+    s->EnumerateStreams(c);
+    ASSERT_GE(l.items.size(), 5u);
+    // Element 0 by id: "x" (first id: a name it no longer has), "x", "p" for the shared id once.
+    EXPECT_EQ(l.items[0], std::make_pair(std::string(), 0u));
+    EXPECT_EQ(l.items[1], std::make_pair(std::string("x"), 0u));
+    EXPECT_EQ(l.items[2].second, 0u);
+    EXPECT_EQ(l.items.size(), 5u + static_cast<std::size_t>(layout.crowd));
+  }
+}
+
+// The name table is read in pieces: names across their boundaries, and one
+// of the longest length, are all found.
+TEST(CF_OLEInStorage, ANameTableOfManyPiecesIsReadWhole) {
+  CodeFileBytes f;
+  const std::uint32_t shared = f.Stream(Of("s"));
+  for (std::uint32_t i = 0; i < 3000; ++i) f.Add("folder\x01member number " + std::to_string(i), i, 0, shared);
+  const std::string longest(65535, 'L');
+  f.Add(longest, 3000, 2, f.Stream(Of("long")));
+  auto s = Open(f.Build(false));
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(ReadStream(*s, ("folder\x01member number " + std::to_string(i)).c_str(), 0), Of("s")) << i;
+  }
+  EXPECT_EQ(ReadStream(*s, longest.c_str(), 2), Of("long"));
+  EXPECT_EQ(ReadStream(*s, "folder\x01member number 3000", 0), Of("<null>"));
+}
+
 TEST(CF_OLEInStorage, NameTableToleratesAShortEnd) {
   CodeFileBytes f;
   f.Add("first", 0, 0, f.Stream(Of("1")));
