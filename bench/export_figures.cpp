@@ -370,6 +370,11 @@ Figure Measure(int paragraphs) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return PeakWorker(argv[2], argv[3]);
+  // The generated document alone, for comparing containers of two builds.
+  if (argc == 4 && std::string(argv[1]) == "--generate") {
+    std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << Generate(std::atoi(argv[2]));
+    return 0;
+  }
   std::vector<int> sizes = {1000, 10000, 100000};
   if (argc > 1) {
     sizes.clear();

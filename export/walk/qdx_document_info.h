@@ -14,6 +14,7 @@
 #include "container/qdx_out_nodes.h"
 #include "container/qdx_strings_map.h"
 #include "export/walk/attr_slots.h"
+#include "export/walk/hyperlink_ranges.h"
 #include "export/walk/page_record.h"
 #include "export/walk/private_attr_record.h"
 #include "export/walk/walk_position.h"
@@ -148,4 +149,8 @@ class QDX_DocumentInfo {
 
  private:
   std::map<UID, std::optional<std::int32_t>> m_PageNameNumbers;
+
+ public:
+  // Where asking for a hyperlink source can find one (hyperlink_ranges.h).
+  QDX_HyperlinkRanges m_HyperlinkRanges;
 };
