@@ -153,4 +153,6 @@ class QDX_DocumentInfo {
  public:
   // Where asking for a hyperlink source can find one (hyperlink_ranges.h).
   QDX_HyperlinkRanges m_HyperlinkRanges;
+  // The strings-map reference of each style's name (style_ref.h), by UID.
+  std::map<UID, std::uint32_t> m_StyleRefs;
 };

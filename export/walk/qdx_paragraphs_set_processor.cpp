@@ -712,6 +712,9 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     IDrawingStyle* rawStyle = nullptr;
     scanner->QueryDataAt(&chunk, pos, &rawStyle, &len);
     InterfacePtr<IDrawingStyle> style(rawStyle);
+    // The chunk and count as given, before the cuts below.
+    const TextIterator runChunk = chunk;
+    const std::int32_t runCount = len;
     if (len > 1 && BreakKind(style.get()) == kBreakColumn) len = 1;
 
     // A hyperlink source cuts the run at its start and at its end.
@@ -770,10 +773,8 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     // by a unit, as the import counts it, but never past the paragraph (in a
     // cell that unit would be the next paragraph's or cell's, written twice).
     {
-      TextIterator again;
-      std::int32_t count = 0;
-      scanner->QueryDataAt(&again, pos, nullptr, &count);
-      const std::u16string units = Units(again, count);
+      TextIterator again = runChunk;
+      const std::u16string units = Units(again, runCount);
       if (units.empty()) break;
       if (HoldsPair(units)) {
         if (m_TableNumber != -1) {
