@@ -9,7 +9,8 @@
 // done once per document, is timed apart. The machine is shared, so export
 // and floor are timed in pairs, one right after the other, and the ratio is
 // the median of the pairs' ratios (a burst of load lands on both of a pair);
-// the times shown are the medians of each. Files go to $QDX_BENCH_DIR
+// the times shown are the medians of each. Beside it the same ratio of the
+// CPU time each took (this thread's), which load on other cores hardly moves. Files go to $QDX_BENCH_DIR
 // (default /tmp) and are deleted afterwards.
 // Peak memory is taken per size in a process of its own (this program in its
 // worker mode): its largest resident size once the document is open and once
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -49,6 +51,12 @@ namespace {
 constexpr int kRuns = 3;   // opening and saving the document
 constexpr int kPairs = 5;  // export and floor, interleaved
 constexpr int kParagraphsPerStory = 40;
+
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -242,7 +250,9 @@ std::vector<unsigned char> FileBytes(const std::string& path) {
 struct Figure {
   int paragraphs;
   double compose, exportTime, floor;
-  double ratio = 0;  // the median of the pairs' ratios
+  double ratio = 0;     // the median of the pairs' ratios
+  double cpuRatio = 0;  // the same of their CPU times
+  double exportCpu = 0;  // the median CPU time of an export
   double open = 0, save = 0;  // the host's document file: opening it, saving a copy
   double documentBytes = 0, openPeak = 0, exportPeak = 0;  // bytes
 };
@@ -329,16 +339,20 @@ Figure Measure(int paragraphs) {
     f.compose = Now() - t;
   }
 
+  double cpu = 0;  // the CPU time of the last export or floor
   auto exportOnce = [&] {
     auto sink = std::make_shared<std::vector<std::uint8_t>>();
     InterfacePtr<IPMStream> stream(StreamUtil::CreateMemoryStreamWrite(sink));
     QuillonTextExport job{stream.get(), document.get(), 130};
+    const double c = CpuNow();
     const double t = Now();
     if (!job.Export(IDFile(target))) {
       std::fprintf(stderr, "export_figures: the export failed\n");
       std::exit(1);
     }
-    return Now() - t;
+    const double elapsed = Now() - t;
+    cpu = CpuNow() - c;
+    return elapsed;
   };
   // The first export gives the floor its streams; it is not counted.
   exportOnce();
@@ -361,17 +375,23 @@ Figure Measure(int paragraphs) {
     OLEStream in(privateStorage, u"InDesignPrivate", kOleReadMode);
     privateData = ReadAll(in);
   }
-  std::vector<double> exports, floors, ratios;
+  std::vector<double> exports, floors, ratios, cpuRatios, exportCpus;
   for (int pair = 0; pair < kPairs; ++pair) {
     exports.push_back(exportOnce());
+    const double exportCpu = cpu;
+    exportCpus.push_back(cpu);
+    const double c = CpuNow();
     const double t = Now();
     WriteFloor(floorPath, streams, copy, privateData);
     floors.push_back(Now() - t);
     ratios.push_back(exports.back() / floors.back());
+    cpuRatios.push_back(exportCpu / (CpuNow() - c));
   }
   f.exportTime = Median(exports);
   f.floor = Median(floors);
   f.ratio = Median(ratios);
+  f.cpuRatio = Median(cpuRatios);
+  f.exportCpu = Median(exportCpus);
   for (const std::string& p : {docPath, target, floorPath, copyPath}) std::filesystem::remove(p);
   return f;
 }
@@ -393,16 +413,16 @@ int main(int argc, char** argv) {
   std::printf("export of generated documents (%d interleaved pairs of export and floor: medians, the ratio the median "
               "of the pairs' ratios; composition once, apart)\n",
               kPairs);
-  std::printf("%12s %12s %12s %12s %8s %16s %16s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms",
-              "ratio", "export us/para", "floor us/para", "walk us/para");
+  std::printf("%12s %12s %12s %12s %8s %8s %16s %16s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms",
+              "ratio", "cpu", "export us/para", "floor us/para", "walk us/para");
   std::printf("%12s %12s %12s %12s %12s %12s %12s\n", "", "open ms", "save ms", "document MB", "open peak MB",
               "export peak", "x document");
   std::vector<Figure> figures;
   for (int n : sizes) {
     const Figure f = Measure(n);
     figures.push_back(f);
-    std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f %16.2f %16.2f\n", f.paragraphs, f.compose * 1e3,
-                f.exportTime * 1e3, f.floor * 1e3, f.ratio, f.exportTime / f.paragraphs * 1e6,
+    std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %7.2fx %16.2f %16.2f %16.2f\n", f.paragraphs, f.compose * 1e3,
+                f.exportTime * 1e3, f.floor * 1e3, f.ratio, f.cpuRatio, f.exportTime / f.paragraphs * 1e6,
                 f.floor / f.paragraphs * 1e6, (f.exportTime - f.floor) / f.paragraphs * 1e6);
     std::printf("%12s %12.1f %12.1f %12.1f %12.1f %10.1fMB %11.2fx\n", "", f.open * 1e3, f.save * 1e3,
                 f.documentBytes / 1e6, f.openPeak / 1e6, f.exportPeak / 1e6, f.exportPeak / f.documentBytes);
@@ -412,6 +432,9 @@ int main(int argc, char** argv) {
   const double last = figures.back().exportTime / figures.back().paragraphs;
   std::printf("growth of the export's time per paragraph against %d paragraphs:", figures.front().paragraphs);
   for (const Figure& f : figures) std::printf(" %d x%.2f", f.paragraphs, f.exportTime / f.paragraphs / first);
+  std::printf("; in CPU time:");
+  const double firstCpu = figures.front().exportCpu / figures.front().paragraphs;
+  for (const Figure& f : figures) std::printf(" %d x%.2f", f.paragraphs, f.exportCpu / f.paragraphs / firstCpu);
   std::printf("\n");
   std::printf("time per paragraph from the smallest to the largest document: x%.2f (%s)\n", last / first,
               last / first < 1.5 ? "flat: linear" : "growing: not linear");
@@ -427,6 +450,6 @@ int main(int argc, char** argv) {
               (figures.back().exportPeak - figures.back().openPeak) / figures.back().documentBytes);
   for (const Figure& f : figures)
     if (f.paragraphs == 10000)
-      std::printf("ratio at 10,000 paragraphs: %.2fx (goal: under 2)\n", f.ratio);
+      std::printf("ratio at 10,000 paragraphs: %.2fx, in CPU time %.2fx (goal: under 2)\n", f.ratio, f.cpuRatio);
   return 0;
 }
