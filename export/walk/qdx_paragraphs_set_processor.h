@@ -131,7 +131,8 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   // and handed out by position.
   void CollectRunItems(IStrand* strand, TextIndex from, TextIndex end);
   void ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items);
-  // The host's position utility is queried once per paragraph by the caller.
+  // The host's position utility is queried once per paragraph by the caller,
+  // and only for a table cell's paragraph (the others never use the widths).
   void MeasureCharacter(const ICharPositionUtils* positions, std::int32_t i, TextIndex at);
   UID NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const;
 
