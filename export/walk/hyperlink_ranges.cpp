@@ -3,20 +3,25 @@
 #include <algorithm>
 
 #include "host/core/data_base.h"
-#include "host/document/document.h"
-#include "host/document/document_data.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/object_access.h"
+#include "host/objects/hyperlinks.h"
+#include "host/text/text_model.h"
 
 void QDX_HyperlinkRanges::Build(IDataBase* db) {
   m_ByStory.clear();
   m_Db = db;
-  m_Generation = db->GetDocument().Generation();
   m_Built = true;
-  const host::DocumentData& data = db->GetDocument().Data();
-  const host::DocumentRecord* root = data.Root();
-  if (!root) return;
-  for (const UID uid : root->hyperlink_sources) {
-    const auto* s = data.Get<host::HyperlinkSourceRecord>(uid);
-    if (s && s->start < s->end) m_ByStory[s->story].emplace_back(s->start, s->end);
+  InterfacePtr<IHyperlinkList> list(db, db->GetRootUID(), kIID_HyperlinkList);
+  if (!list) return;
+  const std::int32_t count = list->GetCount();
+  for (std::int32_t n = 0; n < count; ++n) {
+    InterfacePtr<ISourceTextRange> range(db, list->GetNthUID(n), kIID_SourceTextRange);
+    if (!range) continue;
+    InterfacePtr<ITextModel> model(range->QueryTextModel());
+    const TextIndex start = range->GetStart();
+    const TextIndex end = range->GetEnd();
+    if (model && start < end) m_ByStory[::GetUID(model.get())].emplace_back(start, end);
   }
   for (auto& [story, ranges] : m_ByStory) {
     std::sort(ranges.begin(), ranges.end());
@@ -34,7 +39,7 @@ void QDX_HyperlinkRanges::Build(IDataBase* db) {
 
 TextIndex QDX_HyperlinkRanges::FirstCovered(IDataBase* db, UID story, TextIndex from, TextIndex to) {
   if (!db || from > to) return -1;
-  if (!m_Built || m_Db != db || m_Generation != db->GetDocument().Generation()) Build(db);
+  if (!m_Built || m_Db != db) Build(db);
   const auto it = m_ByStory.find(story);
   if (it == m_ByStory.end()) return -1;
   const auto& ranges = it->second;

@@ -5,9 +5,9 @@
 // units asking can find anything, so the walk asks only there and the
 // utility still gives every answer (a source it cannot instantiate, a
 // switched-off utility behave as before). Built in one pass over the
-// document's list of sources, the one the utility searches, and built again
-// after any change of the document (the walk's own "**" before a table).
-#include <cstdint>
+// document's list of sources (0x13501), the one the utility searches, each
+// source's range read through its text range (0x7F000081); the walk calls
+// `Forget` after it changes the text (its own "**" before a table).
 #include <map>
 #include <utility>
 #include <vector>
@@ -22,6 +22,7 @@ class QDX_HyperlinkRanges {
   // The first index in [from, to] that a listed source of `story` covers;
   // -1 when none does.
   TextIndex FirstCovered(IDataBase* db, UID story, TextIndex from, TextIndex to);
+  void Forget() { m_Built = false; }
 
  private:
   void Build(IDataBase* db);
@@ -29,6 +30,5 @@ class QDX_HyperlinkRanges {
   // Per story: the covered ranges [start, end), sorted, disjoint, not touching.
   std::map<UID, std::vector<std::pair<TextIndex, TextIndex>>> m_ByStory;
   IDataBase* m_Db = nullptr;
-  std::uint64_t m_Generation = 0;
   bool m_Built = false;
 };

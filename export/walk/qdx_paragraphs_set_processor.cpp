@@ -657,8 +657,10 @@ void QDX_ParagraphProcessor::InsertMarkBeforeTable(IFootnote* footnote) {
   InterfacePtr<ITextModelCmds> commands(m_TextModel, kIID_TextModelCmds);
   if (!commands) return;
   InterfacePtr<ICommand> insert(commands->InsertCmd(t, std::make_shared<WideString>(u"**"), 0));
-  if (insert && CmdUtils::ProcessCommand(insert.get()) == kSuccess)
+  if (insert && CmdUtils::ProcessCommand(insert.get()) == kSuccess) {
     m_DocInfo->m_InsertedTexts.push_back(QDX_InsertedText{GetUIDRef(m_TextModel), t, 2});
+    m_DocInfo->m_HyperlinkRanges.Forget();
+  }
 }
 
 void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
