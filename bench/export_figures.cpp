@@ -1,4 +1,4 @@
-// The export of generated documents (1,000, 10,000 and 100,000 paragraphs of
+// The export of generated documents (1,000, 10,000, 40,000 and 100,000 paragraphs of
 // about 100 UTF-16 units, 40 paragraphs a story, a story a page; in every
 // story a footnote, an index mark with a sort text, a text variable and a
 // hyperlink) against a
@@ -6,8 +6,12 @@
 // the walk (every logical stream of the exported code file written again
 // through the code-file writer, the document copy deflated at the same level
 // and the private data, into a new compound file). The host's composition,
-// done once per document, is timed apart. Each figure is the median of three
-// runs; files go to $QDX_BENCH_DIR (default /tmp) and are deleted afterwards.
+// done once per document, is timed apart. The machine is shared, so export
+// and floor are timed in pairs, one right after the other, and the ratio is
+// the median of the pairs' ratios (a burst of load lands on both of a pair);
+// the times shown are the medians of each. Beside it the same ratio of the
+// CPU time each took (this thread's), which load on other cores hardly moves. Files go to $QDX_BENCH_DIR
+// (default /tmp) and are deleted afterwards.
 // Peak memory is taken per size in a process of its own (this program in its
 // worker mode): its largest resident size once the document is open and once
 // it is exported, against the document file's size.
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,8 +48,15 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 3;   // opening and saving the document
+constexpr int kPairs = 5;  // export and floor, interleaved
 constexpr int kParagraphsPerStory = 40;
+
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -238,6 +250,9 @@ std::vector<unsigned char> FileBytes(const std::string& path) {
 struct Figure {
   int paragraphs;
   double compose, exportTime, floor;
+  double ratio = 0;     // the median of the pairs' ratios
+  double cpuRatio = 0;  // the same of their CPU times
+  double exportCpu = 0;  // the median CPU time of an export
   double open = 0, save = 0;  // the host's document file: opening it, saving a copy
   double documentBytes = 0, openPeak = 0, exportPeak = 0;  // bytes
 };
@@ -324,18 +339,23 @@ Figure Measure(int paragraphs) {
     f.compose = Now() - t;
   }
 
-  std::vector<double> exports, floors;
-  for (int run = 0; run < kRuns; ++run) {
+  double cpu = 0;  // the CPU time of the last export or floor
+  auto exportOnce = [&] {
     auto sink = std::make_shared<std::vector<std::uint8_t>>();
     InterfacePtr<IPMStream> stream(StreamUtil::CreateMemoryStreamWrite(sink));
     QuillonTextExport job{stream.get(), document.get(), 130};
+    const double c = CpuNow();
     const double t = Now();
     if (!job.Export(IDFile(target))) {
       std::fprintf(stderr, "export_figures: the export failed\n");
       std::exit(1);
     }
-    exports.push_back(Now() - t);
-  }
+    const double elapsed = Now() - t;
+    cpu = CpuNow() - c;
+    return elapsed;
+  };
+  // The first export gives the floor its streams; it is not counted.
+  exportOnce();
 
   const std::vector<Stream> streams = CodeFileStreams(target);
   {
@@ -355,13 +375,23 @@ Figure Measure(int paragraphs) {
     OLEStream in(privateStorage, u"InDesignPrivate", kOleReadMode);
     privateData = ReadAll(in);
   }
-  for (int run = 0; run < kRuns; ++run) {
+  std::vector<double> exports, floors, ratios, cpuRatios, exportCpus;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    exports.push_back(exportOnce());
+    const double exportCpu = cpu;
+    exportCpus.push_back(cpu);
+    const double c = CpuNow();
     const double t = Now();
     WriteFloor(floorPath, streams, copy, privateData);
     floors.push_back(Now() - t);
+    ratios.push_back(exports.back() / floors.back());
+    cpuRatios.push_back(exportCpu / (CpuNow() - c));
   }
   f.exportTime = Median(exports);
   f.floor = Median(floors);
+  f.ratio = Median(ratios);
+  f.cpuRatio = Median(cpuRatios);
+  f.exportCpu = Median(exportCpus);
   for (const std::string& p : {docPath, target, floorPath, copyPath}) std::filesystem::remove(p);
   return f;
 }
@@ -370,22 +400,29 @@ Figure Measure(int paragraphs) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return PeakWorker(argv[2], argv[3]);
-  std::vector<int> sizes = {1000, 10000, 100000};
+  // The generated document alone, for comparing containers of two builds.
+  if (argc == 4 && std::string(argv[1]) == "--generate") {
+    std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << Generate(std::atoi(argv[2]));
+    return 0;
+  }
+  std::vector<int> sizes = {1000, 10000, 40000, 100000};
   if (argc > 1) {
     sizes.clear();
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   }
-  std::printf("export of generated documents (median of %d runs; composition once, apart)\n", kRuns);
-  std::printf("%12s %12s %12s %12s %8s %16s %16s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms",
-              "ratio", "export us/para", "floor us/para", "walk us/para");
+  std::printf("export of generated documents (%d interleaved pairs of export and floor: medians, the ratio the median "
+              "of the pairs' ratios; composition once, apart)\n",
+              kPairs);
+  std::printf("%12s %12s %12s %12s %8s %8s %16s %16s %16s\n", "paragraphs", "compose ms", "export ms", "floor ms",
+              "ratio", "cpu", "export us/para", "floor us/para", "walk us/para");
   std::printf("%12s %12s %12s %12s %12s %12s %12s\n", "", "open ms", "save ms", "document MB", "open peak MB",
               "export peak", "x document");
   std::vector<Figure> figures;
   for (int n : sizes) {
     const Figure f = Measure(n);
     figures.push_back(f);
-    std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %16.2f %16.2f %16.2f\n", f.paragraphs, f.compose * 1e3,
-                f.exportTime * 1e3, f.floor * 1e3, f.exportTime / f.floor, f.exportTime / f.paragraphs * 1e6,
+    std::printf("%12d %12.1f %12.1f %12.1f %7.2fx %7.2fx %16.2f %16.2f %16.2f\n", f.paragraphs, f.compose * 1e3,
+                f.exportTime * 1e3, f.floor * 1e3, f.ratio, f.cpuRatio, f.exportTime / f.paragraphs * 1e6,
                 f.floor / f.paragraphs * 1e6, (f.exportTime - f.floor) / f.paragraphs * 1e6);
     std::printf("%12s %12.1f %12.1f %12.1f %12.1f %10.1fMB %11.2fx\n", "", f.open * 1e3, f.save * 1e3,
                 f.documentBytes / 1e6, f.openPeak / 1e6, f.exportPeak / 1e6, f.exportPeak / f.documentBytes);
@@ -393,6 +430,12 @@ int main(int argc, char** argv) {
   }
   const double first = figures.front().exportTime / figures.front().paragraphs;
   const double last = figures.back().exportTime / figures.back().paragraphs;
+  std::printf("growth of the export's time per paragraph against %d paragraphs:", figures.front().paragraphs);
+  for (const Figure& f : figures) std::printf(" %d x%.2f", f.paragraphs, f.exportTime / f.paragraphs / first);
+  std::printf("; in CPU time:");
+  const double firstCpu = figures.front().exportCpu / figures.front().paragraphs;
+  for (const Figure& f : figures) std::printf(" %d x%.2f", f.paragraphs, f.exportCpu / f.paragraphs / firstCpu);
+  std::printf("\n");
   std::printf("time per paragraph from the smallest to the largest document: x%.2f (%s)\n", last / first,
               last / first < 1.5 ? "flat: linear" : "growing: not linear");
   const double floorGrowth = (figures.back().floor / figures.back().paragraphs) /
@@ -407,6 +450,6 @@ int main(int argc, char** argv) {
               (figures.back().exportPeak - figures.back().openPeak) / figures.back().documentBytes);
   for (const Figure& f : figures)
     if (f.paragraphs == 10000)
-      std::printf("ratio at 10,000 paragraphs: %.2fx (goal: under 2)\n", f.exportTime / f.floor);
+      std::printf("ratio at 10,000 paragraphs: %.2fx, in CPU time %.2fx (goal: under 2)\n", f.ratio, f.cpuRatio);
   return 0;
 }

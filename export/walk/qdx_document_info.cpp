@@ -1,6 +1,8 @@
 #include "export/walk/qdx_document_info.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "container/debug_trace.h"
 #include "host/core/interface_ptr.h"
@@ -116,20 +118,81 @@ std::int32_t QDX_DocumentInfo::GetNumPage(std::uint32_t nameRef, std::uint32_t p
   return page;
 }
 
+// The forward search this answers, from the first document page p:
+//   stop at p when its record is readable and either the point lies above
+//   and left of its right and bottom edges, or the next page's record is
+//   readable and its top lies below the point; past the last page, the last.
+// A node of the tree is entered only when one of its pages can stop it.
+void QDX_DocumentInfo::BuildPageSearch() const {
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  PageSearch& s = m_PageSearch;
+  s.pages = m_Pages.size();
+  s.masters = m_MasterPages.size();
+  s.built = true;
+  const auto n = static_cast<std::int64_t>(m_Pages.size());
+  const std::int64_t first = static_cast<std::int64_t>(m_MasterPages.size()) + 1;
+  const std::size_t count = first <= n ? static_cast<std::size_t>(n - first + 1) : 0;
+  s.leaves = 1;
+  while (s.leaves < count) s.leaves *= 2;
+  s.right.assign(2 * s.leaves, kNone);
+  s.bottom.assign(2 * s.leaves, kNone);
+  s.nextTop.assign(2 * s.leaves, kNone);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int64_t p = first + static_cast<std::int64_t>(k);
+    const PageRecord* record = FindPageRecord(static_cast<std::int32_t>(p));
+    if (!record) continue;
+    // A value no point is below (NaN) is kept as one nothing is below, so
+    // the largest values stay those that can stop the search.
+    auto edge = [&](double v) { return std::isnan(v) ? kNone : v; };
+    const std::size_t leaf = s.leaves + k;
+    s.right[leaf] = edge(record->m_Values[2] - 1e-8);
+    s.bottom[leaf] = edge(record->m_Values[3] - 1e-8);
+    const PageRecord* next = p < n ? FindPageRecord(static_cast<std::int32_t>(p + 1)) : nullptr;
+    if (next) s.nextTop[leaf] = edge(next->m_Values[1] - 1e-8);
+  }
+  for (std::size_t node = s.leaves - 1; node >= 1; --node) {
+    s.right[node] = std::max(s.right[2 * node], s.right[2 * node + 1]);
+    s.bottom[node] = std::max(s.bottom[2 * node], s.bottom[2 * node + 1]);
+    s.nextTop[node] = std::max(s.nextTop[2 * node], s.nextTop[2 * node + 1]);
+  }
+}
+
+// True when a page under the node may stop the search (at a leaf: does).
+bool QDX_DocumentInfo::PageHolds(std::size_t node, double x, double y) const {
+  const PageSearch& s = m_PageSearch;
+  return (s.right[node] > x && s.bottom[node] > y) || s.nextTop[node] > y;
+}
+
 std::int32_t QDX_DocumentInfo::FindPageByPosition(double x, double y) const {
   const auto n = static_cast<std::int64_t>(m_Pages.size());
-  std::int64_t p = static_cast<std::int64_t>(m_MasterPages.size()) + 1;
-  while (p - 1 < n) {
-    // A page without a readable record is passed over, never measured.
-    const PageRecord* record = FindPageRecord(static_cast<std::int32_t>(p));
-    if (record) {
-      if (record->m_Values[2] - 1e-8 > x && record->m_Values[3] - 1e-8 > y) break;
-      const PageRecord* next = p < n ? FindPageRecord(static_cast<std::int32_t>(p + 1)) : nullptr;
-      if (next && next->m_Values[1] - 1e-8 > y) break;
+  const std::int64_t first = static_cast<std::int64_t>(m_MasterPages.size()) + 1;
+  if (first > n) return static_cast<std::int32_t>(n);
+  if (!m_PageSearch.built || m_PageSearch.pages != m_Pages.size() || m_PageSearch.masters != m_MasterPages.size())
+    BuildPageSearch();
+  const PageSearch& s = m_PageSearch;
+  // The leftmost leaf that stops the search: down from the root, left first,
+  // entering only the nodes that may hold one.
+  std::size_t node = 1;
+  if (!PageHolds(node, x, y)) return static_cast<std::int32_t>(n);
+  for (;;) {
+    if (node >= s.leaves) return static_cast<std::int32_t>(first + static_cast<std::int64_t>(node - s.leaves));
+    if (PageHolds(2 * node, x, y)) {
+      node = 2 * node;
+      continue;
     }
-    ++p;
+    if (PageHolds(2 * node + 1, x, y)) {
+      node = 2 * node + 1;
+      continue;
+    }
+    // Neither child can stop it after all: climb to the next right sibling
+    // subtree not yet searched.
+    for (;;) {
+      while (node > 1 && (node & 1) == 1) node /= 2;
+      if (node <= 1) return static_cast<std::int32_t>(n);
+      ++node;
+      if (PageHolds(node, x, y)) break;
+    }
   }
-  return static_cast<std::int32_t>(p <= n ? p : n);
 }
 
 std::int32_t FindTableId(QDX_DocumentInfo* context, std::uint32_t tableUID) {

@@ -14,6 +14,7 @@
 #include "container/qdx_out_nodes.h"
 #include "container/qdx_strings_map.h"
 #include "export/walk/attr_slots.h"
+#include "export/walk/hyperlink_ranges.h"
 #include "export/walk/page_record.h"
 #include "export/walk/private_attr_record.h"
 #include "export/walk/walk_position.h"
@@ -85,7 +86,9 @@ class QDX_DocumentInfo {
   // first page; -1 for a name that is no master spread's.
   std::int32_t GetNumPage(std::uint32_t nameRef, std::uint32_t pageKind, bool onPasteboard, double x) const;
   // The document page holding the point, searching forward from the first
-  // document page; the last page for a point beyond every page.
+  // document page; the last page for a point beyond every page. Asked for
+  // every paragraph, so it searches an index of the pages (built again when
+  // pages are added), which gives the forward search's answer.
   std::int32_t FindPageByPosition(double x, double y) const;
   void NextItemNumber() { ++m_ItemNumber; }
   void EnterNested() { ++m_NestingLevel; }
@@ -148,4 +151,22 @@ class QDX_DocumentInfo {
 
  private:
   std::map<UID, std::optional<std::int32_t>> m_PageNameNumbers;
+  // For FindPageByPosition: per node of a tree over the document pages, the
+  // largest right and bottom edge of a readable page and the largest top of
+  // a readable page following one (less the margin the search compares with).
+  struct PageSearch {
+    std::size_t pages = 0, masters = 0;  // m_Pages and m_MasterPages when built
+    bool built = false;
+    std::size_t leaves = 0;
+    std::vector<double> right, bottom, nextTop;
+  };
+  mutable PageSearch m_PageSearch;
+  void BuildPageSearch() const;
+  bool PageHolds(std::size_t node, double x, double y) const;
+
+ public:
+  // Where asking for a hyperlink source can find one (hyperlink_ranges.h).
+  QDX_HyperlinkRanges m_HyperlinkRanges;
+  // The strings-map reference of each style's name (style_ref.h), by UID.
+  std::map<UID, std::uint32_t> m_StyleRefs;
 };

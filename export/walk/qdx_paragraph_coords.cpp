@@ -205,8 +205,8 @@ bool GetCoord(QDX_ParagraphProcessor& p, bool inlineObjectMet, double inlineExte
   // Page: a master page's own, else the one holding the point, else the
   // page whose name its frame's page carries.
   std::uint8_t used = 0;
-  std::int32_t page = context.IsMasterPageUsed(p.m_Page, used) ? p.m_Page
-                                                                : context.FindPageByPosition(start.X(), start.Y());
+  const std::int32_t pageHolding = context.FindPageByPosition(start.X(), start.Y());
+  std::int32_t page = context.IsMasterPageUsed(p.m_Page, used) ? p.m_Page : pageHolding;
   InterfacePtr<IFrameList> frames(p.m_TextModel ? p.m_TextModel->QueryFrameList() : nullptr);
   InterfacePtr<ITextFrame> firstFrame(frames ? frames->QueryNthFrame(0) : nullptr);
   if (firstFrame) {
@@ -233,7 +233,7 @@ bool GetCoord(QDX_ParagraphProcessor& p, bool inlineObjectMet, double inlineExte
     x = start.X() - left;
   }
   result.m_PageNumber = page;
-  if (const PageRecord* record = context.FindPageRecord(context.FindPageByPosition(start.X(), start.Y())))
+  if (const PageRecord* record = context.FindPageRecord(pageHolding))
     top = record->m_Values[1];
   const double y = start.Y() - top;
 

@@ -335,15 +335,33 @@ std::uint32_t NextPoolNumber(QDX_DocumentInfo* context) { return static_cast<std
 
 }  // namespace
 
+void QDX_ParagraphProcessor::CollectRunItems(IStrand* strand, TextIndex from, TextIndex end) {
+  m_RunItems.all.clear();
+  m_RunItems.next = 0;
+  m_RunItems.end = end;
+  m_RunItems.edits = m_DocInfo->m_InsertedTexts.size();
+  if (end > from) strand->CollectOwnedItems(from, end - from, &m_RunItems.all);
+}
+
+void QDX_ParagraphProcessor::ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items) {
+  items.clear();
+  // The walk's own insertion before a table (inside a footnote met here)
+  // moves what follows it: the rest of the run is collected again.
+  if (m_RunItems.edits != m_DocInfo->m_InsertedTexts.size()) CollectRunItems(strand, at, m_RunItems.end);
+  const auto& all = m_RunItems.all;
+  while (m_RunItems.next < all.size() && all[m_RunItems.next].fAt < at) ++m_RunItems.next;
+  for (std::size_t k = m_RunItems.next; k < all.size() && all[k].fAt == at; ++k) items.push_back(all[k]);
+}
+
 void QDX_ParagraphProcessor::Classify(QDX_OutFolder& folder, StyleRun& run, std::int32_t& i, IStrand* ownedItems) {
   const char16_t c = run.text[static_cast<std::size_t>(i)];
   const TextIndex p = run.pos + i;
   const auto len = static_cast<std::int32_t>(run.text.size());
   K2Vector<OwnedItemData> items;
-  ownedItems->CollectOwnedItems(p, 1, &items);
+  ItemsAt(ownedItems, p, items);
   const bool claimed = !items.empty() || (run.hyperlinkFound && p == run.hyperlinkStart);
-  const bool endnoteStory = GetClass(m_TextModel) == kClass_EndnoteStory;
-  IDataBase* db = GetDataBase(m_TextModel);
+  const bool endnoteStory = m_EndnoteStory;
+  IDataBase* db = m_DataBase;
   auto linkEndsAt = [&](TextIndex at) {
     return run.hyperlinkFound && at >= run.hyperlinkStart && at == run.hyperlinkEnd - 1;
   };
@@ -639,8 +657,10 @@ void QDX_ParagraphProcessor::InsertMarkBeforeTable(IFootnote* footnote) {
   InterfacePtr<ITextModelCmds> commands(m_TextModel, kIID_TextModelCmds);
   if (!commands) return;
   InterfacePtr<ICommand> insert(commands->InsertCmd(t, std::make_shared<WideString>(u"**"), 0));
-  if (insert && CmdUtils::ProcessCommand(insert.get()) == kSuccess)
+  if (insert && CmdUtils::ProcessCommand(insert.get()) == kSuccess) {
     m_DocInfo->m_InsertedTexts.push_back(QDX_InsertedText{GetUIDRef(m_TextModel), t, 2});
+    m_DocInfo->m_HyperlinkRanges.Forget();
+  }
 }
 
 void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
@@ -669,9 +689,15 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
   ClearObjectMaps();
   m_DocInfo->m_RunExtended = 0;
   IDataBase* db = GetDataBase(m_TextModel);
+  m_DataBase = db;
+  m_EndnoteStory = GetClass(m_TextModel) == kClass_EndnoteStory;
   const UIDRef modelRef = GetUIDRef(m_TextModel);
   auto hyperlinks = UtilsBoss::Query<IHyperlinkUtils>();
-  const auto positions = UtilsBoss::Query<ICharPositionUtils>();
+  // Only a table cell's paragraph uses the width of its widest line
+  // (GetCoord, a centred paragraph in a cell); elsewhere the characters'
+  // positions change nothing written and are not asked for.
+  const bool measures = m_TableNumber != -1;
+  const auto positions = measures ? UtilsBoss::Query<ICharPositionUtils>() : InterfacePtr<ICharPositionUtils>();
   auto conditions = UtilsBoss::Query<IConditionalTextUtils>();
 
   std::int32_t styleRunNumber = 0;
@@ -688,11 +714,17 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     IDrawingStyle* rawStyle = nullptr;
     scanner->QueryDataAt(&chunk, pos, &rawStyle, &len);
     InterfacePtr<IDrawingStyle> style(rawStyle);
+    // The chunk and count as given, before the cuts below.
+    const TextIterator runChunk = chunk;
+    const std::int32_t runCount = len;
     if (len > 1 && BreakKind(style.get()) == kBreakColumn) len = 1;
 
     // A hyperlink source cuts the run at its start and at its end.
+    // Asked only where a source of this story may be (hyperlink_ranges.h).
     if (hyperlinks) {
-      for (TextIndex idx = pos; idx <= pos + len; ++idx) {
+      QDX_HyperlinkRanges& ranges = m_DocInfo->m_HyperlinkRanges;
+      for (TextIndex idx = ranges.FirstCovered(modelRef.GetDataBase(), modelRef.GetUID(), pos, pos + len); idx >= 0;
+           idx = ranges.FirstCovered(modelRef.GetDataBase(), modelRef.GetUID(), idx + 1, pos + len)) {
         TextIndex a = 0, b = 0;
         InterfacePtr<IHyperlinkSource> source(hyperlinks->QuerySourceAt(m_TextModel, idx, &a, &b));
         if (!source) continue;
@@ -743,10 +775,8 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     // by a unit, as the import counts it, but never past the paragraph (in a
     // cell that unit would be the next paragraph's or cell's, written twice).
     {
-      TextIterator again;
-      std::int32_t count = 0;
-      scanner->QueryDataAt(&again, pos, nullptr, &count);
-      const std::u16string units = Units(again, count);
+      TextIterator again = runChunk;
+      const std::u16string units = Units(again, runCount);
       if (units.empty()) break;
       if (HoldsPair(units)) {
         if (m_TableNumber != -1) {
@@ -779,8 +809,9 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       // The chunk may end before a lengthened run does.
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(run.text.size(), static_cast<std::size_t>(len)));
       std::int32_t i = 0;
+      CollectRunItems(ownedItems.get(), pos, pos + count);
       for (; i < count; ++i) {
-        MeasureCharacter(positions.get(), i, pos + i);
+        if (measures) MeasureCharacter(positions.get(), i, pos + i);
         Classify(folder, run, i, ownedItems.get());
       }
       const std::int32_t rest = i - run.runStart;

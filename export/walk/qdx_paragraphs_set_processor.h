@@ -20,6 +20,7 @@ class IAttributeStrand;
 class IComposeScanner;
 class IStrand;
 class ITextModel;
+class IDataBase;
 
 class QDX_ParagraphsSetProcessor final : public QDX_OutFolderProcessor {
  public:
@@ -126,10 +127,24 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   void AddRun(QDX_OutFolder& folder, QDX_OutFolderProcessor& run);
   // One character of the style run; may write runs and move run.runStart.
   void Classify(QDX_OutFolder& folder, StyleRun& run, std::int32_t& i, IStrand* ownedItems);
-  // The host's position utility is queried once per paragraph by the caller.
+  // The owned items of the style run being walked, collected once per run
+  // and handed out by position.
+  void CollectRunItems(IStrand* strand, TextIndex from, TextIndex end);
+  void ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items);
+  // The host's position utility is queried once per paragraph by the caller,
+  // and only for a table cell's paragraph (the others never use the widths).
   void MeasureCharacter(const ICharPositionUtils* positions, std::int32_t i, TextIndex at);
   UID NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const;
 
+  struct RunItems {
+    K2Vector<OwnedItemData> all;
+    std::size_t next = 0;
+    TextIndex end = 0;
+    std::size_t edits = 0;  // m_InsertedTexts.size() when collected
+  };
+  RunItems m_RunItems;
+  IDataBase* m_DataBase = nullptr;
+  bool m_EndnoteStory = false;
   std::int32_t m_RunNumber = 0;
   float m_LargestLine = 0;
   float m_CurrentLine = 0;

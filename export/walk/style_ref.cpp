@@ -8,6 +8,9 @@
 std::uint32_t StyleRef(QDX_DocumentInfo* context, const IStyle* style) {
   if (!style) return kQDX_None;
   const UID uid = GetUID(style);
+  // Asked for every run: a style's reference is kept for the rest of the
+  // document's walk (names do not change during it).
+  if (const auto known = context->m_StyleRefs.find(uid); known != context->m_StyleRefs.end()) return known->second;
   // The name is read in the database of the paragraph style table's root
   // group, as the styles set reads it.
   InterfacePtr<IStyleTable> table(context->GetDocumentObject(), kIID_ParagraphStyleTable);
@@ -18,5 +21,7 @@ std::uint32_t StyleRef(QDX_DocumentInfo* context, const IStyle* style) {
   if (!name) return kQDX_None;
   PMString text;
   name->GetName(text);
-  return context->GetStringsMap()->AddString(text.GrabUTF16Buffer());
+  const std::uint32_t ref = context->GetStringsMap()->AddString(text.GrabUTF16Buffer());
+  context->m_StyleRefs.emplace(uid, ref);
+  return ref;
 }

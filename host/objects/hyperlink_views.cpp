@@ -330,7 +330,7 @@ void RegisterHyperlinkViews(ClassRegistry& classes) {
   classes.Define<HyperlinkUtilsView>(kClass_Utilities, kIID_HyperlinkUtils);
   classes.Define<HyperlinkListView>(kClass_Document, kIID_HyperlinkList);
   classes.Define<CrossReferenceSourceView>(kClass_HyperlinkSource, kIID_CrossReferenceSource, &IsCrossReferenceSource);
-  classes.Define<SourceTextRangeView>(kClass_HyperlinkSource, kIID_SourceTextRange, &IsCrossReferenceSource);
+  classes.Define<SourceTextRangeView>(kClass_HyperlinkSource, kIID_SourceTextRange);
   classes.Define<CrossReferenceFormatView>(kClass_Document, kIID_CrossReferenceFormat);
   classes.Define<CrossReferenceFormatUtilsView>(kClass_Utilities, kIID_CrossReferenceFormatUtils);
   classes.Define<HyperlinkEditUtilsView>(kClass_Utilities, kIID_HyperlinkEditUtils);

@@ -74,6 +74,35 @@ TEST_F(ObjectsExportTest, AFootnoteBeginningWithATable) {
   EXPECT_EQ(doc.Data(), before);
 }
 
+// The "**" moves the footnote's text on by two units: a hyperlink source
+// over one unit after the table is still found where it now lies.
+TEST_F(ObjectsExportTest, AHyperlinkAfterTheMarkBeforeAFootnotesTable) {
+  hosttest::DocumentBuilder b;
+  const UID page = b.Page(b.Spread(), PMRect(0, 0, 600, 800));
+  auto s = b.Story();
+  b.Frame(s, page, PMRect(10, 10, 300, 300));
+  s.Paragraph(b.BasicParagraph()).Text(u"Text");
+  const UID note = hosttest::FootnoteReference(b, s);
+  s.Text(u" more").End();
+  hosttest::FootnoteThread(s, note, u"");
+  const UID table = hosttest::Table(b, s, 1, 1, {{0, 0}});
+  const TextIndex after = static_cast<TextIndex>(s.Record().text.size());
+  s.Text(u" after\r");
+  hosttest::CellText(b, s, table, {0, 0}, u"Cell\r");
+  b.HyperlinkSource(s, after + 1, after + 2, u"tide");
+  host::Document& doc = b.Open(session);
+  const host::DocumentData before = doc.Data();
+
+  auto tree = Export(doc);
+  const auto view = tree->View();
+  const walktest::TreeNode* pool = Pool(tree->Root());
+  ASSERT_NE(pool, nullptr);
+  const walktest::TreeNode* footnote = pool->Folder("StoriesSet/", 0)->Folder("Story[]/", 0);
+  EXPECT_EQ(view.Paragraphs(footnote->Folder("ParagraphsSet/")),
+            (Paragraphs{{0, {u"**", u"<table:1>", u" ", u"(hypertext start:1)", u"a", u"(hypertext end:2)", u"fter\r"}}}));
+  EXPECT_EQ(doc.Data(), before);
+}
+
 TEST_F(ObjectsExportTest, TextVariablesAreDeclared) {
   hosttest::DocumentBuilder b;
   const UID custom = b.TextVariable(u"Product", kClass_VariableCustomText, u"Quillon");

@@ -22,8 +22,9 @@ class ParagraphWalkTest : public hosttest::HostFixture {
   // Walks [start, end) of the document's first story (end -1: its length);
   // table -1 outside tables.
   Paragraphs Walk(const hosttest::DocumentBuilder& b, std::int32_t table = -1, std::int32_t start = 0,
-                  std::int32_t end = -1) {
+                  std::int32_t end = -1, const std::function<void(host::Document&)>& opened = {}) {
     host::Document& doc = b.Open(session);
+    if (opened) opened(doc);
     IDataBase* db = doc.GetDataBase();
     InterfacePtr<IDocument> document(db, db->GetRootUID(), kIID_Document);
     InterfacePtr<IDocumentObject> docObject(db, db->GetRootUID(), kIID_DocumentObject);
@@ -128,6 +129,47 @@ TEST_F(ParagraphWalkTest, HyperlinkSourcesCutRuns) {
   const UID story = b.Story().Para(u"abcdef", b.BasicParagraph());
   b.HyperlinkSource(story, 2, 4, u"link");
   EXPECT_EQ(Walk(b), (Paragraphs{{0, {u"ab", u"(hypertext start:1)", u"cd", u"(hypertext end:2)", u"ef\r"}}}));
+}
+
+// The walk asks the host's utility only where a listed source of the story
+// lies; the utility still decides which source an index gets.
+TEST_F(ParagraphWalkTest, HyperlinkSourcesAreFoundWhereverTheyLie) {
+  struct LinkCase {
+    const char* name;
+    std::vector<std::pair<TextIndex, TextIndex>> sources;  // in list order
+    std::vector<std::size_t> switchedOff;                  // sources that cannot be instantiated
+    bool inAnotherStory = false;
+    Runs expected;
+  };
+  const LinkCase cases[] = {
+      {"TouchingSourcesAreTwo", {{1, 3}, {3, 5}}, {}, false,
+       {u"a", u"(hypertext start:1)", u"bc", u"(hypertext end:2)", u"(hypertext start:3)", u"de",
+        u"(hypertext end:4)", u"f\r"}},
+      {"OfTwoAtOneUnitTheFirstListedIsTaken", {{1, 6}, {1, 3}}, {}, false,
+       {u"a", u"(hypertext start:1)", u"bcdef", u"(hypertext end:2)"}},
+      {"ASourceInsideALaterOneIsFoundAtItsStart", {{3, 5}, {1, 6}}, {}, false,
+       {u"a", u"(hypertext start:1)", u"bcdef", u"(hypertext end:2)"}},
+      {"AtTheParagraphEnd", {{5, 7}}, {}, false, {u"abcde", u"(hypertext start:1)", u"f\r", u"(hypertext end:2)"}},
+      {"ASourceThatCannotBeMadeLeavesItsUnitsToTheNext", {{2, 4}, {3, 5}}, {0}, false,
+       {u"abc", u"(hypertext start:1)", u"de", u"(hypertext end:2)", u"f\r"}},
+      {"NoSourceThatCanBeMade", {{2, 4}}, {0}, false, {u"abcdef\r"}},
+      {"ASourceOfAnotherStoryCutsNothing", {{2, 4}}, {}, true, {u"abcdef\r"}},
+      {"AnEmptySourceCutsNothing", {{3, 3}}, {}, false, {u"abcdef\r"}},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    hosttest::DocumentBuilder b;
+    const UID story = b.Story().Para(u"abcdef", b.BasicParagraph());
+    const UID other = b.Story().Para(u"ghijkl", b.BasicParagraph());
+    std::vector<UID> uids;
+    for (const auto& [start, end] : c.sources) uids.push_back(b.HyperlinkSource(c.inAnotherStory ? other : story, start, end));
+    tree = walktest::TreeNode();
+    EXPECT_EQ(Walk(b, -1, 0, -1,
+                   [&](host::Document& doc) {
+                     for (std::size_t k : c.switchedOff) doc.SwitchOff(uids[k], kIID_HyperlinkSource);
+                   }),
+              (Paragraphs{{0, c.expected}}));
+  }
 }
 
 TEST_F(ParagraphWalkTest, ConditionsBelongToTheRunsUnderThem) {

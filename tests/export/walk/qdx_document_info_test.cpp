@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -66,6 +68,66 @@ TEST_F(DocumentInfoTest, MasterPagesOfTheSameNameAreAppliedTogether) {
   context.m_LastCoordPage = 3;
   EXPECT_TRUE(context.IsMasterPageUsed(0, applied));
   EXPECT_EQ(applied, 1);
+}
+
+// The forward search over the page records, as the page search is to answer.
+std::int32_t ScanPages(const QDX_DocumentInfo& c, double x, double y) {
+  const auto n = static_cast<std::int64_t>(c.m_Pages.size());
+  std::int64_t p = static_cast<std::int64_t>(c.m_MasterPages.size()) + 1;
+  while (p - 1 < n) {
+    const PageRecord* record = c.FindPageRecord(static_cast<std::int32_t>(p));
+    if (record) {
+      if (record->m_Values[2] - 1e-8 > x && record->m_Values[3] - 1e-8 > y) break;
+      const PageRecord* next = p < n ? c.FindPageRecord(static_cast<std::int32_t>(p + 1)) : nullptr;
+      if (next && next->m_Values[1] - 1e-8 > y) break;
+    }
+    ++p;
+  }
+  return static_cast<std::int32_t>(p <= n ? p : n);
+}
+
+PageRecord PageAt(std::int32_t number, double left, double top, double right, double bottom, bool valid = true) {
+  PageRecord r;
+  r.m_Valid = valid ? 1 : 0;
+  r.m_PageNumber = number;
+  r.m_Values = {left, top, right, bottom, 0};
+  return r;
+}
+
+// Pages in a column, spreads side by side, pages out of order, overlapping,
+// unreadable, with NaN edges, behind master pages; points inside, between,
+// on the edges, beyond every page, and NaN: the page search answers as the
+// forward search does, also after pages are added.
+TEST_F(DocumentInfoTest, PageByPositionAnswersAsTheForwardSearch) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  context.InsertMasterPage(strings.AddString(u"A-Master"), 1);
+  context.InsertMasterPage(strings.AddString(u"A-Master"), 2);
+  std::int32_t number = 0;
+  auto add = [&](double l, double t, double r, double b, bool valid = true) {
+    ++number;
+    context.m_Pages.push_back(PageAt(number, l, t, r, b, valid));
+  };
+  add(0, 0, 600, 800);     // master pages
+  add(600, 0, 1200, 800);
+  for (int i = 0; i < 9; ++i) add(0, 1000.0 * i, 600, 1000.0 * i + 800, i != 4);
+  add(0, 9000, 600, 9800);  // a spread: left and right page
+  add(600, 9000, 1200, 9800);
+  add(0, 500, 600, 1300);   // out of order, overlapping earlier pages
+  add(0, nan, nan, 12000);
+  add(-600, 11000, 0, 11800);
+  std::vector<double> xs = {-700, -600, -1e-9, 0, 300, 599.99999999, 600, 900, 1200, 5000, nan};
+  std::vector<double> ys = {-1, 0, 400, 799.99999999, 800, 900, 4500, 9100, 11500, 12500, nan};
+  for (int round = 0; round < 2; ++round) {
+    for (double x : xs)
+      for (double y : ys) EXPECT_EQ(context.FindPageByPosition(x, y), ScanPages(context, x, y)) << x << ", " << y;
+    add(0, 13000, 600, 13800);
+    add(0, 14000, 600, 14800, false);
+    ys.push_back(13500);
+    ys.push_back(14500);
+  }
+  // No document page: the number of pages, as the search gives it.
+  QDX_DocumentInfo empty{nullptr, nullptr, nullptr, &strings};
+  EXPECT_EQ(empty.FindPageByPosition(0, 0), 0);
 }
 
 TEST_F(DocumentInfoTest, ItemNumberAndNesting) {
