@@ -17,6 +17,7 @@
 
 #include "host/core/class_ids.h"
 #include "host/core/id_types.h"
+#include "host/document/object_table.h"
 #include "host/values/base_types.h"
 #include "host/values/geometry.h"
 
@@ -488,13 +489,13 @@ class TextRangeHolders {
 struct DocumentData {
   UID root = kInvalidUID;  // the document boss
   UID next_uid = 1;
-  std::map<UID, ObjectData> objects;
+  ObjectTable<ObjectData> objects;
   TextRangeHolders holders;
 
   // A new object with the next UID.
   UID Add(ClassID cls, ObjectRecord record);
-  const ObjectData* Find(UID uid) const;
-  ObjectData* Find(UID uid);
+  const ObjectData* Find(UID uid) const { return uid == kInvalidUID ? nullptr : objects.Find(uid); }
+  ObjectData* Find(UID uid) { return uid == kInvalidUID ? nullptr : objects.Find(uid); }
   template <class R>
   const R* Get(UID uid) const {
     const ObjectData* o = Find(uid);

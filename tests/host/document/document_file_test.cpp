@@ -252,6 +252,50 @@ TEST(DocumentFile, DamageIsRefusedWithThePlaceNamed) {
   }
 }
 
+// The file is read an object at a time, yet a file with several problems
+// names the one a read of the whole tree first would: the JSON's own, then
+// the top object's, then the first bad object's.
+TEST(DocumentFile, OfSeveralProblemsTheFileLevelOneIsNamed) {
+  const std::string top = "{\"format\":\"qdxhost-document\",\"version\":1,\"root\":1,";
+  const std::string doc = "{\"uid\":1,\"kind\":\"document\"}";
+  const std::string bad = "{\"uid\":2,\"kind\":\"object\",\"colour\":1}";
+  const std::string worse = "{\"uid\":3,\"kind\":\"stroy\"}";
+  const std::string objects = "\"objects\":[" + doc + "," + bad + "," + worse + "]";
+  struct Case {
+    std::string bytes;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {top + objects + ",}", "damaged document file: invalid JSON"},
+      {top + objects + ",\"root\":1}", "damaged document file: the member \"root\" appears twice"},
+      {top + objects + ",\"x\":" + std::string(40, '[') + std::string(40, ']') + "}", "nested more than 32"},
+      {top + objects + ",\"extra\":0}", "extra: unknown member"},
+      {"{\"format\":\"qdxhost-document\",\"root\":1," + objects + ",\"version\":99}", "document version 99"},
+      {"{\"version\":1," + objects + ",\"format\":\"qdxhost-document\"}", "does not begin with \"format\""},
+      {top + objects + "}", "objects[1]: unknown member \"colour\""},
+      {top + "\"objects\":[" + doc + "," + worse + "," + bad + "]}", "objects[1].kind: unknown kind \"stroy\""},
+      {top + "\"objects\":[" + doc + ",7]}", "objects[1]: expected an object"},
+      {top + "\"objects\":[" + doc + ",[" + bad + "]]}", "objects[1]: expected an object"},
+      {top + "\"objects\":{\"a\":[" + doc + "]}}", "\"objects\" is not a list"},
+      {top + "\"objects\":[" + doc + "," + doc + "]}", "objects[1]: UID 1 twice"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadDocument(c.bytes, "bad.indd");
+      ADD_FAILURE() << "accepted: " << c.bytes;
+    } catch (const DocumentError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.message), std::string::npos) << what << "\n  wanted: " << c.message;
+    }
+  }
+  // The same members, sound, in any order after "format".
+  const DocumentData read =
+      ReadDocument("{\"format\":\"qdxhost-document\",\"objects\":[" + doc + "],\"root\":1,\"version\":1}", "ok");
+  EXPECT_EQ(read.root, 1u);
+  EXPECT_EQ(read.next_uid, 2u);
+  EXPECT_EQ(read.objects.size(), 1u);
+}
+
 TEST(DocumentFile, WritingDataThatBreaksTheRulesFails) {
   DocumentBuilder b;
   b.Story().Para(u"x", b.BasicParagraph()).LastCharacterRun().composition.left_indent = 1.0 / 0.0;
