@@ -1,5 +1,14 @@
 #include "host/document/document_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <streambuf>
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -256,21 +265,16 @@ bool LooksLikeDocument(std::string_view bytes) {
   return bytes.substr(k, 8) == "\"format\"";
 }
 
-DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
-  json::ReadContext ctx(source);
-  if (bytes.empty()) ctx.Fail("not a document file (the file is empty)");
-  if (bytes.size() > kMaxDocumentFileBytes) ctx.Fail("not a document file (larger than the host reads)");
-  if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-    ctx.Fail("not a document file (it is a compound file)");
-  }
-  const std::size_t first = FirstNonBlank(bytes);
-  if (first >= bytes.size() || bytes[first] != '{') ctx.Fail("not a document file");
-  const std::string_view body = bytes.substr(first);
+namespace {
 
+// The document from its body (the bytes from its first '{' on), which
+// parse() hands to the reader.
+template <class Parse>
+DocumentData ParseDocument(json::ReadContext& ctx, Parse&& parse) {
   DocumentData data;
   DocumentReader reader(data, ctx);
   try {
-    Json::sax_parse(body.begin(), body.end(), &reader);
+    parse(reader);
   } catch (const GuardStop& stop) {
     ctx.Fail("damaged document file: " + stop.message);
   } catch (const nlohmann::json::parse_error& e) {
@@ -316,8 +320,28 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
   if (!haveNextUid && !data.objects.empty() && data.objects.LastUID() < 0xFFFFFFFFu) {
     data.next_uid = data.objects.LastUID() + 1;
   }
-  ValidateDocument(data, source);
+  ValidateDocument(data, ctx.Source());
   return data;
+}
+
+// The checks of a file's first bytes: the offset of its body.
+std::size_t CheckHead(std::string_view bytes, json::ReadContext& ctx) {
+  if (bytes.empty()) ctx.Fail("not a document file (the file is empty)");
+  if (bytes.size() > kMaxDocumentFileBytes) ctx.Fail("not a document file (larger than the host reads)");
+  if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+    ctx.Fail("not a document file (it is a compound file)");
+  }
+  const std::size_t first = FirstNonBlank(bytes);
+  if (first >= bytes.size() || bytes[first] != '{') ctx.Fail("not a document file");
+  return first;
+}
+
+}  // namespace
+
+DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
+  json::ReadContext ctx(source);
+  const std::string_view body = bytes.substr(CheckHead(bytes, ctx));
+  return ParseDocument(ctx, [&](DocumentReader& reader) { Json::sax_parse(body.begin(), body.end(), &reader); });
 }
 
 // The same text as the whole tree dumped with an indent of 2, written an
@@ -359,13 +383,119 @@ std::string WriteDocument(const DocumentData& data) {
   return out;
 }
 
-DocumentData ReadDocumentFile(const std::string& path) {
-  std::string bytes;
-  std::string error;
-  if (!ReadWholeFile(path, kMaxDocumentFileBytes, &bytes, &error)) {
-    throw DocumentError(path + ": cannot be read (" + error + ")");
+namespace {
+
+// A document file read in pieces as the parser asks, so its bytes are never
+// held whole: the first piece is checked as a file's head, then parsed on
+// from its body. A read failure, or more bytes than the host reads, ends the
+// bytes and is kept for the message.
+class FileBytes final : public std::streambuf {
+ public:
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+  explicit FileBytes(const std::string& path) : m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (m_Fd < 0) {
+      m_Failure = std::strerror(errno);
+      return;
+    }
+    struct stat st {};
+    if (::fstat(m_Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      m_Failure = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxDocumentFileBytes) {
+      m_Failure = "the file is too large";
+    }
   }
-  return ReadDocument(bytes, path);
+  ~FileBytes() override {
+    if (m_Fd >= 0) ::close(m_Fd);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  const std::string& Failure() const { return m_Failure; }
+  // The first piece (fewer bytes only at the file's end); the stream then
+  // gives the bytes from `from` on.
+  std::string_view Head() {
+    Fill();
+    return std::string_view(m_Buffer.data(), m_Size);
+  }
+  void StartAt(std::size_t from) { setg(m_Buffer.data(), m_Buffer.data() + from, m_Buffer.data() + m_Size); }
+  bool AtEnd() const { return m_End; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (!Fill()) return traits_type::eof();
+    setg(m_Buffer.data(), m_Buffer.data(), m_Buffer.data() + m_Size);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  // Reads the next piece (a full one unless the file ends); false at the end.
+  bool Fill() {
+    m_Size = 0;
+    if (m_Fd < 0 || !m_Failure.empty() || m_End) return false;
+    while (m_Size < m_Buffer.size()) {
+      const ssize_t got = ::read(m_Fd, m_Buffer.data() + m_Size, m_Buffer.size() - m_Size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        m_Failure = std::strerror(errno);
+        m_Size = 0;
+        return false;
+      }
+      if (got == 0) {
+        m_End = true;
+        break;
+      }
+      m_Size += static_cast<std::size_t>(got);
+    }
+    m_Total += m_Size;
+    if (m_Total > kMaxDocumentFileBytes) {
+      m_Failure = "the file is too large";
+      m_Size = 0;
+      return false;
+    }
+    return m_Size > 0;
+  }
+
+  int m_Fd = -1;
+  std::string m_Failure;
+  std::vector<char> m_Buffer = std::vector<char>(kPiece);
+  std::size_t m_Size = 0;
+  std::uint64_t m_Total = 0;
+  bool m_End = false;
+};
+
+}  // namespace
+
+DocumentData ReadDocumentFile(const std::string& path) {
+  FileBytes file(path);
+  auto unreadable = [&] { return DocumentError(path + ": cannot be read (" + file.Failure() + ")"); };
+  if (!file.Failure().empty()) throw unreadable();
+  const std::string_view head = file.Head();
+  if (!file.Failure().empty()) throw unreadable();
+  json::ReadContext ctx(path);
+  const std::size_t first = FirstNonBlank(head);
+  if (first >= head.size() && !file.AtEnd()) {
+    // Nothing but blanks in the first piece: read whole, as any file may be.
+    std::string bytes;
+    std::string error;
+    if (!ReadWholeFile(path, kMaxDocumentFileBytes, &bytes, &error)) {
+      throw DocumentError(path + ": cannot be read (" + error + ")");
+    }
+    return ReadDocument(bytes, path);
+  }
+  CheckHead(head, ctx);
+  file.StartAt(first);
+  std::istream in(&file);
+  try {
+    DocumentData data = ParseDocument(ctx, [&](DocumentReader& reader) { Json::sax_parse(in, &reader); });
+    if (!file.Failure().empty()) throw unreadable();
+    return data;
+  } catch (const DocumentError&) {
+    // Bytes that ended early because they could not be read: that is the problem.
+    if (!file.Failure().empty()) throw unreadable();
+    throw;
+  }
 }
 
 void WriteDocumentFile(const DocumentData& data, const std::string& path) {

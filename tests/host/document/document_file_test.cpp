@@ -40,8 +40,8 @@ DocumentData RichDocument() {
       .Text(kMarkers)
       .Text(u"red", bold, {hosttest::ObjectAttr(u"cColor", red, u"Red")})
       .End();
-  story.LastCharacterRun().composition.font_key = 0xFFFFFFFFFFFFull;
-  story.LastCharacterRun().composition.grep_styles = std::vector<GrepStyleRuleData>{{bold, u"\\d+"}};
+  story.LastCharacterRun().composition->font_key = 0xFFFFFFFFFFFFull;
+  story.LastCharacterRun().composition->grep_styles = std::vector<GrepStyleRuleData>{{bold, u"\\d+"}};
   const UID note = b.Footnote(story);
   story.OwnedItem(3, kClass_FootnoteReference, note);
   story.Thread(note).Para(u"\u0004\tnote", body);
@@ -298,11 +298,50 @@ TEST(DocumentFile, OfSeveralProblemsTheFileLevelOneIsNamed) {
 
 TEST(DocumentFile, WritingDataThatBreaksTheRulesFails) {
   DocumentBuilder b;
-  b.Story().Para(u"x", b.BasicParagraph()).LastCharacterRun().composition.left_indent = 1.0 / 0.0;
+  b.Story().Para(u"x", b.BasicParagraph()).LastCharacterRun().composition->left_indent = 1.0 / 0.0;
   EXPECT_THROW(WriteDocument(b.Data()), DocumentError);
   DocumentBuilder c;
   c.Story().Para(u"x", c.BasicParagraph()).Record().own_length = 5;
   EXPECT_THROW(c.Build(), DocumentError);
+}
+
+// The file is read in pieces; what it gives is what its bytes give, also
+// across pieces, after a long run of blanks, and for damage far in.
+TEST_F(DocumentFiles, AFileReadInPiecesGivesWhatItsBytesGive) {
+  DocumentBuilder b;
+  b.Story().Para(std::u16string(250000, u'x'), b.BasicParagraph());
+  const std::string sound = WriteDocument(b.Build());
+  ASSERT_GT(sound.size(), 3 * 65536u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"sound.indd", sound},
+      {"blanks.indd", "\xEF\xBB\xBF" + std::string(70000, ' ') + "\n" + sound},
+      {"cut.indd", sound.substr(0, 150000)},
+      {"tail.indd", sound + std::string(70000, ' ') + "x"},
+      {"blank.indd", std::string(70000, '\n')},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path(c.name);
+    WriteText(path, c.bytes);
+    std::string fromBytes, fromFile;
+    DocumentData a, f;
+    try {
+      a = ReadDocument(c.bytes, path);
+    } catch (const DocumentError& e) {
+      fromBytes = e.what();
+    }
+    try {
+      f = ReadDocumentFile(path);
+    } catch (const DocumentError& e) {
+      fromFile = e.what();
+    }
+    EXPECT_EQ(fromFile, fromBytes) << c.name;
+    EXPECT_TRUE(a == f) << c.name;
+  }
+  EXPECT_TRUE(ReadDocumentFile(Path("sound.indd")) == b.Data());
 }
 
 TEST_F(DocumentFiles, AFailedSaveLeavesTheOldFile) {
