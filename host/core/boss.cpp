@@ -29,33 +29,42 @@ Boss::~Boss() {
   m_Session.Unregister(this);
 }
 
+ViewBase* Boss::MadeView(PMIID iid) const {
+  for (const auto& [made, view] : m_Views) {
+    if (made == iid) return view.get();
+  }
+  return nullptr;
+}
+
 IPMUnknown* Boss::Resolve(PMIID iid) {
   if (IsSwitchedOff(iid)) return nullptr;
   const ClassRegistry& classes = m_Session.Classes();
   if (classes.IsSwitchedOff(m_Class, iid)) return nullptr;
-  ClassID table = m_Class;
-  if (!classes.HasClass(table) && FallbackClass().IsValid()) {
-    table = FallbackClass();
-    if (classes.IsSwitchedOff(table, iid)) return nullptr;
+  if (!m_Table) m_Table = classes.TableOf(m_Class);
+  const ClassRegistry::Table* table = m_Table;
+  if (!table && FallbackClass().IsValid()) {
+    const ClassID fallback = FallbackClass();
+    if (classes.IsSwitchedOff(fallback, iid)) return nullptr;
+    table = classes.TableOf(fallback);
   }
-  auto it = m_Views.find(iid);
-  if (it == m_Views.end()) {
-    std::unique_ptr<ViewBase> view;
-    const ClassRegistry::Entry* entry = classes.Find(table, iid);
+  const ClassRegistry::Entry* entry = table ? ClassRegistry::FindIn(*table, iid) : nullptr;
+  ViewBase* view = MadeView(iid);
+  if (!view) {
+    std::unique_ptr<ViewBase> made;
     if (entry) {
       if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
       if (entry->present && !entry->present(*this)) return nullptr;
-      view = entry->make ? entry->make(*this) : entry->build ? entry->build(*this) : nullptr;
+      made = entry->make ? entry->make(*this) : entry->build ? entry->build(*this) : nullptr;
     } else if (iid == kIID_Unknown) {
-      view = std::make_unique<UnknownView>(*this);
+      made = std::make_unique<UnknownView>(*this);
     }
-    if (!view) return nullptr;
-    it = m_Views.emplace(iid, std::move(view)).first;
-  } else if (const ClassRegistry::Entry* entry = classes.Find(table, iid); entry && entry->present &&
-                                                                          !entry->present(*this)) {
+    if (!made) return nullptr;
+    view = made.get();
+    m_Views.emplace_back(iid, std::move(made));
+  } else if (entry && entry->present && !entry->present(*this)) {
     return nullptr;
   }
-  return it->second->Unknown();
+  return view->Unknown();
 }
 
 IPMUnknown* Boss::Query(PMIID iid) {

@@ -4,9 +4,10 @@
 // strands and attributes live as long as their document; transient objects
 // (drawing styles, commands, streams) go with their last reference.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "host/core/id_types.h"
 #include "host/core/ipm_unknown.h"
@@ -18,6 +19,7 @@ namespace host {
 
 class Session;
 class Document;
+struct ClassEntry;
 
 // One interface implementation of an object.
 class ViewBase {
@@ -73,12 +75,17 @@ class Boss {
 
  private:
   IPMUnknown* Resolve(PMIID iid);
+  ViewBase* MadeView(PMIID iid) const;
 
   Session& m_Session;
   ClassID m_Class;
   BossLifetime m_Lifetime;
   std::int32_t m_Refs = 0;
-  std::map<PMIID, std::unique_ptr<ViewBase>> m_Views;
+  // The class's interface table, found at the first query (the registry keeps
+  // it in place); null until then, and while the class has none.
+  const std::vector<std::pair<PMIID, ClassEntry>>* m_Table = nullptr;
+  // The views made so far, in the order they were made: an object answers a few.
+  std::vector<std::pair<PMIID, std::unique_ptr<ViewBase>>> m_Views;
   std::set<PMIID> m_Off;
 };
 

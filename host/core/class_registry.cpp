@@ -1,40 +1,51 @@
 #include "host/core/class_registry.h"
 
+#include <algorithm>
+
 namespace host {
 
+namespace {
+
+bool IidLess(const std::pair<PMIID, ClassRegistry::Entry>& e, PMIID iid) { return e.first < iid; }
+
+}  // namespace
+
+void ClassRegistry::Put(ClassID cls, PMIID iid, Entry entry) {
+  Table& table = m_Tables[cls.Get()];
+  const auto it = std::lower_bound(table.begin(), table.end(), iid, IidLess);
+  if (it != table.end() && it->first == iid) {
+    it->second = std::move(entry);
+  } else {
+    table.emplace(it, iid, std::move(entry));
+  }
+}
+
 void ClassRegistry::Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present) {
-  m_Entries[{cls, iid}] = Entry{make, present, kind, {}};
-  m_Classes.insert(cls);
+  Put(cls, iid, Entry{make, present, kind, {}});
 }
 
 void ClassRegistry::DefineBuilt(ClassID cls, PMIID iid, ViewBuilder build) {
   Entry entry;
   entry.build = std::move(build);
-  m_Entries[{cls, iid}] = std::move(entry);
-  m_Classes.insert(cls);
+  Put(cls, iid, std::move(entry));
 }
 
 void ClassRegistry::Inherit(ClassID to, ClassID from) {
-  std::vector<std::pair<PMIID, Entry>> copied;
-  for (auto it = m_Entries.lower_bound({from, PMIID{}}); it != m_Entries.end() && it->first.first == from;
-       ++it) {
-    copied.emplace_back(it->first.second, it->second);
-  }
-  for (const auto& [iid, entry] : copied) m_Entries[{to, iid}] = entry;
-  m_Classes.insert(to);
+  const Table* source = TableOf(from);
+  const Table copied = source ? *source : Table();
+  m_Tables[to.Get()];  // the class exists even when `from` has nothing to give
+  for (const auto& [iid, entry] : copied) Put(to, iid, entry);
 }
 
-bool ClassRegistry::HasClass(ClassID cls) const { return m_Classes.count(cls) != 0; }
-
-const ClassRegistry::Entry* ClassRegistry::Find(ClassID cls, PMIID iid) const {
-  const auto it = m_Entries.find({cls, iid});
-  return it == m_Entries.end() ? nullptr : &it->second;
+const ClassRegistry::Entry* ClassRegistry::FindIn(const Table& table, PMIID iid) {
+  const auto it = std::lower_bound(table.begin(), table.end(), iid, IidLess);
+  return it != table.end() && it->first == iid ? &it->second : nullptr;
 }
 
 std::vector<PMIID> ClassRegistry::InterfacesOf(ClassID cls) const {
   std::vector<PMIID> out;
-  for (auto it = m_Entries.lower_bound({cls, PMIID{}}); it != m_Entries.end() && it->first.first == cls; ++it) {
-    out.push_back(it->first.second);
+  if (const Table* table = TableOf(cls)) {
+    for (const auto& [iid, entry] : *table) out.push_back(iid);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,14 +27,16 @@ std::unique_ptr<ViewBase> MakeView(Boss& boss) {
   return std::make_unique<V>(boss);
 }
 
+struct ClassEntry {
+  ViewFactory make = nullptr;
+  ViewPresence present = nullptr;
+  BossKind kind = BossKind::kPlain;  // the boss the view needs; kPlain: any
+  ViewBuilder build;                 // used when make is null
+};
+
 class ClassRegistry {
  public:
-  struct Entry {
-    ViewFactory make = nullptr;
-    ViewPresence present = nullptr;
-    BossKind kind = BossKind::kPlain;  // the boss the view needs; kPlain: any
-    ViewBuilder build;                 // used when make is null
-  };
+  using Entry = ClassEntry;
 
   void Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present = nullptr);
   template <class V>
@@ -44,17 +47,32 @@ class ClassRegistry {
   // Gives class `to` every interface of class `from` (later Defines may override).
   void Inherit(ClassID to, ClassID from);
 
-  bool HasClass(ClassID cls) const;
-  const Entry* Find(ClassID cls, PMIID iid) const;  // ignores switches
+  // A class's interfaces, sorted by interface ID: what a query searches.
+  using Table = std::vector<std::pair<PMIID, Entry>>;
+
+  bool HasClass(ClassID cls) const { return TableOf(cls) != nullptr; }
+  // Null when the class has no interfaces defined. The table stays where it
+  // is while the registry lives (its entries move when the class is changed).
+  const Table* TableOf(ClassID cls) const {
+    const auto it = m_Tables.find(cls.Get());
+    return it == m_Tables.end() ? nullptr : &it->second;
+  }
+  static const Entry* FindIn(const Table& table, PMIID iid);
+  const Entry* Find(ClassID cls, PMIID iid) const {  // ignores switches
+    const Table* table = TableOf(cls);
+    return table ? FindIn(*table, iid) : nullptr;
+  }
   std::vector<PMIID> InterfacesOf(ClassID cls) const;
 
   void SwitchOff(ClassID cls, PMIID iid) { m_Off.insert({cls, iid}); }
   void SwitchOn(ClassID cls, PMIID iid) { m_Off.erase({cls, iid}); }
-  bool IsSwitchedOff(ClassID cls, PMIID iid) const { return m_Off.count({cls, iid}) != 0; }
+  bool IsSwitchedOff(ClassID cls, PMIID iid) const { return !m_Off.empty() && m_Off.count({cls, iid}) != 0; }
 
  private:
-  std::map<std::pair<ClassID, PMIID>, Entry> m_Entries;
-  std::set<ClassID> m_Classes;
+  void Put(ClassID cls, PMIID iid, Entry entry);
+
+  // Keyed by the class number: a query hashes once, then searches the class's few interfaces.
+  std::unordered_map<std::uint32_t, Table> m_Tables;
   std::set<std::pair<ClassID, PMIID>> m_Off;
 };
 

@@ -47,9 +47,10 @@ DocumentData& Document::Edit() {
 ObjectBoss* Document::BossOf(UID uid) {
   const ObjectData* o = m_Data.Find(uid);
   if (!o) return nullptr;
-  auto& slot = m_Bosses[uid];
-  if (!slot) slot = std::make_unique<ObjectBoss>(m_Session, *this, uid, o->class_id);
-  return slot.get();
+  if (std::unique_ptr<ObjectBoss>* made = m_Bosses.Find(uid)) return made->get();
+  // The data's objects bound the UIDs asked for, so the bosses may be found by index as far.
+  if (uid >= m_Bosses.DenseSize() && uid < m_Data.objects.DenseSize()) m_Bosses.ReachAtLeast(m_Data.objects.DenseSize());
+  return m_Bosses.emplace(uid, std::make_unique<ObjectBoss>(m_Session, *this, uid, o->class_id)).first->get();
 }
 
 StrandBoss* Document::Strand(UID story, ClassID strandClass) {

@@ -111,7 +111,7 @@ class Document {
   IDFile m_File;
   bool m_Modified = false;
   std::uint64_t m_Generation = 0;
-  std::map<UID, std::unique_ptr<ObjectBoss>> m_Bosses;
+  ObjectTable<std::unique_ptr<ObjectBoss>> m_Bosses;  // made on first use, by UID
   std::map<std::pair<UID, ClassID>, std::unique_ptr<StrandBoss>> m_Strands;
   using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
   std::uint64_t m_ListGeneration = 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "host/core/class_ids.h"
 #include "host/core/id_types.h"
+#include "host/document/object_table.h"
 #include "host/values/base_types.h"
 #include "host/values/geometry.h"
 
@@ -64,11 +66,57 @@ struct CompositionData {
   friend bool operator==(const CompositionData&, const CompositionData&) = default;
 };
 
+// A style run's composition values, kept apart from the run: most runs set
+// none, and such a run then holds a null pointer instead of every field.
+// Reads see a CompositionData (all unset when none); -> on a box that is
+// not const makes the values to change them. Equal when the values are.
+class CompositionBox {
+ public:
+  CompositionBox() = default;
+  CompositionBox(const CompositionData& values) { *this = values; }  // NOLINT: a run takes values as they are
+  CompositionBox(const CompositionBox& other) : CompositionBox(other.Get()) {}
+  CompositionBox(CompositionBox&&) noexcept = default;
+  CompositionBox& operator=(const CompositionBox& other) { return *this = other.Get(); }
+  CompositionBox& operator=(CompositionBox&&) noexcept = default;
+  CompositionBox& operator=(const CompositionData& values) {
+    if (values == CompositionData{}) {
+      m_Values.reset();
+    } else if (m_Values) {
+      *m_Values = values;
+    } else {
+      m_Values = std::make_unique<CompositionData>(values);
+    }
+    return *this;
+  }
+
+  const CompositionData& Get() const { return m_Values ? *m_Values : None(); }
+  operator const CompositionData&() const { return Get(); }  // NOLINT: read as the values
+  const CompositionData* operator->() const { return &Get(); }
+  CompositionData* operator->() { return &Edit(); }
+  CompositionData& Edit() {
+    if (!m_Values) m_Values = std::make_unique<CompositionData>();
+    return *m_Values;
+  }
+  // For the walks over a record's members: a box holds values, or nothing to visit.
+  bool has_value() const { return m_Values != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const CompositionData& operator*() const { return Get(); }
+
+  friend bool operator==(const CompositionBox& a, const CompositionBox& b) { return a.Get() == b.Get(); }
+
+ private:
+  static const CompositionData& None() {
+    static const CompositionData kNone;
+    return kNone;
+  }
+  std::unique_ptr<CompositionData> m_Values;
+};
+
 struct StyleRunData {
   std::int32_t length = 0;
   UID style = kInvalidUID;  // 0: none
   OptionalAttributeList overrides = AttributeList{};
-  CompositionData composition;
+  CompositionBox composition;
   friend bool operator==(const StyleRunData&, const StyleRunData&) = default;
 };
 
@@ -488,13 +536,13 @@ class TextRangeHolders {
 struct DocumentData {
   UID root = kInvalidUID;  // the document boss
   UID next_uid = 1;
-  std::map<UID, ObjectData> objects;
+  ObjectTable<ObjectData> objects;
   TextRangeHolders holders;
 
   // A new object with the next UID.
   UID Add(ClassID cls, ObjectRecord record);
-  const ObjectData* Find(UID uid) const;
-  ObjectData* Find(UID uid);
+  const ObjectData* Find(UID uid) const { return uid == kInvalidUID ? nullptr : objects.Find(uid); }
+  ObjectData* Find(UID uid) { return uid == kInvalidUID ? nullptr : objects.Find(uid); }
   template <class R>
   const R* Get(UID uid) const {
     const ObjectData* o = Find(uid);

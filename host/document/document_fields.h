@@ -38,6 +38,17 @@ struct FieldList<CompositionData> {
   }
 };
 
+// A run's composition: read and written as its values.
+template <>
+struct Codec<CompositionBox> {
+  static Json Write(const CompositionBox& box) { return Codec<CompositionData>::Write(box.Get()); }
+  static void Read(const Json& j, CompositionBox& box, ReadContext& ctx) {
+    CompositionData values;
+    Codec<CompositionData>::Read(j, values, ctx);
+    box = values;
+  }
+};
+
 template <>
 struct FieldList<StyleRunData> {
   using S = StyleRunData;

@@ -171,9 +171,9 @@ StoryRecord PastedStory(const DocumentData& target, StoryRecord s, UID frame) {
           if (!target.Find(a.value_object)) a.value_object = kInvalidUID;
         }
       }
-      run.composition.nested_styles.reset();
-      run.composition.grep_styles.reset();
-      run.composition.nested_style_lengths.reset();
+      run.composition->nested_styles.reset();
+      run.composition->grep_styles.reset();
+      run.composition->nested_style_lengths.reset();
       kept.push_back(std::move(run));
     }
     if (left > 0 && !kept.empty()) kept.back().length += left;

@@ -20,6 +20,11 @@ namespace host {
 std::u16string PageDisplayName(const DocumentData& data, UID pageOrSpread);
 std::u16string PageNumberText(const DocumentData& data, UID pageOrSpread);
 std::int32_t PageKind(const DocumentData& data, UID pageOrSpread);
+// The same through an index of the listed pages kept until the document's next edit.
+class Document;
+std::u16string PageDisplayName(Document& doc, UID pageOrSpread);
+std::u16string PageNumberText(Document& doc, UID pageOrSpread);
+std::int32_t PageKind(Document& doc, UID pageOrSpread);
 
 inline constexpr char16_t kPasteboardPrefix[] = u"PB: ";
 

@@ -81,11 +81,11 @@ class PageMasterView final : public View<IPageMaster, ObjectBoss> {
 class PageNamesView final : public View<IPageNames, ObjectBoss> {
  public:
   using View::View;
-  std::int32_t GetPageKind(UID page) const override { return PageKind(Owner().Doc().Data(), page); }
+  std::int32_t GetPageKind(UID page) const override { return PageKind(Owner().Doc(), page); }
   void GetPageName(UID page, PMString& name, std::int32_t, std::int32_t, std::int32_t form,
                    std::int32_t) const override {
-    const DocumentData& data = Owner().Doc().Data();
-    name = PMString(form == 2 ? PageNumberText(data, page) : PageDisplayName(data, page));
+    Document& doc = Owner().Doc();
+    name = PMString(form == 2 ? PageNumberText(doc, page) : PageDisplayName(doc, page));
   }
 };
 

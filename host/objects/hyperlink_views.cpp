@@ -4,6 +4,7 @@
 #include <string>
 #include <cstddef>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,25 @@ namespace host {
 
 namespace {
 
+// The list positions of each story's sources that hold a range, in list
+// order: one pass over the document's list, kept like the pieces.
+struct SourcesByStory {
+  explicit SourcesByStory(const DocumentData& data) {
+    const DocumentRecord* root = data.Root();
+    if (!root) return;
+    for (std::size_t i = 0; i < root->hyperlink_sources.size(); ++i) {
+      const auto* s = data.Get<HyperlinkSourceRecord>(root->hyperlink_sources[i]);
+      if (s && s->start < s->end) positions[s->story].push_back(i);
+    }
+  }
+  const std::vector<std::size_t>& Of(UID story) const {
+    static const std::vector<std::size_t> kNone;
+    const auto it = positions.find(story);
+    return it == positions.end() ? kNone : it->second;
+  }
+  std::unordered_map<UID, std::vector<std::size_t>> positions;
+};
+
 // Where the hyperlink sources of one story lie: the boundaries of its
 // sources and, for each piece between two neighbouring boundaries, the first
 // source of the document's list that covers it; built once per document
@@ -29,7 +49,8 @@ class SourcePieces {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  SourcePieces(const DocumentData& data, UID story) {
+  // `positions`: the list positions of the story's sources (SourcesByStory).
+  SourcePieces(const DocumentData& data, const std::vector<std::size_t>& positions) {
     const DocumentRecord* root = data.Root();
     if (!root) return;
     struct Range {
@@ -37,9 +58,9 @@ class SourcePieces {
       TextIndex start, end;
     };
     std::vector<Range> ranges;
-    for (std::size_t i = 0; i < root->hyperlink_sources.size(); ++i) {
+    for (std::size_t i : positions) {
       const auto* s = data.Get<HyperlinkSourceRecord>(root->hyperlink_sources[i]);
-      if (s && s->story == story && s->start < s->end) ranges.push_back({i, s->start, s->end});
+      ranges.push_back({i, s->start, s->end});
     }
     for (const Range& r : ranges) {
       m_Bounds.push_back(r.start);
@@ -299,8 +320,10 @@ class HyperlinkUtilsView final : public View<IHyperlinkUtils> {
     const DocumentData& data = doc.Data();
     const DocumentRecord* root = data.Root();
     if (!root) return nullptr;
-    const auto pieces =
-        doc.Derived<SourcePieces>(story.GetUID(), [&] { return SourcePieces(data, story.GetUID()); });
+    const auto pieces = doc.Derived<SourcePieces>(story.GetUID(), [&] {
+      const auto byStory = doc.Derived<SourcesByStory>(data.root, [&] { return SourcesByStory(data); });
+      return SourcePieces(data, byStory->Of(story.GetUID()));
+    });
     const std::size_t first = pieces->FirstAt(index);
     if (first == SourcePieces::kNone) return nullptr;
     // Sources before the first covering one do not cover the index; one that

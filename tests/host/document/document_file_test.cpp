@@ -40,8 +40,8 @@ DocumentData RichDocument() {
       .Text(kMarkers)
       .Text(u"red", bold, {hosttest::ObjectAttr(u"cColor", red, u"Red")})
       .End();
-  story.LastCharacterRun().composition.font_key = 0xFFFFFFFFFFFFull;
-  story.LastCharacterRun().composition.grep_styles = std::vector<GrepStyleRuleData>{{bold, u"\\d+"}};
+  story.LastCharacterRun().composition->font_key = 0xFFFFFFFFFFFFull;
+  story.LastCharacterRun().composition->grep_styles = std::vector<GrepStyleRuleData>{{bold, u"\\d+"}};
   const UID note = b.Footnote(story);
   story.OwnedItem(3, kClass_FootnoteReference, note);
   story.Thread(note).Para(u"\u0004\tnote", body);
@@ -252,13 +252,96 @@ TEST(DocumentFile, DamageIsRefusedWithThePlaceNamed) {
   }
 }
 
+// The file is read an object at a time, yet a file with several problems
+// names the one a read of the whole tree first would: the JSON's own, then
+// the top object's, then the first bad object's.
+TEST(DocumentFile, OfSeveralProblemsTheFileLevelOneIsNamed) {
+  const std::string top = "{\"format\":\"qdxhost-document\",\"version\":1,\"root\":1,";
+  const std::string doc = "{\"uid\":1,\"kind\":\"document\"}";
+  const std::string bad = "{\"uid\":2,\"kind\":\"object\",\"colour\":1}";
+  const std::string worse = "{\"uid\":3,\"kind\":\"stroy\"}";
+  const std::string objects = "\"objects\":[" + doc + "," + bad + "," + worse + "]";
+  struct Case {
+    std::string bytes;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {top + objects + ",}", "damaged document file: invalid JSON"},
+      {top + objects + ",\"root\":1}", "damaged document file: the member \"root\" appears twice"},
+      {top + objects + ",\"x\":" + std::string(40, '[') + std::string(40, ']') + "}", "nested more than 32"},
+      {top + objects + ",\"extra\":0}", "extra: unknown member"},
+      {"{\"format\":\"qdxhost-document\",\"root\":1," + objects + ",\"version\":99}", "document version 99"},
+      {"{\"version\":1," + objects + ",\"format\":\"qdxhost-document\"}", "does not begin with \"format\""},
+      {top + objects + "}", "objects[1]: unknown member \"colour\""},
+      {top + "\"objects\":[" + doc + "," + worse + "," + bad + "]}", "objects[1].kind: unknown kind \"stroy\""},
+      {top + "\"objects\":[" + doc + ",7]}", "objects[1]: expected an object"},
+      {top + "\"objects\":[" + doc + ",[" + bad + "]]}", "objects[1]: expected an object"},
+      {top + "\"objects\":{\"a\":[" + doc + "]}}", "\"objects\" is not a list"},
+      {top + "\"objects\":[" + doc + "," + doc + "]}", "objects[1]: UID 1 twice"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadDocument(c.bytes, "bad.indd");
+      ADD_FAILURE() << "accepted: " << c.bytes;
+    } catch (const DocumentError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.message), std::string::npos) << what << "\n  wanted: " << c.message;
+    }
+  }
+  // The same members, sound, in any order after "format".
+  const DocumentData read =
+      ReadDocument("{\"format\":\"qdxhost-document\",\"objects\":[" + doc + "],\"root\":1,\"version\":1}", "ok");
+  EXPECT_EQ(read.root, 1u);
+  EXPECT_EQ(read.next_uid, 2u);
+  EXPECT_EQ(read.objects.size(), 1u);
+}
+
 TEST(DocumentFile, WritingDataThatBreaksTheRulesFails) {
   DocumentBuilder b;
-  b.Story().Para(u"x", b.BasicParagraph()).LastCharacterRun().composition.left_indent = 1.0 / 0.0;
+  b.Story().Para(u"x", b.BasicParagraph()).LastCharacterRun().composition->left_indent = 1.0 / 0.0;
   EXPECT_THROW(WriteDocument(b.Data()), DocumentError);
   DocumentBuilder c;
   c.Story().Para(u"x", c.BasicParagraph()).Record().own_length = 5;
   EXPECT_THROW(c.Build(), DocumentError);
+}
+
+// The file is read in pieces; what it gives is what its bytes give, also
+// across pieces, after a long run of blanks, and for damage far in.
+TEST_F(DocumentFiles, AFileReadInPiecesGivesWhatItsBytesGive) {
+  DocumentBuilder b;
+  b.Story().Para(std::u16string(250000, u'x'), b.BasicParagraph());
+  const std::string sound = WriteDocument(b.Build());
+  ASSERT_GT(sound.size(), 3 * 65536u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"sound.indd", sound},
+      {"blanks.indd", "\xEF\xBB\xBF" + std::string(70000, ' ') + "\n" + sound},
+      {"cut.indd", sound.substr(0, 150000)},
+      {"tail.indd", sound + std::string(70000, ' ') + "x"},
+      {"blank.indd", std::string(70000, '\n')},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path(c.name);
+    WriteText(path, c.bytes);
+    std::string fromBytes, fromFile;
+    DocumentData a, f;
+    try {
+      a = ReadDocument(c.bytes, path);
+    } catch (const DocumentError& e) {
+      fromBytes = e.what();
+    }
+    try {
+      f = ReadDocumentFile(path);
+    } catch (const DocumentError& e) {
+      fromFile = e.what();
+    }
+    EXPECT_EQ(fromFile, fromBytes) << c.name;
+    EXPECT_TRUE(a == f) << c.name;
+  }
+  EXPECT_TRUE(ReadDocumentFile(Path("sound.indd")) == b.Data());
 }
 
 TEST_F(DocumentFiles, AFailedSaveLeavesTheOldFile) {

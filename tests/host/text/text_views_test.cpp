@@ -63,7 +63,7 @@ class TextViews : public hosttest::HostFixture {
     note = b.Footnote(s);
     s.OwnedItem(5, kClass_FootnoteReference, note);
     s.Thread(note).Para(u"\u0004\tNote", body);
-    s.LastCharacterRun().composition.font_key = 7;
+    s.LastCharacterRun().composition->font_key = 7;
     s.Record().character_runs[2].overrides.reset();  // the run 12..17 has no list
     story = s;
     doc = &b.Open(session);
