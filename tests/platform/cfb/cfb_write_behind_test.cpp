@@ -37,9 +37,10 @@ class RecordingIo final : public cfb::FileIo {
   std::uint64_t written_ = 0;
 };
 
-// A large stream in 4 KiB caller writes, many streams just past the
-// cutoff, small ones; every call's result in order. A Commit sends out
-// what is held, wherever it ends.
+// A large stream in 4 KiB caller writes, one written in a single call
+// (from 5 MiB in the file), many streams just past the cutoff, small ones;
+// every call's result in order. A Commit sends out what is held, wherever
+// it ends.
 std::vector<HRESULT> WriteMixed(Storage& root, bool commit) {
   std::vector<HRESULT> results;
   const Bytes page = Pattern(4096, 1);
@@ -49,6 +50,12 @@ std::vector<HRESULT> WriteMixed(Storage& root, bool commit) {
     results.push_back(big->Write(page.data(), 4096, nullptr));
   }
   big.reset();
+  // One caller write of several pieces: the whole ones go out uncopied.
+  const Bytes large = Pattern(2 * kMiB + kMiB / 2 + 512, 3);
+  std::shared_ptr<Stream> one;
+  results.push_back(root.CreateStream(u"Large", kCreate, &one));
+  if (one) results.push_back(one->Write(large.data(), static_cast<std::uint32_t>(large.size()), nullptr));
+  one.reset();
   for (int i = 0; i < 400; ++i) {
     std::shared_ptr<Stream> s;
     results.push_back(root.CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s));
@@ -96,6 +103,10 @@ TEST(CfbWriteBehind, AFailedGatheredWriteFailsTheNextCallAndTheClose) {
       {"io error", 3 * kMiB, STG_E_WRITEFAULT},   {"io error", 6 * kMiB + 7, STG_E_WRITEFAULT},
       {"full", kMiB + 1, STG_E_MEDIUMFULL},       {"full", 2 * kMiB, STG_E_MEDIUMFULL},
       {"full", 5 * kMiB + 100, STG_E_MEDIUMFULL},
+      // Inside the single large write, and a disk that can promise one
+      // piece at a time but never several.
+      {"io error", 6 * kMiB + kMiB / 2, STG_E_WRITEFAULT}, {"full", 6 * kMiB + 4096, STG_E_MEDIUMFULL},
+      {"full", 7 * kMiB, STG_E_MEDIUMFULL}, {"full", 8 * kMiB + 512, STG_E_MEDIUMFULL},
   };
   for (const Case& c : cases) {
     const auto bytes = std::make_shared<Bytes>();
