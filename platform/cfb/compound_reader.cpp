@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <vector>
 
 #include "platform/cfb/compound_header.h"
@@ -66,8 +67,25 @@ class Loader {
   }
 
   bool Claim(std::uint32_t sector) {
-    if (sector >= sectors_ || claimed_[sector]) return false;
-    claimed_[sector] = true;
+    if (sector >= sectors_) return false;
+    std::uint64_t& word = claimed_[sector / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (sector % 64);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+  // Claims sectors [from, to), all inside the file; false if any was
+  // claimed before.
+  bool ClaimRun(std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t s = from; s < to;) {
+      const std::uint32_t bit = s % 64;
+      const std::uint32_t n = std::min<std::uint32_t>(64 - bit, to - s);
+      const std::uint64_t mask = (n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1)) << bit;
+      std::uint64_t& word = claimed_[s / 64];
+      if (word & mask) return false;
+      word |= mask;
+      s += n;
+    }
     return true;
   }
 
@@ -86,7 +104,7 @@ class Loader {
     // Sectors that begin inside the file; the last one may be short.
     const std::uint64_t n = UnitsFor(f_.file_size_ - ss_, ss_);
     sectors_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, kMaxRegSect + std::uint64_t{1}));
-    claimed_.assign(sectors_, false);
+    claimed_.assign((std::size_t{sectors_} + 63) / 64, 0);
     per_sector_ = ss_ / 4;
     return S_OK;
   }
@@ -149,12 +167,20 @@ class Loader {
     // A stream's chain is as long as its size says (checked against the
     // file before): its list is made once.
     if (limit != kUnlimited) out->reserve(static_cast<std::size_t>(limit));
+    // Sectors that follow each other are taken as one run: its end is
+    // found without a dependent load per sector and claimed word by word.
     const std::size_t fat_size = fat_.size();
     std::uint32_t cur = start;
     while (out->size() < limit && cur != kEndOfChain) {
-      if (cur >= fat_size || !Claim(cur)) return kCorrupt;
-      out->push_back(cur);
-      cur = fat_[cur];
+      if (cur >= fat_size) return kCorrupt;
+      const std::uint64_t room = limit - out->size();
+      std::uint32_t end = cur + 1;  // the run is [cur, end)
+      while (end - cur < room && end < fat_size && fat_[end - 1] == end) ++end;
+      if (!ClaimRun(cur, end)) return kCorrupt;
+      const std::size_t at = out->size();
+      out->resize(at + (end - cur));
+      std::iota(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(), cur);
+      cur = fat_[end - 1];
     }
     return out->size() < limit && limit != kUnlimited ? kCorrupt : S_OK;
   }
@@ -311,7 +337,7 @@ class Loader {
   std::uint32_t ss_ = 512;
   std::uint32_t per_sector_ = 128;
   std::uint32_t sectors_ = 0;
-  std::vector<bool> claimed_;
+  std::vector<std::uint64_t> claimed_;  // a bit per sector
   // The FAT: a table of words filled by reads; a large one on large pages
   // where the system has them (a fault per 2 MiB, not per 4 KiB).
   class WordTable {
