@@ -5,8 +5,9 @@
 // How it measures, on a machine others load at the same time: every figure
 // is a whole process (this program runs itself in a worker mode) except
 // the FAT reading, which is timed inside the open. Subject and floor run
-// interleaved in pairs (floor, then subject, each on a fresh file with no
-// dirty pages of an earlier run left), several pairs a size; each pair gives
+// interleaved in pairs (each on a fresh file with no dirty pages of an
+// earlier run left; the floor first in every other pair), several pairs a
+// size; each pair gives
 // a ratio, and the figure is the median ratio of the pairs, with the
 // smallest one beside it (load only ever adds time, so the smallest pair is
 // the least disturbed). The times printed are the medians of each side; the
@@ -45,8 +46,8 @@ constexpr std::uint32_t kRead = cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE;
 constexpr std::uint32_t kReadFile = cfb::STGM_READ | cfb::STGM_SHARE_DENY_WRITE;
 constexpr std::size_t kCallerWrite = 4096;
 constexpr std::size_t kManyStreamBytes = (64u << 20) / 10000;  // 64 MiB in 10,000 streams
-constexpr int kPairs = 7;       // pairs a size
-constexpr int kLargePairs = 5;  // for sizes of 512 MiB
+constexpr int kPairs = 11;      // pairs a size
+constexpr int kLargePairs = 7;  // for sizes of 512 MiB
 
 std::string self_path;
 
@@ -222,19 +223,27 @@ void PrintRows(const char* title, const char* floor_name, const std::vector<Row>
               goal);
 }
 
-// Paired runs: floor then ours, each time on a fresh file.
+// Paired runs, each on a fresh file; the floor goes first in every other
+// pair, so what one run leaves behind (pages to free, write-back) falls on
+// both sides alike.
 Row Paired(const std::string& label, const std::string& file, int pairs, const std::function<double()>& floor,
            const std::function<double()>& ours) {
   std::vector<double> f, o;
   // Each run starts with no dirty pages of an earlier one, so throttled
   // write-back does not fall on whichever run comes next.
+  const auto run = [&](const std::function<double()>& what, std::vector<double>* into) {
+    ::sync();
+    into->push_back(what());
+    std::filesystem::remove(file);
+  };
   for (int i = 0; i < pairs; ++i) {
-    ::sync();
-    f.push_back(floor());
-    std::filesystem::remove(file);
-    ::sync();
-    o.push_back(ours());
-    std::filesystem::remove(file);
+    if (i % 2 == 0) {
+      run(floor, &f);
+      run(ours, &o);
+    } else {
+      run(ours, &o);
+      run(floor, &f);
+    }
   }
   return FromPairs(label, f, o);
 }
@@ -283,8 +292,15 @@ void ReadFigures() {
     if (WriteStreams(file.c_str(), streams, kManyStreamBytes) != 0) Die("writing the read file");
     std::vector<double> f, o;
     for (int i = 0; i < kPairs; ++i) {
-      f.push_back(RunTimed({"7zz", "x", "-so", "-bd", "-y", file}));
-      o.push_back(RunTimed({self_path, "--read-all", file}));
+      const auto floor = [&] { f.push_back(RunTimed({"7zz", "x", "-so", "-bd", "-y", file})); };
+      const auto ours = [&] { o.push_back(RunTimed({self_path, "--read-all", file})); };
+      if (i % 2 == 0) {
+        floor();
+        ours();
+      } else {
+        ours();
+        floor();
+      }
     }
     rows.push_back(FromPairs(std::to_string(streams) + " streams", f, o));
     std::filesystem::remove(file);
@@ -307,9 +323,14 @@ void ReadFigures() {
       if (fd < 0 || ::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) Die("header");
       ::close(fd);
     }
+    // Little-endian, as the bench machine: the directory's first sector and
+    // the FAT's (the writer puts the FAT, then the DIFAT, in one run).
     std::uint32_t dir_sector = 0;
-    std::memcpy(&dir_sector, header + 48, 4);  // little-endian, as the bench machine
+    std::uint32_t fat_sector = 0;
+    std::memcpy(&dir_sector, header + 48, 4);
+    std::memcpy(&fat_sector, header + 76, 4);
     const std::uint64_t dir_offset = (std::uint64_t{dir_sector} + 1) * 512;
+    const std::uint64_t fat_offset = (std::uint64_t{fat_sector} + 1) * 512;
     std::vector<ReadEvent> reads;
     const cfb::FileOpener previous =
         cfb::SetFileOpener([&](const cfb::FileOpenRequest& r, std::unique_ptr<cfb::FileIo>* out) -> HRESULT {
@@ -336,11 +357,12 @@ void ReadFigures() {
       fat_reads = dir - 1;
       o.push_back(reads[dir].start - reads.front().end);
       // The floor: the same number of bytes in one read, from the FAT's
-      // first, into memory as new as the open's (not touched before).
+      // first sector, into memory as new as the open's (not touched before).
       const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[static_cast<std::size_t>(fat_bytes)]);
       const int fd = ::open(file.c_str(), O_RDONLY);
       const double p0 = Now();
-      if (::pread(fd, bytes.get(), static_cast<std::size_t>(fat_bytes), static_cast<off_t>(reads[1].offset)) < 0) {
+      if (::pread(fd, bytes.get(), static_cast<std::size_t>(fat_bytes), static_cast<off_t>(fat_offset)) !=
+          static_cast<ssize_t>(fat_bytes)) {
         Die("pread");
       }
       f.push_back(Now() - p0);
