@@ -7,12 +7,11 @@
 // the FAT reading, which is timed inside the open. Subject and floor run
 // interleaved in pairs (each on a fresh file with no dirty pages of an
 // earlier run left; the floor first in every other pair), several pairs a
-// size; each pair gives
-// a ratio, and the figure is the median ratio of the pairs, with the
-// smallest one beside it (load only ever adds time, so the smallest pair is
-// the least disturbed). The times printed are the medians of each side; the
-// "x" columns give how each side grows against the first size. Bench files
-// go to $QDX_BENCH_DIR (default /tmp) and are deleted afterwards.
+// size, so a burst of load falls on both sides of a pair. Each pair gives a
+// ratio; the figure is the median of the pairs' ratios, with the smallest
+// beside it. The times printed are the medians of each side; the "x"
+// columns give how each side grows against the first size. Bench files go
+// to $QDX_BENCH_DIR (default /tmp) and are deleted afterwards.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
