@@ -252,6 +252,9 @@ HRESULT FileState::Close() {
   // The gathered writes go out with the metadata; the header, written
   // last and not in whole sectors, first sends everything held.
   if (writable_ && Succeeded(hr)) hr = FlushCaches();
+  // What is written from here on is all written before Close returns, so
+  // it needs no promise of space (and none reaches past the end).
+  if (writable_ && behind_) behind_->StopPromising();
   if (writable_ && Succeeded(hr)) hr = Layout(*this).Write();
   const HRESULT closed = io_->Close();
   if (Succeeded(hr) && Failed(closed)) hr = closed;

@@ -149,6 +149,10 @@ HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, 
 
 HRESULT FileState::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (!behind_) behind_ = std::make_unique<WriteBehind>(*io_, sector_size_);
+  // What the file will hold for certain: the header and the sectors handed
+  // out, a FAT entry for each of them and a directory entry for each entry.
+  behind_->SetLeastEnd((std::uint64_t{next_sector_} + 1) * sector_size_ + std::uint64_t{next_sector_} * 4 +
+                       std::uint64_t{entries_.size()} * kDirEntrySize);
   const HRESULT hr = behind_->Write(offset, buffer, count);
   if (Failed(hr)) return Fail(hr);
   written_end_ = std::max(written_end_, offset + count);

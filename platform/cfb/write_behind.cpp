@@ -65,10 +65,11 @@ HRESULT WriteBehind::Retire(std::size_t index) {
 
 bool WriteBehind::Promised(std::uint64_t base) {
   if (through_) return false;
-  if (base >= promised_from_ && base + kPiece <= promised_to_) return true;
-  // Several pieces ahead in one promise; where the disk cannot promise
-  // that much, the piece alone.
-  for (const std::uint64_t ahead : {kReserveAhead, kPiece}) {
+  if (!promising_ || (base >= promised_from_ && base + kPiece <= promised_to_)) return true;
+  // Several pieces ahead in one promise, up to the least end of the file;
+  // where the disk cannot promise that much, the piece alone.
+  const std::uint64_t far = least_end_ > base ? std::min(kReserveAhead, least_end_ - base) : 0;
+  for (const std::uint64_t ahead : {std::max(far, kPiece), kPiece}) {
     if (Succeeded(io_.Reserve(base, ahead))) {
       promised_from_ = base;
       promised_to_ = base + ahead;

@@ -10,8 +10,9 @@
 // those of one write per call.
 //
 // Each new piece first needs the file's promise of its space
-// (FileIo::Reserve), asked for several pieces ahead at a time (one piece
-// alone where the larger promise is refused); once even that is refused
+// (FileIo::Reserve), asked for several pieces ahead at a time but not past
+// the least end of the file (one piece alone where the larger promise is
+// refused); once even that is refused
 // every later write goes straight to the file, so a full disk is still
 // reported by the write that meets it. A failed write of a held piece is
 // returned by the call that caused it; the caller stops the whole file then.
@@ -35,6 +36,14 @@ class WriteBehind {
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // The file will be at least `end` bytes long: promises ahead go no
+  // further (space promised past the end must be given back, which costs
+  // the file system milliseconds), only a piece's own one may.
+  void SetLeastEnd(std::uint64_t end) { least_end_ = end; }
+  // From here on nothing held needs a promise: everything is written
+  // before the caller hears of success (the close).
+  void StopPromising() { promising_ = false; }
 
   HRESULT Write(std::uint64_t offset, const void* data, std::size_t count);
   // The bytes the file will hold: the file's own with the held ones laid
@@ -79,6 +88,8 @@ class WriteBehind {
   std::size_t count_ = 0;
   std::uint64_t promised_from_ = 0;  // the last promise: [from, to)
   std::uint64_t promised_to_ = 0;
+  std::uint64_t least_end_ = 0;
+  bool promising_ = true;
   bool through_ = false;  // a promise was refused
 };
 

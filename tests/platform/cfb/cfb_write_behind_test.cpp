@@ -1,6 +1,7 @@
 // The writer's disk writes: gathered into large aligned pieces, and every
 // failure of a gathered write still reaches the caller.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/cfb/cfb_test_support.h"
 #include "platform/cfb/memory_file_io.h"
@@ -199,6 +200,54 @@ TEST(CfbOpen, MetadataIsReadInContiguousRuns) {
   EXPECT_LE(c->reads, 8);
   ASSERT_EQ(back->OpenStream(u"N398", kRead, &s), S_OK);  // names match case-insensitively
   EXPECT_EQ(ReadAll(*s), Bytes(page.begin(), page.begin() + 398));
+}
+
+}  // namespace
+
+namespace {
+
+// Space promised for held bytes never stays with the file: after the
+// close a file on disk holds no blocks past its end, whether its last
+// promise reached past it (one large stream, whose FAT is small) or not
+// (many streams, whose directory and FAT follow the last piece). The
+// bytes are those the same calls give in memory.
+TEST(CfbWriteBehind, SpacePromisedPastTheEndIsGivenBackAtTheClose) {
+  struct Shape {
+    const char* what;
+    std::uint64_t streams;
+    std::uint64_t bytes;
+  } const shapes[] = {{"one stream of 3 MiB and a bit", 1, 3 * kMiB + 700},
+                      {"2,000 streams of 6,710 bytes", 2000, 6710},
+                      {"a small file", 3, 5000}};
+  TempDir dir;
+  const Bytes page = Pattern(4096, 5);
+  for (const Shape& shape : shapes) {
+    const auto write = [&](Storage& root) {
+      for (std::uint64_t i = 0; i < shape.streams; ++i) {
+        std::shared_ptr<Stream> s;
+        ASSERT_EQ(root.CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s), S_OK);
+        for (std::uint64_t done = 0; done < shape.bytes; done += page.size()) {
+          const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(page.size(), shape.bytes - done));
+          ASSERT_EQ(s->Write(page.data(), n, nullptr), S_OK);
+        }
+      }
+      ASSERT_EQ(root.Close(), S_OK);
+    };
+    const std::string path = dir.File("given_back.cfb");
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFile(path, kCreate, &root), S_OK) << shape.what;
+    write(*root);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    // Blocks of 512 bytes; the file system may round the end up to its block.
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, (size + 65535) / 65536 * 65536) << shape.what;
+    const auto memory = std::make_shared<Bytes>();
+    std::shared_ptr<Storage> in_memory;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(memory), u"m", kCreate, &in_memory), S_OK);
+    write(*in_memory);
+    EXPECT_EQ(ReadFileBytes(path), *memory) << shape.what;
+  }
 }
 
 }  // namespace
