@@ -1,7 +1,5 @@
 #include "platform/cfb/write_behind.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -88,10 +86,10 @@ HRESULT WriteBehind::NewPiece(std::uint64_t base, Piece** out) {
     if (HRESULT hr = Retire(0); Failed(hr)) return hr;
   }
   if (!buffer_) {
-    void* mem = std::aligned_alloc(kBufferBytes, kBufferBytes);
+    // Page-aligned pieces. (Advising a large page here measured no
+    // faster on a loaded machine: the kernel may compact memory for it.)
+    void* mem = std::aligned_alloc(4096, kBufferBytes);
     if (!mem) throw std::bad_alloc();
-    // One large page where the system has them: one fault instead of 512.
-    ::madvise(mem, kBufferBytes, MADV_HUGEPAGE);
     buffer_.reset(static_cast<std::uint8_t*>(mem));
     for (std::size_t i = 0; i < kMaxPieces; ++i) pieces_[i].bytes = buffer_.get() + i * kPiece;
   }
