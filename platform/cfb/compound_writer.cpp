@@ -29,6 +29,8 @@ class Layout {
   HRESULT Write() {
     PlaceMiniStreams();
     if (HRESULT hr = PlaceMetadata(); Failed(hr)) return hr;
+    // The file's end is known now: no space is promised past it.
+    f_.ExpectEnd((total_ + 1) * ss_);
     BuildFat();
     if (HRESULT hr = WriteFreed(); Failed(hr)) return hr;
     if (HRESULT hr = WriteChunked(mini_first_, mini_stream_.size(),
@@ -252,9 +254,6 @@ HRESULT FileState::Close() {
   // The gathered writes go out with the metadata; the header, written
   // last and not in whole sectors, first sends everything held.
   if (writable_ && Succeeded(hr)) hr = FlushCaches();
-  // What is written from here on is all written before Close returns, so
-  // it needs no promise of space (and none reaches past the end).
-  if (writable_ && behind_) behind_->StopPromising();
   if (writable_ && Succeeded(hr)) hr = Layout(*this).Write();
   const HRESULT closed = io_->Close();
   if (Succeeded(hr) && Failed(closed)) hr = closed;

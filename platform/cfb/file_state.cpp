@@ -159,6 +159,11 @@ HRESULT FileState::WriteAt(std::uint64_t offset, const void* buffer, std::size_t
   return S_OK;
 }
 
+void FileState::ExpectEnd(std::uint64_t end) {
+  if (!behind_) behind_ = std::make_unique<WriteBehind>(*io_, sector_size_);
+  behind_->SetFinalEnd(end);
+}
+
 HRESULT FileState::ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
   if (offset >= written_end_) {
     std::memset(out, 0, count);

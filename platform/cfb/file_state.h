@@ -139,6 +139,8 @@ class FileState {
     return (static_cast<std::uint64_t>(sector) + 1) * sector_size_;
   }
   HRESULT WriteAt(std::uint64_t offset, const void* buffer, std::size_t count);
+  // Writer: the file will end at `end` (laid out by Close).
+  void ExpectEnd(std::uint64_t end);
   // Writer: what the file will hold there (zeros where nothing was written).
   HRESULT ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t count);
   HRESULT LoadCache(StreamContent& c, std::uint64_t index);

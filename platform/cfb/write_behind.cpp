@@ -63,14 +63,19 @@ HRESULT WriteBehind::Retire(std::size_t index) {
 
 bool WriteBehind::Promised(std::uint64_t base) {
   if (through_) return false;
-  if (!promising_ || (base >= promised_from_ && base + kPiece <= promised_to_)) return true;
+  // The piece's own space (up to the file's end, once that is known).
+  const std::uint64_t need = final_ ? std::min(base + kPiece, least_end_) : base + kPiece;
+  if (base >= promised_from_ && need <= promised_to_) return true;
   // Several pieces ahead in one promise, up to the least end of the file;
-  // where the disk cannot promise that much, the piece alone.
-  const std::uint64_t far = least_end_ > base ? std::min(kReserveAhead, least_end_ - base) : 0;
-  for (const std::uint64_t ahead : {std::max(far, kPiece), kPiece}) {
-    if (Succeeded(io_.Reserve(base, ahead))) {
-      promised_from_ = base;
-      promised_to_ = base + ahead;
+  // where the disk cannot promise that much, the piece alone. A promise
+  // that goes on from the last one asks only for what is new.
+  const bool goes_on = base >= promised_from_ && base <= promised_to_;
+  const std::uint64_t from = goes_on ? promised_to_ : base;
+  const std::uint64_t far = std::max(need, std::min(base + kReserveAhead, least_end_));
+  for (const std::uint64_t to : {far, need}) {
+    if (Succeeded(io_.Reserve(from, to - from))) {
+      if (!goes_on) promised_from_ = base;
+      promised_to_ = to;
       return true;
     }
   }

@@ -11,8 +11,8 @@
 //
 // Each new piece first needs the file's promise of its space
 // (FileIo::Reserve), asked for several pieces ahead at a time but not past
-// the least end of the file (one piece alone where the larger promise is
-// refused); once even that is refused
+// the least end of the file, nor past its end once that is known (one
+// piece alone where the larger promise is refused); once even that is refused
 // every later write goes straight to the file, so a full disk is still
 // reported by the write that meets it. A failed write of a held piece is
 // returned by the call that caused it; the caller stops the whole file then.
@@ -40,10 +40,15 @@ class WriteBehind {
   // The file will be at least `end` bytes long: promises ahead go no
   // further (space promised past the end must be given back, which costs
   // the file system milliseconds), only a piece's own one may.
-  void SetLeastEnd(std::uint64_t end) { least_end_ = end; }
-  // From here on nothing held needs a promise: everything is written
-  // before the caller hears of success (the close).
-  void StopPromising() { promising_ = false; }
+  void SetLeastEnd(std::uint64_t end) {
+    if (!final_) least_end_ = end;
+  }
+  // The file will be exactly `end` bytes long (the close has laid it out):
+  // no promise goes past it, so none is left to give back.
+  void SetFinalEnd(std::uint64_t end) {
+    least_end_ = end;
+    final_ = true;
+  }
 
   HRESULT Write(std::uint64_t offset, const void* data, std::size_t count);
   // The bytes the file will hold: the file's own with the held ones laid
@@ -89,7 +94,7 @@ class WriteBehind {
   std::uint64_t promised_from_ = 0;  // the last promise: [from, to)
   std::uint64_t promised_to_ = 0;
   std::uint64_t least_end_ = 0;
-  bool promising_ = true;
+  bool final_ = false;
   bool through_ = false;  // a promise was refused
 };
 
