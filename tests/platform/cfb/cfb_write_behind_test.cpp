@@ -209,8 +209,9 @@ namespace {
 // Space promised for held bytes never stays with the file: after the
 // close a file on disk holds no blocks past its end, whether its last
 // promise reached past it (one large stream, whose FAT is small) or not
-// (many streams, whose directory and FAT follow the last piece). The
-// bytes are those the same calls give in memory.
+// (many streams, whose directory and FAT follow the last piece). Each
+// shape replaces the file of the one before (the last one a larger file):
+// the bytes are those the same calls give in memory.
 TEST(CfbWriteBehind, SpacePromisedPastTheEndIsGivenBackAtTheClose) {
   struct Shape {
     const char* what;
