@@ -274,6 +274,12 @@ void WriteFigures() {
   }
   PrintRows("Writing many streams of 6,710 bytes in 4 KiB caller writes (floor: dd bs=64K of their size)", "dd",
             rows, 1.2);
+  // What every whole-process figure carries: starting the worker (a larger
+  // program with more libraries than dd) and an empty file.
+  const Row empty = Paired("empty file", file, kPairs, [&] { return Dd(file, 0); },
+                           [&] { return RunTimed({self_path, "--write", file, "0", "0"}); });
+  std::printf("  of which a process's own cost (an empty file; dd: no blocks): %.1f ms against dd's %.1f ms\n",
+              empty.ours * 1e3, empty.floor * 1e3);
 
   rows.clear();
   for (std::size_t mib : {16u, 64u, 256u}) {
