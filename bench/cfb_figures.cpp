@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -112,9 +113,10 @@ int WriteStreams(const char* path, std::size_t streams, std::size_t bytes) {
   std::shared_ptr<cfb::Storage> root;
   if (cfb::CreateCompoundFile(path, kCreate, &root) != S_OK) Die("create file");
   for (std::size_t i = 0; i < streams; ++i) {
-    char n[24];
-    const int len = std::snprintf(n, sizeof n, "s%zu", i);
-    WriteStream(*root, std::u16string(n, n + len), bytes, chunk);
+    // The name made cheaply: the worker's time is the writer's.
+    char n[24] = {'s'};
+    char* const end = std::to_chars(n + 1, n + sizeof n, i).ptr;
+    WriteStream(*root, std::u16string(static_cast<const char*>(n), static_cast<const char*>(end)), bytes, chunk);
   }
   return root->Close() == S_OK ? 0 : 1;
 }
