@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -74,7 +73,7 @@ class PosixFileIo final : public FileIo {
     if (offset > limit || count > limit - offset) return STG_E_MEDIUMFULL;
     for (;;) {
       if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count)) == 0) {
-        reserved_end_ = std::max(reserved_end_, offset + count);
+        reserved_ = true;
         return S_OK;
       }
       if (errno == EINTR) continue;
@@ -87,13 +86,10 @@ class PosixFileIo final : public FileIo {
     if (fd_ < 0) return S_OK;
     const int fd = fd_;
     fd_ = -1;
-    if (reserved_end_ > 0) {
-      // Give back what was reserved past the end (the size stays); only
-      // where there is some, as this truncation waits on the file system
-      // for milliseconds.
+    if (reserved_) {
+      // Give back what was reserved past the end (the size stays).
       struct stat st {};
-      if (::fstat(fd, &st) != 0 ||
-          (reserved_end_ > static_cast<std::uint64_t>(st.st_size) && ::ftruncate(fd, st.st_size) != 0)) {
+      if (::fstat(fd, &st) != 0 || ::ftruncate(fd, st.st_size) != 0) {
         const HRESULT hr = HResultFromErrno(errno, true);
         ::close(fd);
         return hr;
@@ -105,7 +101,7 @@ class PosixFileIo final : public FileIo {
 
  private:
   int fd_;
-  std::uint64_t reserved_end_ = 0;  // the end of the space promised so far
+  bool reserved_ = false;
 };
 
 }  // namespace
