@@ -1,15 +1,24 @@
 // Compound-file writing and reading against floors measured in the same run:
-// `dd` with 64 KiB blocks for writing, `7zz x -so` for reading every stream.
-// Every figure is a whole process (this program runs itself in a worker
-// mode), the median of paired runs, printed with its floor, the ratio and
-// how both grow over the sizes. Bench files go to $QDX_BENCH_DIR (default
-// /tmp) and are deleted afterwards.
+// `dd` with 64 KiB blocks for writing, `7zz x -so` for reading every stream,
+// one `pread` of the same bytes for reading the FAT at open.
+//
+// How it measures, on a machine others load at the same time: every figure
+// is a whole process (this program runs itself in a worker mode) except
+// the FAT reading, which is timed inside the open. Subject and floor run
+// interleaved in pairs (each on a fresh file with no dirty pages of an
+// earlier run left; the floor first in every other pair), several pairs a
+// size, so a burst of load falls on both sides of a pair. Each pair gives a
+// ratio; the figure is the median of the pairs' ratios, with the smallest
+// beside it. The times printed are the medians of each side; the "x"
+// columns give how each side grows against the first size. Bench files go
+// to $QDX_BENCH_DIR (default /tmp) and are deleted afterwards.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +46,8 @@ constexpr std::uint32_t kRead = cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE;
 constexpr std::uint32_t kReadFile = cfb::STGM_READ | cfb::STGM_SHARE_DENY_WRITE;
 constexpr std::size_t kCallerWrite = 4096;
 constexpr std::size_t kManyStreamBytes = (64u << 20) / 10000;  // 64 MiB in 10,000 streams
-constexpr int kRuns = 3;
+constexpr int kPairs = 11;      // pairs a size
+constexpr int kLargePairs = 7;  // for sizes of 512 MiB
 
 std::string self_path;
 
@@ -103,8 +113,10 @@ int WriteStreams(const char* path, std::size_t streams, std::size_t bytes) {
   std::shared_ptr<cfb::Storage> root;
   if (cfb::CreateCompoundFile(path, kCreate, &root) != S_OK) Die("create file");
   for (std::size_t i = 0; i < streams; ++i) {
-    const std::string n = "s" + std::to_string(i);
-    WriteStream(*root, std::u16string(n.begin(), n.end()), bytes, chunk);
+    // The name made cheaply: the worker's time is the writer's.
+    char n[24] = {'s'};
+    char* const end = std::to_chars(n + 1, n + sizeof n, i).ptr;
+    WriteStream(*root, std::u16string(static_cast<const char*>(n), static_cast<const char*>(end)), bytes, chunk);
   }
   return root->Close() == S_OK ? 0 : 1;
 }
@@ -153,13 +165,22 @@ int ReadAll(const char* path) {
   return total > 0 ? 0 : 1;
 }
 
-// Counts the reads of opening a file.
-class CountingIo final : public cfb::FileIo {
+// Records every read of opening a file: where, how much, when.
+struct ReadEvent {
+  std::uint64_t offset;
+  std::size_t bytes;
+  double start, end;
+};
+
+class RecordingIo final : public cfb::FileIo {
  public:
-  CountingIo(std::unique_ptr<cfb::FileIo> inner, std::uint64_t* reads) : inner_(std::move(inner)), reads_(reads) {}
+  RecordingIo(std::unique_ptr<cfb::FileIo> inner, std::vector<ReadEvent>* reads)
+      : inner_(std::move(inner)), reads_(reads) {}
   HRESULT ReadAt(std::uint64_t o, void* b, std::size_t c, std::size_t* d) override {
-    ++*reads_;
-    return inner_->ReadAt(o, b, c, d);
+    const double t0 = Now();
+    const HRESULT hr = inner_->ReadAt(o, b, c, d);
+    reads_->push_back({o, c, t0, Now()});
+    return hr;
   }
   HRESULT WriteAt(std::uint64_t o, const void* b, std::size_t c) override { return inner_->WriteAt(o, b, c); }
   HRESULT GetSize(std::uint64_t* s) override { return inner_->GetSize(s); }
@@ -167,7 +188,7 @@ class CountingIo final : public cfb::FileIo {
 
  private:
   std::unique_ptr<cfb::FileIo> inner_;
-  std::uint64_t* reads_;
+  std::vector<ReadEvent>* reads_;
 };
 
 // ---- figures ------------------------------------------------------------
@@ -179,34 +200,53 @@ std::string Dir() {
 
 struct Row {
   std::string size;
-  double floor;
-  double ours;
+  double floor;      // median
+  double ours;       // median
+  double ratio;      // median of the pairs' ratios
+  double min_ratio;  // smallest pair's ratio
 };
 
-void PrintRows(const char* title, const char* floor_name, const std::vector<Row>& rows, double goal) {
-  std::printf("\n%s\n  %-16s %12s %12s %8s %10s %10s\n", title, "size", floor_name, "ours", "ratio", "floor x", "ours x");
-  for (const Row& r : rows) {
-    std::printf("  %-16s %10.1fms %10.1fms %7.2fx %9.2fx %9.2fx\n", r.size.c_str(), r.floor * 1e3, r.ours * 1e3,
-                r.ours / r.floor, r.floor / rows.front().floor, r.ours / rows.front().ours);
-  }
-  std::printf("  goal: at most %.1fx at the largest size; \"x\" columns: growth against the first size\n", goal);
+Row FromPairs(const std::string& label, const std::vector<double>& f, const std::vector<double>& o) {
+  std::vector<double> r;
+  for (std::size_t i = 0; i < f.size(); ++i) r.push_back(o[i] / f[i]);
+  return {label, Median(f), Median(o), Median(r), *std::min_element(r.begin(), r.end())};
 }
 
-// Paired runs: floor then ours, each time on a fresh file.
-Row Paired(const std::string& label, const std::string& file, const std::function<double()>& floor,
+void PrintRows(const char* title, const char* floor_name, const std::vector<Row>& rows, double goal) {
+  std::printf("\n%s\n  %-16s %12s %12s %8s %8s %10s %10s\n", title, "size", floor_name, "ours", "ratio", "min",
+              "floor x", "ours x");
+  for (const Row& r : rows) {
+    std::printf("  %-16s %10.1fms %10.1fms %7.2fx %7.2fx %9.2fx %9.2fx\n", r.size.c_str(), r.floor * 1e3,
+                r.ours * 1e3, r.ratio, r.min_ratio, r.floor / rows.front().floor, r.ours / rows.front().ours);
+  }
+  std::printf("  goal: at most %.1fx at the largest size (ratio: median of the pairs' ratios; min: the\n"
+              "  least disturbed pair); \"x\" columns: growth against the first size\n",
+              goal);
+}
+
+// Paired runs, each on a fresh file; the floor goes first in every other
+// pair, so what one run leaves behind (pages to free, write-back) falls on
+// both sides alike.
+Row Paired(const std::string& label, const std::string& file, int pairs, const std::function<double()>& floor,
            const std::function<double()>& ours) {
   std::vector<double> f, o;
   // Each run starts with no dirty pages of an earlier one, so throttled
   // write-back does not fall on whichever run comes next.
-  for (int i = 0; i < kRuns; ++i) {
+  const auto run = [&](const std::function<double()>& what, std::vector<double>* into) {
     ::sync();
-    f.push_back(floor());
+    into->push_back(what());
     std::filesystem::remove(file);
-    ::sync();
-    o.push_back(ours());
-    std::filesystem::remove(file);
+  };
+  for (int i = 0; i < pairs; ++i) {
+    if (i % 2 == 0) {
+      run(floor, &f);
+      run(ours, &o);
+    } else {
+      run(ours, &o);
+      run(floor, &f);
+    }
   }
-  return {label, Median(f), Median(o)};
+  return FromPairs(label, f, o);
 }
 
 double Dd(const std::string& file, std::size_t mib) {
@@ -217,7 +257,8 @@ void WriteFigures() {
   const std::string file = Dir() + "/cfb_figures_write.cfb";
   std::vector<Row> rows;
   for (std::size_t mib : {64u, 256u, 512u}) {
-    rows.push_back(Paired(std::to_string(mib) + " MiB", file, [&] { return Dd(file, mib); },
+    rows.push_back(Paired(std::to_string(mib) + " MiB", file, mib >= 512 ? kLargePairs : kPairs,
+                          [&] { return Dd(file, mib); },
                           [&] {
                             return RunTimed({self_path, "--write", file, "1", std::to_string(mib << 20)});
                           }));
@@ -227,7 +268,7 @@ void WriteFigures() {
   rows.clear();
   for (std::size_t streams : {2500u, 10000u, 20000u}) {
     const std::size_t mib = (streams * kManyStreamBytes + (1u << 20) - 1) >> 20;
-    rows.push_back(Paired(std::to_string(streams) + " streams", file, [&] { return Dd(file, mib); },
+    rows.push_back(Paired(std::to_string(streams) + " streams", file, kPairs, [&] { return Dd(file, mib); },
                           [&] {
                             return RunTimed({self_path, "--write", file, std::to_string(streams),
                                              std::to_string(kManyStreamBytes)});
@@ -235,10 +276,16 @@ void WriteFigures() {
   }
   PrintRows("Writing many streams of 6,710 bytes in 4 KiB caller writes (floor: dd bs=64K of their size)", "dd",
             rows, 1.2);
+  // What every whole-process figure carries: starting the worker (a larger
+  // program with more libraries than dd) and an empty file.
+  const Row empty = Paired("empty file", file, kPairs, [&] { return Dd(file, 0); },
+                           [&] { return RunTimed({self_path, "--write", file, "0", "0"}); });
+  std::printf("  of which a process's own cost (an empty file; dd: no blocks): %.1f ms against dd's %.1f ms\n",
+              empty.ours * 1e3, empty.floor * 1e3);
 
   rows.clear();
   for (std::size_t mib : {16u, 64u, 256u}) {
-    rows.push_back(Paired(std::to_string(mib) + " MiB", file, [&] { return Dd(file, mib); },
+    rows.push_back(Paired(std::to_string(mib) + " MiB", file, kPairs, [&] { return Dd(file, mib); },
                           [&] { return RunTimed({self_path, "--code-file", file, std::to_string(mib << 20)}); }));
   }
   PrintRows("Writing one stored code-file stream in 4 KiB writes (floor: dd bs=64K of the same size)", "dd", rows,
@@ -251,47 +298,91 @@ void ReadFigures() {
   for (std::size_t streams : {2500u, 10000u, 20000u}) {
     if (WriteStreams(file.c_str(), streams, kManyStreamBytes) != 0) Die("writing the read file");
     std::vector<double> f, o;
-    for (int i = 0; i < kRuns + 2; ++i) {
-      f.push_back(RunTimed({"7zz", "x", "-so", "-bd", "-y", file}));
-      o.push_back(RunTimed({self_path, "--read-all", file}));
+    for (int i = 0; i < kPairs; ++i) {
+      const auto floor = [&] { f.push_back(RunTimed({"7zz", "x", "-so", "-bd", "-y", file})); };
+      const auto ours = [&] { o.push_back(RunTimed({self_path, "--read-all", file})); };
+      if (i % 2 == 0) {
+        floor();
+        ours();
+      } else {
+        ours();
+        floor();
+      }
     }
-    rows.push_back({std::to_string(streams) + " streams", Median(f), Median(o)});
+    rows.push_back(FromPairs(std::to_string(streams) + " streams", f, o));
     std::filesystem::remove(file);
   }
   PrintRows("Reading every stream of many-stream files (floor: 7zz x -so)", "7zz", rows, 1.0);
 
-  std::printf("\nOpening a one-stream file (the FAT read and checked; floor: one read of the FAT's bytes)\n");
-  std::printf("  %-16s %12s %12s %8s %10s\n", "size", "floor", "open", "ratio", "reads");
-  for (std::size_t mib : {64u, 512u}) {
+  // The open reads the header, then the FAT (and DIFAT), then the
+  // directory: the FAT's reading is the time from the header read's end to
+  // the start of the directory's first read, parsing included.
+  std::printf("\nReading the FAT at open, one-stream files (the FAT and DIFAT read and parsed, timed inside the\n"
+              "open; floor: one pread of the same bytes; the whole open beside it)\n");
+  std::printf("  %-16s %12s %12s %8s %8s %8s %12s %10s\n", "size", "pread", "FAT", "ratio", "min", "reads", "open",
+              "ours x");
+  double first_fat = 0;
+  for (std::size_t mib : {64u, 256u, 512u}) {
     if (WriteStreams(file.c_str(), 1, mib << 20) != 0) Die("writing the open file");
-    std::uint64_t reads = 0;
+    std::uint8_t header[512];
+    {
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      if (fd < 0 || ::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) Die("header");
+      ::close(fd);
+    }
+    // Little-endian, as the bench machine: the directory's first sector and
+    // the FAT's (the writer puts the FAT, then the DIFAT, in one run).
+    std::uint32_t dir_sector = 0;
+    std::uint32_t fat_sector = 0;
+    std::memcpy(&dir_sector, header + 48, 4);
+    std::memcpy(&fat_sector, header + 76, 4);
+    const std::uint64_t dir_offset = (std::uint64_t{dir_sector} + 1) * 512;
+    const std::uint64_t fat_offset = (std::uint64_t{fat_sector} + 1) * 512;
+    std::vector<ReadEvent> reads;
     const cfb::FileOpener previous =
         cfb::SetFileOpener([&](const cfb::FileOpenRequest& r, std::unique_ptr<cfb::FileIo>* out) -> HRESULT {
           std::unique_ptr<cfb::FileIo> io;
           if (HRESULT hr = cfb::OpenPosixFile(r, &io); Failed(hr)) return hr;
-          *out = std::make_unique<CountingIo>(std::move(io), &reads);
+          *out = std::make_unique<RecordingIo>(std::move(io), &reads);
           return S_OK;
         });
-    std::vector<double> f, o;
-    std::vector<std::uint8_t> fat((mib << 20) / 128);
-    for (int i = 0; i < 7; ++i) {
-      const int fd = ::open(file.c_str(), O_RDONLY);
-      double t0 = Now();
-      if (::pread(fd, fat.data(), fat.size(), 512 + static_cast<off_t>(mib << 20)) < 0) Die("pread");
-      f.push_back(Now() - t0);
-      ::close(fd);
-      reads = 0;
+    std::vector<double> f, o, whole;
+    std::size_t fat_reads = 0;
+    for (int i = 0; i < kPairs + 4; ++i) {
+      reads.clear();
       std::shared_ptr<cfb::Storage> root;
-      t0 = Now();
+      const double t0 = Now();
       if (cfb::OpenCompoundFile(file, kReadFile, &root) != S_OK) Die("open");
-      o.push_back(Now() - t0);
+      whole.push_back(Now() - t0);
+      root.reset();
+      if (reads.empty() || reads.front().offset != 0) Die("the open did not start with the header");
+      std::size_t dir = 1;
+      while (dir < reads.size() && reads[dir].offset != dir_offset) ++dir;
+      if (dir == reads.size()) Die("no directory read");
+      std::uint64_t fat_bytes = 0;
+      for (std::size_t k = 1; k < dir; ++k) fat_bytes += reads[k].bytes;
+      fat_reads = dir - 1;
+      o.push_back(reads[dir].start - reads.front().end);
+      // The floor: the same number of bytes in one read, from the FAT's
+      // first sector, into memory as new as the open's (not touched before).
+      const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[static_cast<std::size_t>(fat_bytes)]);
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      const double p0 = Now();
+      if (::pread(fd, bytes.get(), static_cast<std::size_t>(fat_bytes), static_cast<off_t>(fat_offset)) !=
+          static_cast<ssize_t>(fat_bytes)) {
+        Die("pread");
+      }
+      f.push_back(Now() - p0);
+      ::close(fd);
     }
     cfb::SetFileOpener(previous);
-    std::printf("  %-16s %10.2fms %10.2fms %7.2fx %10llu\n", (std::to_string(mib) + " MiB").c_str(),
-                Median(f) * 1e3, Median(o) * 1e3, Median(o) / Median(f), static_cast<unsigned long long>(reads));
+    const Row r = FromPairs(std::to_string(mib) + " MiB", f, o);
+    if (first_fat == 0) first_fat = r.ours;
+    std::printf("  %-16s %10.2fms %10.2fms %7.2fx %7.2fx %8zu %10.2fms %9.2fx\n", r.size.c_str(), r.floor * 1e3,
+                r.ours * 1e3, r.ratio, r.min_ratio, fat_reads, Median(whole) * 1e3, r.ours / first_fat);
     std::filesystem::remove(file);
   }
-  std::printf("  goal: opening the 512 MiB file in under 5 ms\n");
+  std::printf("  goal: under 5 ms of FAT reading for the 512 MiB file\n");
 }
 
 }  // namespace
@@ -305,7 +396,7 @@ int main(int argc, char** argv) {
   if (mode == "--code-file" && argc == 4) return WriteCodeFile(argv[2], std::stoull(argv[3]));
   if (mode == "--read-all" && argc == 3) return ReadAll(argv[2]);
   if (argc > 1) Die("usage: cfb_figures [--write FILE STREAMS BYTES | --code-file FILE BYTES | --read-all FILE]");
-  std::printf("Compound files: whole-process medians of %d paired runs, files in %s\n", kRuns, Dir().c_str());
+  std::printf("Compound files: %d pairs a size (%d at 512 MiB), files in %s\n", kPairs, kLargePairs, Dir().c_str());
   WriteFigures();
   ReadFigures();
   return 0;

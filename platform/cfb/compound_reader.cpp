@@ -4,8 +4,15 @@
 // chains are found), every stream's size is checked against its chain, and
 // the directory tree is walked with a visited bit per entry. Work and memory
 // grow with the file's size, never with the numbers written in it.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <numeric>
 #include <vector>
 
 #include "platform/cfb/compound_header.h"
@@ -41,10 +48,11 @@ class Loader {
   std::uint64_t Offset(std::uint32_t sector) const { return f_.SectorOffset(sector); }
 
   // Sectors listed in `list` into out (ss_ bytes each), contiguous ones in
-  // one read of at most kRunBytes; bytes past the end of the file (an
+  // one read of at most `run_bytes`; bytes past the end of the file (an
   // unpadded last sector) read as zeros.
-  HRESULT ReadSectors(const std::uint32_t* list, std::size_t count, std::uint8_t* out) {
-    const std::size_t max_run = std::max<std::size_t>(1, kRunBytes / ss_);
+  HRESULT ReadSectors(const std::uint32_t* list, std::size_t count, std::uint8_t* out,
+                      std::size_t run_bytes = kRunBytes) {
+    const std::size_t max_run = std::max<std::size_t>(1, run_bytes / ss_);
     for (std::size_t i = 0; i < count;) {
       std::size_t run = 1;
       while (i + run < count && run < max_run && list[i + run] == list[i] + run) ++run;
@@ -59,8 +67,25 @@ class Loader {
   }
 
   bool Claim(std::uint32_t sector) {
-    if (sector >= sectors_ || claimed_[sector]) return false;
-    claimed_[sector] = true;
+    if (sector >= sectors_) return false;
+    std::uint64_t& word = claimed_[sector / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (sector % 64);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+  // Claims sectors [from, to), all inside the file; false if any was
+  // claimed before.
+  bool ClaimRun(std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t s = from; s < to;) {
+      const std::uint32_t bit = s % 64;
+      const std::uint32_t n = std::min<std::uint32_t>(64 - bit, to - s);
+      const std::uint64_t mask = (n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1)) << bit;
+      std::uint64_t& word = claimed_[s / 64];
+      if (word & mask) return false;
+      word |= mask;
+      s += n;
+    }
     return true;
   }
 
@@ -79,7 +104,7 @@ class Loader {
     // Sectors that begin inside the file; the last one may be short.
     const std::uint64_t n = UnitsFor(f_.file_size_ - ss_, ss_);
     sectors_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, kMaxRegSect + std::uint64_t{1}));
-    claimed_.assign(sectors_, false);
+    claimed_.assign((std::size_t{sectors_} + 63) / 64, 0);
     per_sector_ = ss_ / 4;
     return S_OK;
   }
@@ -119,19 +144,19 @@ class Loader {
       }
       difat = LoadU32(sector + 4 * (per_sector_ - 1));
     }
-    // Entries for sectors beyond the file are never needed.
+    // Entries for sectors beyond the file are never needed. The sectors
+    // are read straight into the table, each contiguous run in one read
+    // (the table's size is bounded by the file's), and used as they are
+    // where the machine is little-endian like the file.
     const std::uint64_t entries = std::min<std::uint64_t>(std::uint64_t{count} * per_sector_, sectors_);
     const auto needed = static_cast<std::size_t>(UnitsFor(entries, per_sector_));
-    fat_.assign(static_cast<std::size_t>(entries), kFreeSect);
-    const std::size_t batch = std::max<std::size_t>(1, kRunBytes / ss_);
-    buf.resize(std::min(needed, batch) * ss_);
-    for (std::size_t first = 0; first < needed; first += batch) {
-      const std::size_t n = std::min(batch, needed - first);
-      if (HRESULT hr = ReadSectors(fat_sectors.data() + first, n, buf.data()); Failed(hr)) return hr;
-      const std::size_t base = first * per_sector_;
-      const std::size_t words = std::min<std::size_t>(n * per_sector_, static_cast<std::size_t>(entries) - base);
-      for (std::size_t j = 0; j < words; ++j) fat_[base + j] = LoadU32(buf.data() + 4 * j);
+    fat_.Allocate(needed * per_sector_);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(fat_.data());
+    if (HRESULT hr = ReadSectors(fat_sectors.data(), needed, bytes, ~std::size_t{0}); Failed(hr)) return hr;
+    if constexpr (std::endian::native != std::endian::little) {
+      for (std::size_t j = 0; j < fat_.size(); ++j) fat_[j] = LoadU32(bytes + 4 * j);
     }
+    fat_.Shrink(static_cast<std::size_t>(entries));
     return S_OK;
   }
 
@@ -139,11 +164,23 @@ class Loader {
   // of a chain longer than its stream needs is not used).
   HRESULT Chain(std::uint32_t start, std::uint64_t limit, std::vector<std::uint32_t>* out) {
     out->clear();
+    // A stream's chain is as long as its size says (checked against the
+    // file before): its list is made once.
+    if (limit != kUnlimited) out->reserve(static_cast<std::size_t>(limit));
+    // Sectors that follow each other are taken as one run: its end is
+    // found without a dependent load per sector and claimed word by word.
+    const std::size_t fat_size = fat_.size();
     std::uint32_t cur = start;
     while (out->size() < limit && cur != kEndOfChain) {
-      if (cur >= fat_.size() || !Claim(cur)) return kCorrupt;
-      out->push_back(cur);
-      cur = fat_[cur];
+      if (cur >= fat_size) return kCorrupt;
+      const std::uint64_t room = limit - out->size();
+      std::uint32_t end = cur + 1;  // the run is [cur, end)
+      while (end - cur < room && end < fat_size && fat_[end - 1] == end) ++end;
+      if (!ClaimRun(cur, end)) return kCorrupt;
+      const std::size_t at = out->size();
+      out->resize(at + (end - cur));
+      std::iota(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(), cur);
+      cur = fat_[end - 1];
     }
     return out->size() < limit && limit != kUnlimited ? kCorrupt : S_OK;
   }
@@ -300,8 +337,38 @@ class Loader {
   std::uint32_t ss_ = 512;
   std::uint32_t per_sector_ = 128;
   std::uint32_t sectors_ = 0;
-  std::vector<bool> claimed_;
-  std::vector<std::uint32_t> fat_;
+  std::vector<std::uint64_t> claimed_;  // a bit per sector
+  // The FAT: a table of words filled by reads; a large one on large pages
+  // where the system has them (a fault per 2 MiB, not per 4 KiB).
+  class WordTable {
+   public:
+    void Allocate(std::size_t words) {
+      constexpr std::size_t kLarge = std::size_t{2} << 20;
+      const std::size_t bytes = std::max<std::size_t>(words, 1) * sizeof(std::uint32_t);
+      void* mem = nullptr;
+      if (bytes >= kLarge) {
+        mem = std::aligned_alloc(kLarge, (bytes + kLarge - 1) / kLarge * kLarge);
+        if (mem) ::madvise(mem, (bytes + kLarge - 1) / kLarge * kLarge, MADV_HUGEPAGE);
+      } else {
+        mem = std::malloc(bytes);
+      }
+      if (!mem) throw std::bad_alloc();
+      words_.reset(static_cast<std::uint32_t*>(mem));
+      size_ = words;
+    }
+    void Shrink(std::size_t words) { size_ = std::min(size_, words); }
+    std::size_t size() const { return size_; }
+    std::uint32_t* data() { return words_.get(); }
+    std::uint32_t& operator[](std::size_t i) { return words_[i]; }
+
+   private:
+    struct Free {
+      void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint32_t[], Free> words_;
+    std::size_t size_ = 0;
+  };
+  WordTable fat_;
   std::vector<std::uint8_t> dir_;
   std::uint32_t entry_count_ = 0;
   std::vector<std::uint32_t> minifat_;

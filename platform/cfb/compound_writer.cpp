@@ -29,6 +29,8 @@ class Layout {
   HRESULT Write() {
     PlaceMiniStreams();
     if (HRESULT hr = PlaceMetadata(); Failed(hr)) return hr;
+    // The file's end is known now: no space is promised past it.
+    f_.ExpectEnd((total_ + 1) * ss_);
     BuildFat();
     if (HRESULT hr = WriteFreed(); Failed(hr)) return hr;
     if (HRESULT hr = WriteChunked(mini_first_, mini_stream_.size(),
@@ -149,6 +151,7 @@ class Layout {
   // A region of `bytes` from sector `first`, its last sector padded with
   // zeros, made by fill(offset, out, count) a piece at a time into one
   // buffer: the directory and FAT of a large file are never held as bytes.
+  // `fill` sets every byte it is given.
   template <class Fill>
   HRESULT WriteChunked(std::uint32_t first, std::uint64_t bytes, const Fill& fill) {
     if (bytes == 0) return S_OK;
@@ -157,8 +160,9 @@ class Layout {
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min(total, kPiece)));
     for (std::uint64_t at = 0; at < total; at += kPiece) {
       const auto n = static_cast<std::size_t>(std::min(kPiece, total - at));
-      std::memset(buf.data(), 0, n);
-      if (at < bytes) fill(at, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes - at)));
+      const auto filled = static_cast<std::size_t>(at < bytes ? std::min<std::uint64_t>(n, bytes - at) : 0);
+      if (filled > 0) fill(at, buf.data(), filled);
+      std::memset(buf.data() + filled, 0, n - filled);
       if (HRESULT hr = f_.WriteAt(f_.SectorOffset(first) + at, buf.data(), n); Failed(hr)) return hr;
     }
     return S_OK;

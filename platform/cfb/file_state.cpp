@@ -62,18 +62,30 @@ std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) cons
   // The reader keeps the file's own tree order.
   const std::vector<std::uint32_t>& children = entries_[storage].children;
   if (!writable_) return children;
-  // The keys side by side, so sorting reads no entry.
-  std::vector<std::pair<FoldedName, std::uint32_t>> named;
-  named.reserve(children.size());
-  for (std::uint32_t id : children) {
-    named.emplace_back();
-    Fold(entries_[id].name, &named.back().first);
-    named.back().second = id;
+  // Sorted by small keys: the size and the first seven folded units in two
+  // words, which order names of up to seven units exactly; the whole
+  // folded names, side by side, only break ties.
+  struct Key {
+    std::uint64_t hi, lo;
+    std::uint32_t at;  // in `folded` and `children`
+  };
+  std::vector<FoldedName> folded(children.size());
+  std::vector<Key> keys(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    FoldedName& f = folded[i];
+    Fold(entries_[children[i]].name, &f);
+    const auto u = [&f](std::size_t k) { return std::uint64_t{f.units[k]}; };
+    keys[i] = {(std::uint64_t{f.size} << 48) | (u(0) << 32) | (u(1) << 16) | u(2),
+               (u(3) << 48) | (u(4) << 32) | (u(5) << 16) | u(6), static_cast<std::uint32_t>(i)};
   }
-  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(keys.begin(), keys.end(), [&folded](const Key& a, const Key& b) {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return folded[a.at] < folded[b.at];
+  });
   std::vector<std::uint32_t> ids;
-  ids.reserve(named.size());
-  for (const auto& n : named) ids.push_back(n.second);
+  ids.reserve(keys.size());
+  for (const Key& k : keys) ids.push_back(children[k.at]);
   return ids;
 }
 
@@ -107,46 +119,49 @@ HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, 
   *id = kNoEntry;
   const std::uint32_t depth = entries_[storage].depth + (type == kTypeStorage ? 1u : 0u);
   if (depth > kMaxStorageDepth) return STG_E_CANTSAVE;
-  Entry fresh;
-  fresh.type = type;
-  fresh.name = std::u16string(name);
-  fresh.parent = storage;
-  fresh.depth = depth;
   FoldedName folded;
   if (!Fold(name, &folded)) return STG_E_INVALIDNAME;
-  fresh.hash = folded.Hash();
-  const std::uint32_t existing = FindFolded(storage, folded, fresh.hash);
+  const std::uint32_t hash = folded.Hash();
+  const std::uint32_t existing = FindFolded(storage, folded, hash);
+  if (existing == kNoEntry && entries_.size() >= kMaxRegSect) return STG_E_MEDIUMFULL;
   if (existing != kNoEntry) {
     if (!replace) return STG_E_FILEALREADYEXISTS;
     if (SubtreeOpen(existing)) return STG_E_ACCESSDENIED;
     DropSubtree(existing);
-    entries_[existing] = std::move(fresh);
+  }
+  // A new entry is made where it stays.
+  const auto new_id = static_cast<std::uint32_t>(entries_.size());
+  Entry& e = existing != kNoEntry ? entries_[existing] : entries_.emplace_back();
+  e.type = type;
+  e.name.assign(name);
+  e.hash = hash;
+  e.parent = storage;
+  e.depth = depth;
+  if (existing != kNoEntry) {
     *id = existing;
     return S_OK;
   }
-  if (entries_.size() >= kMaxRegSect) return STG_E_MEDIUMFULL;
-  const auto new_id = static_cast<std::uint32_t>(entries_.size());
-  const std::uint32_t hash = fresh.hash;
-  entries_.push_back(std::move(fresh));
   entries_[storage].children.push_back(new_id);
   entries_[storage].by_name.Add(hash, new_id);
   *id = new_id;
   return S_OK;
 }
 
-HRESULT FileState::AllocateSector(std::uint32_t* sector) {
-  // Leave room below 2 GiB for at least the header and this sector.
-  if ((static_cast<std::uint64_t>(next_sector_) + 2) * sector_size_ > kMaxFileSizeV3) return STG_E_MEDIUMFULL;
-  *sector = next_sector_++;
-  return S_OK;
-}
-
 HRESULT FileState::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
   if (!behind_) behind_ = std::make_unique<WriteBehind>(*io_, sector_size_);
+  // What the file will hold for certain: the header and the sectors handed
+  // out, a FAT entry for each of them and a directory entry for each entry.
+  behind_->SetLeastEnd((std::uint64_t{next_sector_} + 1) * sector_size_ + std::uint64_t{next_sector_} * 4 +
+                       std::uint64_t{entries_.size()} * kDirEntrySize);
   const HRESULT hr = behind_->Write(offset, buffer, count);
   if (Failed(hr)) return Fail(hr);
   written_end_ = std::max(written_end_, offset + count);
   return S_OK;
+}
+
+void FileState::ExpectEnd(std::uint64_t end) {
+  if (!behind_) behind_ = std::make_unique<WriteBehind>(*io_, sector_size_);
+  behind_->SetFinalEnd(end);
 }
 
 HRESULT FileState::ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
@@ -181,13 +196,15 @@ HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
 HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::uint8_t* data, std::size_t count) {
   const std::uint64_t ss = sector_size_;
   const std::uint64_t needed = (pos + count + ss - 1) / ss;
-  if (c.sectors.capacity() < needed) {
-    c.sectors.reserve(static_cast<std::size_t>(std::max<std::uint64_t>(needed, 2 * c.sectors.capacity())));
-  }
-  while (c.sectors.size() < needed) {
-    std::uint32_t s = 0;
-    if (HRESULT hr = AllocateSector(&s); Failed(hr)) return Fail(hr);
-    c.sectors.push_back(s);
+  if (c.sectors.size() < needed) {
+    // The new sectors follow the last one handed out; room is left below
+    // 2 GiB for at least the header.
+    const std::uint64_t more = needed - c.sectors.size();
+    if ((next_sector_ + more + 1) * ss > kMaxFileSizeV3) return Fail(STG_E_MEDIUMFULL);
+    if (c.sectors.capacity() < needed) {
+      c.sectors.reserve(static_cast<std::size_t>(std::max<std::uint64_t>({needed, 2 * c.sectors.capacity(), 16})));
+    }
+    for (std::uint64_t k = 0; k < more; ++k) c.sectors.push_back(next_sector_++);
   }
   while (count > 0) {
     const std::uint64_t index = pos / ss;

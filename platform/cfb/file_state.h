@@ -65,10 +65,11 @@ class EntryTable {
   Entry& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
   const Entry& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   std::size_t size() const { return size_; }
-  void push_back(Entry&& e) {
+  void push_back(Entry&& e) { emplace_back() = std::move(e); }
+  // A new entry, made in place.
+  Entry& emplace_back() {
     if ((size_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
-    (*this)[size_] = std::move(e);
-    ++size_;
+    return (*this)[size_++];
   }
   void clear() {
     blocks_.clear();
@@ -137,8 +138,9 @@ class FileState {
   std::uint64_t SectorOffset(std::uint32_t sector) const {
     return (static_cast<std::uint64_t>(sector) + 1) * sector_size_;
   }
-  HRESULT AllocateSector(std::uint32_t* sector);
   HRESULT WriteAt(std::uint64_t offset, const void* buffer, std::size_t count);
+  // Writer: the file will end at `end` (laid out by Close).
+  void ExpectEnd(std::uint64_t end);
   // Writer: what the file will hold there (zeros where nothing was written).
   HRESULT ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t count);
   HRESULT LoadCache(StreamContent& c, std::uint64_t index);

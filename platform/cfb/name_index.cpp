@@ -17,7 +17,11 @@ bool Fold(std::u16string_view name, FoldedName* out) {
   *out = FoldedName{};
   if (name.size() > kMaxNameUnits) return false;
   out->size = static_cast<std::uint8_t>(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) out->units[i] = UpperCaseUnit(name[i]);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    // ASCII, the usual case, without the call.
+    const char16_t c = name[i];
+    out->units[i] = c < 0x80 ? static_cast<char16_t>(c >= u'a' && c <= u'z' ? c - 0x20 : c) : UpperCaseUnit(c);
+  }
   return true;
 }
 

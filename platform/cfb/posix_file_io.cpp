@@ -165,8 +165,16 @@ HRESULT OpenPosixFile(const FileOpenRequest& request, std::unique_ptr<FileIo>* o
       return errno == EWOULDBLOCK ? STG_E_SHAREVIOLATION : HResultFromErrno(errno, false);
     }
   }
-  // Truncate only once the file is ours, so a held file is never emptied.
-  if (request.create && request.replace && ::ftruncate(fd, 0) != 0) return HResultFromErrno(errno, true);
+  // Truncate only once the file is ours, so a held file is never emptied;
+  // and only a file with something in it (emptying makes ext4 flush the
+  // whole file at its close).
+  if (request.create && request.replace) {
+    struct stat locked {};  // as it is now the file is ours
+    if (::fstat(fd, &locked) != 0) return HResultFromErrno(errno, true);
+    if ((locked.st_size > 0 || locked.st_blocks > 0) && ::ftruncate(fd, 0) != 0) {
+      return HResultFromErrno(errno, true);
+    }
+  }
   *out = std::move(io);
   return S_OK;
 }

@@ -1,67 +1,113 @@
 #include "platform/cfb/write_behind.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <new>
 
 namespace cfb::detail {
 
 namespace {
-constexpr std::size_t kMaxPieces = 2;
+constexpr std::size_t kBufferBytes = 2 * WriteBehind::kPiece;  // kMaxPieces pieces
 }  // namespace
 
+void WriteBehind::FreeBuffer::operator()(std::uint8_t* p) const { std::free(p); }
+
+WriteBehind::~WriteBehind() = default;
+
 WriteBehind::Piece* WriteBehind::Find(std::uint64_t base) {
-  for (Piece& p : pieces_) {
-    if (p.base == base) return &p;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (pieces_[i].base == base) return &pieces_[i];
   }
   return nullptr;
 }
 
-HRESULT WriteBehind::Direct(std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
-  return io_.WriteAt(offset, data, count);
+void WriteBehind::Mark(Piece& p, std::size_t from, std::size_t to) {
+  while (from < to) {
+    const std::size_t word = from / 64;
+    const std::size_t bit = from % 64;
+    const std::size_t n = std::min<std::size_t>(64 - bit, to - from);
+    const std::uint64_t mask = (n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1)) << bit;
+    p.held += static_cast<std::size_t>(std::popcount(mask & ~p.valid[word]));
+    p.valid[word] |= mask;
+    from += n;
+  }
 }
 
 HRESULT WriteBehind::Retire(std::size_t index) {
-  Piece p = std::move(pieces_[index]);
-  pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(index));
-  const std::size_t units = p.valid.size();
+  Piece& p = pieces_[index];
   HRESULT hr = S_OK;
-  for (std::size_t u = 0; u < units && Succeeded(hr);) {
-    if (!p.valid[u]) {
-      ++u;
-      continue;
+  if (p.held == units_) {
+    hr = io_.WriteAt(p.base, p.bytes, static_cast<std::size_t>(kPiece));
+  } else {
+    for (std::size_t u = 0; u < units_ && Succeeded(hr);) {
+      if (!p.Valid(u)) {
+        ++u;
+        continue;
+      }
+      std::size_t end = u + 1;
+      while (end < units_ && p.Valid(end)) ++end;
+      hr = io_.WriteAt(p.base + std::uint64_t{u} * unit_, p.bytes + u * unit_, (end - u) * unit_);
+      u = end;
     }
-    std::size_t end = u + 1;
-    while (end < units && p.valid[end]) ++end;
-    hr = io_.WriteAt(p.base + std::uint64_t{u} * unit_, p.bytes.data() + u * unit_, (end - u) * unit_);
-    u = end;
   }
-  spare_.push_back(std::move(p.bytes));
+  // The later piece moves down; its bytes stay where they are.
+  std::uint8_t* bytes = p.bytes;
+  for (std::size_t i = index; i + 1 < count_; ++i) pieces_[i] = pieces_[i + 1];
+  --count_;
+  pieces_[count_] = Piece{};
+  pieces_[count_].bytes = bytes;
   return hr;
+}
+
+bool WriteBehind::Promised(std::uint64_t base) {
+  if (through_) return false;
+  // The piece's own space (up to the file's end, once that is known).
+  const std::uint64_t need = final_ ? std::min(base + kPiece, least_end_) : base + kPiece;
+  if (base >= promised_from_ && need <= promised_to_) return true;
+  // Several pieces ahead in one promise, up to the least end of the file;
+  // where the disk cannot promise that much, the piece alone. A promise
+  // that goes on from the last one asks only for what is new.
+  const bool goes_on = base >= promised_from_ && base <= promised_to_;
+  const std::uint64_t from = goes_on ? promised_to_ : base;
+  const std::uint64_t far = std::max(need, std::min(base + kReserveAhead, least_end_));
+  for (const std::uint64_t to : {far, need}) {
+    if (Succeeded(io_.Reserve(from, to - from))) {
+      if (!goes_on) promised_from_ = base;
+      promised_to_ = to;
+      return true;
+    }
+  }
+  // No promise of the space: from here on every write meets the disk itself.
+  through_ = true;
+  return false;
 }
 
 HRESULT WriteBehind::NewPiece(std::uint64_t base, Piece** out) {
   *out = nullptr;
-  if (Failed(io_.Reserve(base, kPiece))) {
-    // No promise of the space: from here on every write meets the disk itself.
-    through_ = true;
-    return Flush();
-  }
-  if (pieces_.size() == kMaxPieces) {
+  if (!Promised(base)) return Flush();
+  if (count_ == kMaxPieces) {
     if (HRESULT hr = Retire(0); Failed(hr)) return hr;
   }
-  Piece p;
-  p.base = base;
-  if (!spare_.empty()) {
-    p.bytes = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    p.bytes.resize(static_cast<std::size_t>(kPiece));
+  if (!buffer_) {
+    // Page-aligned pieces. (Advising a large page here measured no
+    // faster on a loaded machine: the kernel may compact memory for it.)
+    void* mem = std::aligned_alloc(4096, kBufferBytes);
+    if (!mem) throw std::bad_alloc();
+    buffer_.reset(static_cast<std::uint8_t*>(mem));
+    for (std::size_t i = 0; i < kMaxPieces; ++i) pieces_[i].bytes = buffer_.get() + i * kPiece;
   }
-  p.valid.assign(static_cast<std::size_t>(kPiece / unit_), 0);
-  const auto at = std::lower_bound(pieces_.begin(), pieces_.end(), base,
-                                   [](const Piece& q, std::uint64_t b) { return q.base < b; });
-  *out = &*pieces_.insert(at, std::move(p));
+  // The unused slot keeps the unused half of the buffer.
+  std::uint8_t* bytes = pieces_[count_].bytes;
+  std::size_t at = 0;
+  while (at < count_ && pieces_[at].base < base) ++at;
+  for (std::size_t i = count_; i > at; --i) pieces_[i] = pieces_[i - 1];
+  pieces_[at] = Piece{};
+  pieces_[at].base = base;
+  pieces_[at].bytes = bytes;
+  ++count_;
+  *out = &pieces_[at];
   return S_OK;
 }
 
@@ -70,29 +116,34 @@ HRESULT WriteBehind::Write(std::uint64_t offset, const void* data, std::size_t c
   if (offset % unit_ != 0 || count % unit_ != 0) {
     // Not whole sectors (the header): nothing held may cover what it writes.
     if (HRESULT hr = Flush(); Failed(hr)) return hr;
-    return Direct(offset, in, count);
+    return io_.WriteAt(offset, in, count);
   }
   while (count > 0) {
     const std::uint64_t base = offset & ~(kPiece - 1);
     const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(count, base + kPiece - offset));
     Piece* p = Find(base);
-    if (!p && !through_ && (pieces_.empty() || base > pieces_.front().base)) {
-      if (HRESULT hr = NewPiece(base, &p); Failed(hr)) return hr;
-    }
-    if (!p) {
-      // Behind what is held (a sector finished late), or no promise of space.
-      if (HRESULT hr = Direct(offset, in, len); Failed(hr)) return hr;
-    } else {
-      const std::size_t within = static_cast<std::size_t>(offset - base);
-      std::memcpy(p->bytes.data() + within, in, len);
-      for (std::size_t u = within / unit_; u < (within + len) / unit_; ++u) {
-        if (!p->valid[u]) {
-          p->valid[u] = 1;
-          ++p->held;
-        }
+    const bool ahead = count_ == 0 || base > pieces_[0].base;
+    if (!p && ahead && len == kPiece && !through_) {
+      // A whole piece of the caller's: written as it stands (after what is
+      // held, should the disk promise nothing more).
+      if (!Promised(base)) {
+        if (HRESULT hr = Flush(); Failed(hr)) return hr;
       }
-      if (p->held == p->valid.size()) {
-        if (HRESULT hr = Retire(static_cast<std::size_t>(p - pieces_.data())); Failed(hr)) return hr;
+      if (HRESULT hr = io_.WriteAt(offset, in, len); Failed(hr)) return hr;
+    } else {
+      if (!p && ahead && !through_) {
+        if (HRESULT hr = NewPiece(base, &p); Failed(hr)) return hr;
+      }
+      if (!p) {
+        // Behind what is held (a sector finished late), or no promise of space.
+        if (HRESULT hr = io_.WriteAt(offset, in, len); Failed(hr)) return hr;
+      } else {
+        const std::size_t within = static_cast<std::size_t>(offset - base);
+        std::memcpy(p->bytes + within, in, len);
+        Mark(*p, within / unit_, (within + len) / unit_);
+        if (p->held == units_) {
+          if (HRESULT hr = Retire(static_cast<std::size_t>(p - pieces_.data())); Failed(hr)) return hr;
+        }
       }
     }
     offset += len;
@@ -108,30 +159,32 @@ HRESULT WriteBehind::Read(std::uint64_t offset, void* out, std::size_t count) {
   if (HRESULT hr = io_.ReadAt(offset, bytes, count, &done); Failed(hr)) return hr;
   std::memset(bytes + done, 0, count - done);
   const std::uint64_t end = offset + count;
-  for (const Piece& p : pieces_) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Piece& p = pieces_[i];
     if (p.base >= end || p.base + kPiece <= offset) continue;
     const std::uint64_t from = std::max(offset, p.base);
     const std::uint64_t to = std::min(end, p.base + kPiece);
     for (std::uint64_t u = (from - p.base) / unit_; p.base + u * unit_ < to; ++u) {
-      if (!p.valid[static_cast<std::size_t>(u)]) continue;
+      if (!p.Valid(static_cast<std::size_t>(u))) continue;
       const std::uint64_t a = std::max(from, p.base + u * unit_);
       const std::uint64_t b = std::min(to, p.base + (u + 1) * unit_);
-      std::memcpy(bytes + (a - offset), p.bytes.data() + (a - p.base), static_cast<std::size_t>(b - a));
+      std::memcpy(bytes + (a - offset), p.bytes + (a - p.base), static_cast<std::size_t>(b - a));
     }
   }
   return S_OK;
 }
 
 HRESULT WriteBehind::Flush() {
-  while (!pieces_.empty()) {
+  while (count_ > 0) {
     if (HRESULT hr = Retire(0); Failed(hr)) return hr;
   }
   return S_OK;
 }
 
 void WriteBehind::Drop() {
-  pieces_.clear();
-  spare_.clear();
+  count_ = 0;
+  pieces_ = {};
+  buffer_.reset();
 }
 
 }  // namespace cfb::detail

@@ -1,20 +1,25 @@
 #pragma once
 // Internal: the writer's disk writes gathered. Sectors are handed out in
 // order, so nearly every write appends; they are held in pieces of 1 MiB
-// aligned to 1 MiB in the file (at most two at a time) and a piece goes to
-// the file in one write once every sector of it is there, or when a third
-// piece is needed, or on Flush. Only sectors that were written are written
-// (a piece with holes goes out as its runs), so the file's bytes and the
-// bytes written are those of one write per call.
+// aligned to 1 MiB in the file (at most two at a time, in one buffer made
+// once) and a piece goes to the file in one write once every sector of it
+// is there, or when a third piece is needed, or on Flush. A caller's write
+// that covers a whole piece nothing is held for goes straight to the file,
+// uncopied. Only sectors that were written are written (a piece with holes
+// goes out as its runs), so the file's bytes and the bytes written are
+// those of one write per call.
 //
-// Each new piece first asks the file to promise its space (FileIo::Reserve);
-// once a promise is refused every later write goes straight to the file, so
-// a full disk is still reported by the write that meets it. A failed write
-// of a held piece is returned by the call that caused it; the caller stops
-// the whole file then.
+// Each new piece first needs the file's promise of its space
+// (FileIo::Reserve), asked for several pieces ahead at a time but not past
+// the least end of the file, nor past its end once that is known (one
+// piece alone where the larger promise is refused); once even that is refused
+// every later write goes straight to the file, so a full disk is still
+// reported by the write that meets it. A failed write of a held piece is
+// returned by the call that caused it; the caller stops the whole file then.
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/cfb/file_io.h"
 #include "platform/win/hresult.h"
@@ -25,8 +30,25 @@ class WriteBehind {
  public:
   static constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
 
-  // `unit`: the sector size; writes of whole units at unit offsets are held.
-  WriteBehind(FileIo& io, std::uint32_t unit) : io_(io), unit_(unit) {}
+  // `unit`: the sector size (512 or 4096); writes of whole units at unit
+  // offsets are held.
+  WriteBehind(FileIo& io, std::uint32_t unit) : io_(io), unit_(unit), units_(kPiece / unit) {}
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // The file will be at least `end` bytes long: promises ahead go no
+  // further (space promised past the end must be given back, which costs
+  // the file system milliseconds), only a piece's own one may.
+  void SetLeastEnd(std::uint64_t end) {
+    if (!final_) least_end_ = end;
+  }
+  // The file will be exactly `end` bytes long (the close has laid it out):
+  // no promise goes past it, so none is left to give back.
+  void SetFinalEnd(std::uint64_t end) {
+    least_end_ = end;
+    final_ = true;
+  }
 
   HRESULT Write(std::uint64_t offset, const void* data, std::size_t count);
   // The bytes the file will hold: the file's own with the held ones laid
@@ -38,23 +60,41 @@ class WriteBehind {
   void Drop();
 
  private:
+  static constexpr std::size_t kMaxPieces = 2;
+  static constexpr std::size_t kWords = kPiece / 512 / 64;  // valid bits of the smallest unit
+  // The promise asked for ahead of the pieces.
+  static constexpr std::uint64_t kReserveAhead = 8 * kPiece;
+
   struct Piece {
     std::uint64_t base = 0;
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> valid;  // per unit
-    std::size_t held = 0;             // valid units
+    std::uint8_t* bytes = nullptr;  // kPiece bytes of the buffer
+    std::array<std::uint64_t, kWords> valid{};  // a bit per unit
+    std::size_t held = 0;                       // valid units
+    bool Valid(std::size_t u) const { return (valid[u / 64] >> (u % 64)) & 1u; }
   };
 
   Piece* Find(std::uint64_t base);
+  // The file's promise of the piece at `base`; false once there is none.
+  bool Promised(std::uint64_t base);
   HRESULT NewPiece(std::uint64_t base, Piece** out);
+  // Marks units [from, to) valid.
+  static void Mark(Piece& p, std::size_t from, std::size_t to);
   // Writes the piece at `index` and lets it go.
   HRESULT Retire(std::size_t index);
-  HRESULT Direct(std::uint64_t offset, const std::uint8_t* data, std::size_t count);
 
   FileIo& io_;
   const std::uint32_t unit_;
-  std::vector<Piece> pieces_;  // by base, at most two
-  std::vector<std::vector<std::uint8_t>> spare_;
+  const std::size_t units_;
+  struct FreeBuffer {
+    void operator()(std::uint8_t* p) const;
+  };
+  std::unique_ptr<std::uint8_t, FreeBuffer> buffer_;  // kMaxPieces pieces
+  std::array<Piece, kMaxPieces> pieces_;  // the first `count_` in use, by base
+  std::size_t count_ = 0;
+  std::uint64_t promised_from_ = 0;  // the last promise: [from, to)
+  std::uint64_t promised_to_ = 0;
+  std::uint64_t least_end_ = 0;
+  bool final_ = false;
   bool through_ = false;  // a promise was refused
 };
 

@@ -1,6 +1,7 @@
 // The writer's disk writes: gathered into large aligned pieces, and every
 // failure of a gathered write still reaches the caller.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/cfb/cfb_test_support.h"
 #include "platform/cfb/memory_file_io.h"
@@ -37,9 +38,10 @@ class RecordingIo final : public cfb::FileIo {
   std::uint64_t written_ = 0;
 };
 
-// A large stream in 4 KiB caller writes, many streams just past the
-// cutoff, small ones; every call's result in order. A Commit sends out
-// what is held, wherever it ends.
+// A large stream in 4 KiB caller writes, one written in a single call
+// (from 5 MiB in the file), many streams just past the cutoff, small ones;
+// every call's result in order. A Commit sends out what is held, wherever
+// it ends.
 std::vector<HRESULT> WriteMixed(Storage& root, bool commit) {
   std::vector<HRESULT> results;
   const Bytes page = Pattern(4096, 1);
@@ -49,6 +51,12 @@ std::vector<HRESULT> WriteMixed(Storage& root, bool commit) {
     results.push_back(big->Write(page.data(), 4096, nullptr));
   }
   big.reset();
+  // One caller write of several pieces: the whole ones go out uncopied.
+  const Bytes large = Pattern(2 * kMiB + kMiB / 2 + 512, 3);
+  std::shared_ptr<Stream> one;
+  results.push_back(root.CreateStream(u"Large", kCreate, &one));
+  if (one) results.push_back(one->Write(large.data(), static_cast<std::uint32_t>(large.size()), nullptr));
+  one.reset();
   for (int i = 0; i < 400; ++i) {
     std::shared_ptr<Stream> s;
     results.push_back(root.CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s));
@@ -96,6 +104,10 @@ TEST(CfbWriteBehind, AFailedGatheredWriteFailsTheNextCallAndTheClose) {
       {"io error", 3 * kMiB, STG_E_WRITEFAULT},   {"io error", 6 * kMiB + 7, STG_E_WRITEFAULT},
       {"full", kMiB + 1, STG_E_MEDIUMFULL},       {"full", 2 * kMiB, STG_E_MEDIUMFULL},
       {"full", 5 * kMiB + 100, STG_E_MEDIUMFULL},
+      // Inside the single large write, and a disk that can promise one
+      // piece at a time but never several.
+      {"io error", 6 * kMiB + kMiB / 2, STG_E_WRITEFAULT}, {"full", 6 * kMiB + 4096, STG_E_MEDIUMFULL},
+      {"full", 7 * kMiB, STG_E_MEDIUMFULL}, {"full", 8 * kMiB + 512, STG_E_MEDIUMFULL},
   };
   for (const Case& c : cases) {
     const auto bytes = std::make_shared<Bytes>();
@@ -188,6 +200,55 @@ TEST(CfbOpen, MetadataIsReadInContiguousRuns) {
   EXPECT_LE(c->reads, 8);
   ASSERT_EQ(back->OpenStream(u"N398", kRead, &s), S_OK);  // names match case-insensitively
   EXPECT_EQ(ReadAll(*s), Bytes(page.begin(), page.begin() + 398));
+}
+
+}  // namespace
+
+namespace {
+
+// Space promised for held bytes never stays with the file: after the
+// close a file on disk holds no blocks past its end, whether its last
+// promise reached past it (one large stream, whose FAT is small) or not
+// (many streams, whose directory and FAT follow the last piece). Each
+// shape replaces the file of the one before (the last one a larger file):
+// the bytes are those the same calls give in memory.
+TEST(CfbWriteBehind, SpacePromisedPastTheEndIsGivenBackAtTheClose) {
+  struct Shape {
+    const char* what;
+    std::uint64_t streams;
+    std::uint64_t bytes;
+  } const shapes[] = {{"one stream of 3 MiB and a bit", 1, 3 * kMiB + 700},
+                      {"2,000 streams of 6,710 bytes", 2000, 6710},
+                      {"a small file", 3, 5000}};
+  TempDir dir;
+  const Bytes page = Pattern(4096, 5);
+  for (const Shape& shape : shapes) {
+    const auto write = [&](Storage& root) {
+      for (std::uint64_t i = 0; i < shape.streams; ++i) {
+        std::shared_ptr<Stream> s;
+        ASSERT_EQ(root.CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s), S_OK);
+        for (std::uint64_t done = 0; done < shape.bytes; done += page.size()) {
+          const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(page.size(), shape.bytes - done));
+          ASSERT_EQ(s->Write(page.data(), n, nullptr), S_OK);
+        }
+      }
+      ASSERT_EQ(root.Close(), S_OK);
+    };
+    const std::string path = dir.File("given_back.cfb");
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFile(path, kCreate, &root), S_OK) << shape.what;
+    write(*root);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    // Blocks of 512 bytes; the file system may round the end up to its block.
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, (size + 65535) / 65536 * 65536) << shape.what;
+    const auto memory = std::make_shared<Bytes>();
+    std::shared_ptr<Storage> in_memory;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(memory), u"m", kCreate, &in_memory), S_OK);
+    write(*in_memory);
+    EXPECT_EQ(ReadFileBytes(path), *memory) << shape.what;
+  }
 }
 
 }  // namespace
