@@ -89,12 +89,12 @@ const T* ResolvedValue(const DocumentData& data, const StoryRecord& story, const
                        std::optional<T> CompositionData::*member) {
   const std::size_t c = index.CharacterRunAt(at);
   if (c < story.character_runs.size()) {
-    if (const auto& value = story.character_runs[c].composition.*member) return &*value;
+    if (const auto& value = story.character_runs[c].composition.Get().*member) return &*value;
     if (const T* value = ValueInChain(data, story.character_runs[c].style, member)) return value;
   }
   const std::size_t p = index.ParagraphRunAt(at);
   if (p < story.paragraph_runs.size()) {
-    if (const auto& value = story.paragraph_runs[p].composition.*member) return &*value;
+    if (const auto& value = story.paragraph_runs[p].composition.Get().*member) return &*value;
     if (const T* value = ValueInChain(data, story.paragraph_runs[p].style, member)) return value;
   }
   return nullptr;
