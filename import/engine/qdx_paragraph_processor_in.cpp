@@ -248,7 +248,7 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
   bool placeholder = false;
   if (!m_Context->m_KeepPlaceholder) {
     const std::int32_t end = r.m_ParaEnd;
-    r.m_Text = u"*";
+    r.m_Text.assign(1, u'*');
     CreateText(r, 0, 1, true, false);
     placeholder = r.m_ParaEnd == end + 1;
     if (!placeholder) r.m_CurrPos = start;
