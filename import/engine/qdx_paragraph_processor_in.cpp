@@ -107,7 +107,8 @@ std::int32_t QDX_ParagraphProcessor::StepOver(bool table) {
 }
 
 bool QDX_ParagraphProcessor::InnerReturn() const {
-  return m_para.m_CurrPos < m_para.m_ParaEnd - 1 && UnitAt(m_para.m_TextModel, m_para.m_CurrPos) == u'\r';
+  // As the run just stepped to found it, at the position it left unchanged.
+  return m_para.m_InnerReturn && m_para.m_PosTREnd == m_para.m_CurrPos + 1;
 }
 
 void QDX_ParagraphProcessor::KeepReturn(QDX_InFolder& node) {

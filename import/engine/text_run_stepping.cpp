@@ -51,6 +51,7 @@ bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
 
 std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   RunRecord& r = p.Record();
+  r.m_InnerReturn = false;
   // Table continuations are never a run of their own; bounded by the
   // paragraph, never past it.
   // The whole run of equal attributes at the position, read once: its first
@@ -67,6 +68,7 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
   if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
+    r.m_InnerReturn = true;
     r.m_PosTREnd = r.m_CurrPos + 1;
     return 1;
   }
