@@ -107,7 +107,8 @@ std::int32_t QDX_ParagraphProcessor::StepOver(bool table) {
 }
 
 bool QDX_ParagraphProcessor::InnerReturn() const {
-  return m_para.m_CurrPos < m_para.m_ParaEnd - 1 && UnitAt(m_para.m_TextModel, m_para.m_CurrPos) == u'\r';
+  // As the run just stepped to found it, at the position it left unchanged.
+  return m_para.m_InnerReturn && m_para.m_PosTREnd == m_para.m_CurrPos + 1;
 }
 
 void QDX_ParagraphProcessor::KeepReturn(QDX_InFolder& node) {
@@ -248,7 +249,7 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
   bool placeholder = false;
   if (!m_Context->m_KeepPlaceholder) {
     const std::int32_t end = r.m_ParaEnd;
-    r.m_Text = u"*";
+    r.m_Text.assign(1, u'*');
     CreateText(r, 0, 1, true, false);
     placeholder = r.m_ParaEnd == end + 1;
     if (!placeholder) r.m_CurrPos = start;

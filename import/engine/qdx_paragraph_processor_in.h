@@ -37,7 +37,8 @@ class QDX_ParagraphProcessor final : public QDX_InFolderProcessor {
   std::int32_t StepOver(bool table);
   void OrderViolated();
   // A return before the paragraph's last unit: the column break of a joined
-  // paragraph, which stays where it is.
+  // paragraph, which stays where it is. Answered from the last
+  // NextTRFromSource, just after it.
   bool InnerReturn() const;
   void KeepReturn(QDX_InFolder& node);
   // At the table a footnote begins with: what stands in place of its

@@ -32,6 +32,9 @@ struct RunRecord {
   std::int32_t m_UniqueID = -1;
   PMString m_FeatureText;
   bool m_SurrogateSeen = false;
+  // The last source run NextTRFromSource found is a return before the
+  // paragraph's last unit (it reads the unit anyway; no second look-up).
+  bool m_InnerReturn = false;
   // Column breaks of the container's runs: a break record that follows a
   // break (or opens the paragraph) stands for a return of its own, one that
   // follows a character is that character's break. m_ReturnsRead counts

@@ -36,11 +36,11 @@ std::u16string UnitsAt(ITextModel* model, std::int32_t at, std::int32_t n) {
     TextIterator chunk;
     std::int32_t len = 0;
     scanner->QueryDataAt(&chunk, at + static_cast<std::int32_t>(out.size()), nullptr, &len);
-    if (len <= 0) break;
-    WideString piece;
-    chunk.AppendToStringAndIncrement(&piece, std::min(len, n - static_cast<std::int32_t>(out.size())));
-    if (piece.GetUTF16().empty()) break;
-    out += piece.GetUTF16();
+    // Straight from the chunk: no string of the piece between.
+    const std::size_t was = out.size();
+    for (std::int32_t k = std::min(len, n - static_cast<std::int32_t>(was)); k > 0 && !chunk.IsEnd(); --k, ++chunk)
+      out.push_back(*chunk);
+    if (out.size() == was) break;
   }
   return out;
 }

@@ -17,23 +17,31 @@ namespace {
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-// The run of equal attributes at `at`: its units, at most `limit` of them.
+// The run of equal attributes at `at`: its units, at most `limit` of them,
+// read from the scanner's chunk (one look-up, one copy).
 std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
   InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
   if (!scanner || limit <= 0) return {};
   TextIterator chunk;
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, nullptr, &len);
-  if (len <= 0) return {};
-  WideString text;
-  chunk.AppendToStringAndIncrement(&text, std::min(len, limit));
-  return text.GetUTF16();
+  std::u16string out;
+  const std::int32_t n = std::min({len, limit, chunk.Remaining()});
+  out.reserve(static_cast<std::size_t>(std::max(0, n)));
+  for (std::int32_t k = 0; k < n; ++k, ++chunk) out.push_back(*chunk);
+  return out;
 }
 
 char16_t UnitAt(ITextModel* model, std::int32_t at) {
-  const std::u16string one = RunAt(model, at, 1);
-  return one.empty() ? 0 : one[0];
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  if (!scanner) return 0;
+  TextIterator chunk;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, nullptr, &len);
+  return len > 0 && !chunk.IsEnd() ? *chunk : 0;
 }
+
+char16_t First(const std::u16string& units) { return units.empty() ? 0 : units[0]; }
 
 bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
   return std::any_of(items.begin(), items.end(), [&](const OwnedItemData& d) { return d.fClassID == cls; });
@@ -43,22 +51,28 @@ bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
 
 std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   RunRecord& r = p.Record();
+  r.m_InnerReturn = false;
   // Table continuations are never a run of their own; bounded by the
   // paragraph, never past it.
-  while (r.m_CurrPos < r.m_ParaEnd && UnitAt(r.m_TextModel, r.m_CurrPos) == 0x0017) ++r.m_CurrPos;
+  // The whole run of equal attributes at the position, read once: its first
+  // unit answers the checks below.
+  std::u16string chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+  while (r.m_CurrPos < r.m_ParaEnd && First(chunk) == 0x0017) {
+    ++r.m_CurrPos;
+    chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+  }
   if (r.m_CurrPos >= r.m_ParaEnd) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
-  if (r.m_CurrPos < r.m_ParaEnd - 1 && UnitAt(r.m_TextModel, r.m_CurrPos) == u'\r') {
+  if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
+    r.m_InnerReturn = true;
     r.m_PosTREnd = r.m_CurrPos + 1;
     return 1;
   }
-  // The whole run of equal attributes (m units) and the part of it in the
-  // paragraph (n units), up to a return.
-  const std::u16string chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+  // The run (m units) and the part of it in the paragraph (n units), up to a return.
   const auto m = static_cast<std::int32_t>(chunk.size());
   std::int32_t n = std::min(m, r.m_ParaEnd - r.m_CurrPos);
   for (std::int32_t i = 0; i < n; ++i) {
@@ -152,15 +166,25 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     out.offset = 0;
     return out;
   }
-  while (r.m_CurrPos < r.m_ParaEnd && UnitAt(r.m_TextModel, r.m_CurrPos) == 0x0017) ++r.m_CurrPos;
-  const std::u16string t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+  std::u16string t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+  while (r.m_CurrPos < r.m_ParaEnd && First(t) == 0x0017) {
+    ++r.m_CurrPos;
+    t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+  }
   const bool endnoteStory = GetClass(r.m_TextModel) == kClass_EndnoteStory;
+  // The run's items in one look-up (they come in text order), each unit's
+  // taken from them as the scan passes it.
+  K2Vector<OwnedItemData> inRun;
+  owned->CollectOwnedItems(r.m_CurrPos, static_cast<std::int32_t>(t.size()), &inRun);
+  std::size_t next = 0;
+  K2Vector<OwnedItemData> items;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const std::int32_t x = r.m_CurrPos + static_cast<std::int32_t>(i);
     const char16_t c = t[i];
     if (x >= r.m_ParaEnd || c == u'\r' || c == 0x0017) return out;
-    K2Vector<OwnedItemData> items;
-    owned->CollectOwnedItems(x, 1, &items);
+    items.clear();
+    while (next < inRun.size() && inRun[next].fAt < x) ++next;
+    for (; next < inRun.size() && inRun[next].fAt == x; ++next) items.push_back(inRun[next]);
     const auto at = static_cast<std::int32_t>(i);
     if (c == 0x0016 && Holds(items, kClass_TableAnchor)) {
       out.table = true;

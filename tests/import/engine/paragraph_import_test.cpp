@@ -287,6 +287,16 @@ TEST_F(ParagraphImport, ObjectsStayWhereTheyAre) {
   EXPECT_EQ(Import(doc), u"ONE \uFFFC TWO TWO\rNEXT\r");
 }
 
+// Several objects in one source run: each is met at its own offset (the
+// run's items are looked up together), the text between them rewritten.
+TEST_F(ParagraphImport, ObjectsOfOneRunAreMetInTurn) {
+  host::Document& doc = Document(u"a\uFFFCbb\uFFFC\uFFFCc\rnext\r");
+  Write({{Text(u"A"), Holder(u"object"), Text(u"BB"), Holder(u"object"), Holder(u"object"), Text(u"C\r")},
+         {Text(u"NEXT\r")}});
+  EXPECT_EQ(Import(doc), u"A\uFFFCBB\uFFFC\uFFFCC\rNEXT\r");
+  EXPECT_FALSE(failed);
+}
+
 TEST_F(ParagraphImport, AViolatedOrderStopsWithoutPlaceholder) {
   host::Document& doc = Document(u"a\uFFFCb\rsecond\r");
   Write({{Text(u"A"), Holder(u"table"), Text(u"B\r")}, {Text(u"SECOND\r")}});
