@@ -15,7 +15,7 @@
 namespace host {
 
 constexpr std::int32_t kDocumentFormatVersion = 2;  // the version written; all up to it are read
-constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;  // its tree takes many times that
+constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;  // the open data takes a few times that
 constexpr std::size_t kMaxDocumentJsonDepth = 32;
 
 // Whether the bytes start like a document file (by content, not by name).
