@@ -14,7 +14,8 @@
 // (default /tmp) and are deleted afterwards.
 // Peak memory is taken per size in a process of its own (this program in its
 // worker mode): its largest resident size once the document is open and once
-// it is exported, against the document file's size.
+// it is exported, against the document file's size; the worker writes the
+// container through the host's lazy file stream, as the export provider does.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -273,10 +274,12 @@ int PeakWorker(const char* docPath, const char* target) {
   IDataBase* db = doc->GetDataBase();
   InterfacePtr<IDocument> document(db, db->GetRootUID(), kIID_Document);
   {
-    auto sink = std::make_shared<std::vector<std::uint8_t>>();
-    InterfacePtr<IPMStream> stream(StreamUtil::CreateMemoryStreamWrite(sink));
+    // As the export provider does: the container goes to the file through
+    // the host's lazy file stream, not into memory.
+    constexpr std::uint32_t kAnyFourCC = 0x3F3F3F3F;  // '????'
+    InterfacePtr<IPMStream> stream(StreamUtil::CreateFileStreamWriteLazy(IDFile(target), 10, kAnyFourCC, kAnyFourCC));
     QuillonTextExport job{stream.get(), document.get(), 130};
-    if (!job.Export(IDFile(target))) return 1;
+    if (!stream || !job.Export(IDFile())) return 1;
   }
   std::printf("%.0f %.0f\n", opened, PeakResidentBytes());
   return 0;
