@@ -40,8 +40,21 @@ Document::~Document() {
 DocumentData& Document::Edit() {
   ++m_Generation;
   m_Derived.clear();
+  m_Recent.clear();
   m_Modified = true;
   return m_Data;
+}
+
+void Document::KeepRecent(std::shared_ptr<const void> kept) const {
+  if (!kept || (!m_Recent.empty() && m_Recent.back() == kept)) return;
+  for (auto it = m_Recent.begin(); it != m_Recent.end(); ++it) {
+    if (*it == kept) {
+      m_Recent.erase(it);
+      break;
+    }
+  }
+  m_Recent.push_back(std::move(kept));
+  if (m_Recent.size() > kKeptCompositions) m_Recent.pop_front();
 }
 
 ObjectBoss* Document::BossOf(UID uid) {

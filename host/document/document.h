@@ -2,7 +2,9 @@
 // An open document: its data, its database, its name and file, and the
 // objects the views are built on. Every change of the data goes through
 // Edit(), which marks the document modified.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +100,12 @@ class Document {
   template <class T, class Make>
   std::shared_ptr<const T> Derived(UID uid, Make&& make);
 
+  // Keeps one of the compositions asked for last alive (the newest goes
+  // last); a story's view holds its composition only weakly, so an open
+  // document holds the layout of a few stories, not of all. Emptied by Edit().
+  static constexpr std::size_t kKeptCompositions = 16;
+  void KeepRecent(std::shared_ptr<const void> kept) const;
+
   // References held on this document's objects.
   std::int64_t LiveReferences() const;
   void SwitchOff(UID uid, PMIID iid);
@@ -118,6 +126,7 @@ class Document {
   std::map<ListKey, std::unique_ptr<AttributeBossList>> m_Lists;
   std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
   std::map<std::pair<UID, std::type_index>, std::shared_ptr<const void>> m_Derived;
+  mutable std::deque<std::shared_ptr<const void>> m_Recent;
 };
 
 template <class T, class Make>

@@ -161,19 +161,22 @@ class LineSourceView final : public View<ILineSource, ObjectBoss> {
   using View::View;
   ILineCursor* NewLineCursor(std::int32_t) const override { return new LineCursorObject(Current()); }
 
-  // Composed anew after any change of the document; a composition stays
-  // alive while a cursor over it does.
+  // Composed anew after any change of the document, and when the document
+  // no longer keeps it among its recent ones and no cursor holds it.
   std::shared_ptr<const Composition> Current() const {
     const Document& doc = Owner().Doc();
-    if (!m_Cache || m_Generation != doc.Generation()) {
-      m_Cache = std::make_shared<const Composition>(ComposeStory(doc.Data(), Owner().GetUID()));
+    std::shared_ptr<const Composition> current = m_Cache.lock();
+    if (!current || m_Generation != doc.Generation()) {
+      current = std::make_shared<const Composition>(ComposeStory(doc.Data(), Owner().GetUID()));
+      m_Cache = current;
       m_Generation = doc.Generation();
     }
-    return m_Cache;
+    doc.KeepRecent(current);
+    return current;
   }
 
  private:
-  mutable std::shared_ptr<const Composition> m_Cache;
+  mutable std::weak_ptr<const Composition> m_Cache;
   mutable std::uint64_t m_Generation = 0;
 };
 

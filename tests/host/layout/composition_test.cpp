@@ -557,6 +557,40 @@ TEST_F(Composition, AnEditRecomposesAndOldCursorsStayValid) {
   EXPECT_NE(after->MoveTo(0, 0), oldLine);
 }
 
+// The document keeps only the compositions asked for last; a story asked
+// again after many others is composed anew to the same answers, and a cursor
+// keeps its own composition alive whatever the document lets go.
+TEST_F(Composition, StoriesAskedAgainAfterManyOthersGiveTheSameAnswers) {
+  DocumentBuilder b;
+  const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10));
+  const std::size_t count = Document::kKeptCompositions * 2 + 3;
+  std::vector<UID> stories;
+  for (std::size_t i = 0; i < count; ++i) {
+    const UID story = b.Story().Paragraph(body).Text(u"ab cd ef").End().Uid();
+    const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+    b.Frame(story, page, PMRect(100, 200 + static_cast<double>(i), 130, 300 + static_cast<double>(i)));
+    stories.push_back(story);
+  }
+  Open(b);
+  std::vector<std::pair<PMPoint, std::int32_t>> first;
+  for (UID story : stories) first.push_back(Position(story, 6));
+  auto source = LineSource(stories.front());
+  std::unique_ptr<ILineCursor> held(source->NewLineCursor(0));
+  const ILine* line = held->MoveTo(0, 0);
+  ASSERT_TRUE(line);
+  const std::int32_t span = line->GetTextSpan();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = stories.size(); i-- > 0;) {
+      const auto again = Position(stories[i], 6);
+      EXPECT_EQ(again.first.x, first[i].first.x) << i;
+      EXPECT_EQ(again.first.y, first[i].first.y) << i;
+      EXPECT_EQ(again.second, first[i].second) << i;
+    }
+  }
+  EXPECT_EQ(first[3].first.y, 200 + 3 + 24);  // the second line of the fourth frame
+  EXPECT_EQ(line->GetTextSpan(), span);     // the held cursor's composition is still whole
+}
+
 TEST_F(Composition, MissingInterfacesGiveNull) {
   SmallParagraph p;
   p.b.SwitchOff(p.story, kIID_FrameListComposition);
