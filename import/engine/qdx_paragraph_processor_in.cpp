@@ -27,15 +27,6 @@ namespace {
 // Container runs read for one source object before the order is taken as lost.
 constexpr std::int32_t kMaxRunsPerObject = 5000;
 
-char16_t UnitAt(ITextModel* model, std::int32_t at) {
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
-  if (!scanner) return 0;
-  TextIterator chunk;
-  std::int32_t len = 0;
-  scanner->QueryDataAt(&chunk, at, nullptr, &len);
-  return len > 0 && !chunk.IsEnd() ? *chunk : 0;
-}
-
 class ParagraphAttrs final : public QDX_InBundleProcessor {
  public:
   ParagraphAttrs(QDX_DocumentInfo& context, RunRecord& record) : m_Context(context), m_Record(record) {}

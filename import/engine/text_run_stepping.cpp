@@ -32,14 +32,6 @@ std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
   return out;
 }
 
-char16_t UnitAt(ITextModel* model, std::int32_t at) {
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
-  if (!scanner) return 0;
-  TextIterator chunk;
-  std::int32_t len = 0;
-  scanner->QueryDataAt(&chunk, at, nullptr, &len);
-  return len > 0 && !chunk.IsEnd() ? *chunk : 0;
-}
 
 char16_t First(const std::u16string& units) { return units.empty() ? 0 : units[0]; }
 
@@ -48,6 +40,15 @@ bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
 }
 
 }  // namespace
+
+char16_t UnitAt(ITextModel* model, std::int32_t at) {
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  if (!scanner) return 0;
+  TextIterator chunk;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, nullptr, &len);
+  return len > 0 && !chunk.IsEnd() ? *chunk : 0;
+}
 
 std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   RunRecord& r = p.Record();

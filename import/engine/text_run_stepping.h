@@ -47,3 +47,6 @@ std::int32_t FindSizeTable(QDX_DocumentInfo& context, std::int32_t t);
 // Units of the table whose anchor stands at `at` in the document: its
 // character and the continuations after it.
 std::int32_t TableUnitsAt(RunRecord& record, std::int32_t at);
+
+// The unit at `at` of the model's text; 0 past its end.
+char16_t UnitAt(ITextModel* model, std::int32_t at);
