@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "container/cf_ole_out_storage.h"
 #include "container/ole_storage.h"
 #include "platform/cfb/compound_file.h"
@@ -38,6 +39,10 @@
 #include "platform/cfb/posix_file_io.h"
 
 extern char** environ;
+
+using qdxbench::Dir;
+using qdxbench::Median;
+using qdxbench::Now;
 
 namespace {
 
@@ -50,10 +55,6 @@ constexpr int kPairs = 11;      // pairs a size
 constexpr int kLargePairs = 7;  // for sizes of 512 MiB
 
 std::string self_path;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::vector<std::uint8_t> Pattern(std::size_t n) {
   std::vector<std::uint8_t> data(n);
@@ -87,11 +88,6 @@ double RunTimed(const std::vector<std::string>& args) {
   posix_spawn_file_actions_destroy(&fa);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die(("command failed: " + args[0]).c_str());
   return t;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // ---- worker modes -------------------------------------------------------
@@ -192,11 +188,6 @@ class RecordingIo final : public cfb::FileIo {
 };
 
 // ---- figures ------------------------------------------------------------
-
-std::string Dir() {
-  const char* d = std::getenv("QDX_BENCH_DIR");
-  return d && *d ? d : "/tmp";
-}
 
 struct Row {
   std::string size;

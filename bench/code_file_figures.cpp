@@ -22,30 +22,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "container/cf_ole_out_storage.h"
 #include "container/cf_out_folder.h"
 #include "container/ole_storage.h"
 #include "container/ole_stream.h"
+
+using qdxbench::Dir;
+using qdxbench::Median;
+using qdxbench::Now;
 
 namespace {
 
 constexpr int kRuns = 3;
 constexpr int kParagraphsPerStory = 40;
 constexpr int kStoriesPerSet = 1000;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string Dir() {
-  const char* d = std::getenv("QDX_BENCH_DIR");
-  return d && *d ? d : "/tmp";
-}
 
 struct Result {
   double seconds;
@@ -128,9 +119,7 @@ double WriteOneStream(const std::string& path, std::uint64_t bytes) {
 // Worker: writes the tree once and prints its peak resident size.
 int PeakWorker(int paragraphs, const char* path) {
   WriteTree(path, paragraphs);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.0f\n", static_cast<double>(usage.ru_maxrss) * 1024.0);
+  std::printf("%.0f\n", qdxbench::PeakResidentBytes());
   return 0;
 }
 

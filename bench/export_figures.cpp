@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "container/byte_streams.h"
 #include "container/cf_ole_out_storage.h"
 #include "container/container_names.h"
@@ -47,6 +48,11 @@
 #include "host/text/text_model.h"
 #include "import/reader/cf_ole_in_storage.h"
 
+using qdxbench::Dir;
+using qdxbench::Median;
+using qdxbench::Now;
+using qdxbench::PeakResidentBytes;
+
 namespace {
 
 constexpr int kRuns = 3;   // opening and saving the document
@@ -57,20 +63,6 @@ double CpuNow() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string Dir() {
-  const char* d = std::getenv("QDX_BENCH_DIR");
-  return d && *d ? d : "/tmp";
 }
 
 // A document of `paragraphs` paragraphs in the runtime's document format.
@@ -257,12 +249,6 @@ struct Figure {
   double open = 0, save = 0;  // the host's document file: opening it, saving a copy
   double documentBytes = 0, openPeak = 0, exportPeak = 0;  // bytes
 };
-
-double PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
 
 // Worker: opens the document, exports it once and prints its peak resident
 // size after each.

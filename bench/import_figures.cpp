@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "host/books/export_provider.h"
 #include "host/books/open_commands.h"
 #include "host/core/command.h"
@@ -41,21 +42,13 @@
 #include "host/text/text_model_cmds.h"
 #include "tests/support/translation/pseudo_translation.h"
 
+using qdxbench::Dir;
+using qdxbench::Median;
+using qdxbench::Now;
+
 namespace {
 
 constexpr int kParagraphsPerStory = 40;
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string Dir() {
-  const char* d = std::getenv("QDX_BENCH_DIR");
-  return d && *d ? d : "/tmp";
-}
 
 std::string Generate(int paragraphs) {
   const int stories = (paragraphs + kParagraphsPerStory - 1) / kParagraphsPerStory;

@@ -2,6 +2,10 @@
 
 #include "container/ini_options.h"
 #include "container/win_file_system_iterator.h"
+#include "export/walk/quillon_text_export.h"
+#include "host/books/open_commands.h"
+#include "host/core/interface_ptr.h"
+#include "host/core/utils_boss.h"
 #include "host/session/alerts.h"
 #include "host/values/file_utils.h"
 
@@ -150,4 +154,43 @@ void ShowClosingAlert(const char* key, std::int16_t k, const BatchOutcome& outco
   const IniOptions options;
   if (options.SilentMode) return;
   CAlert::ModalAlert(ClosingText(key, outcome), PMString("OK"), PMString(), PMString(), 1, k);
+}
+
+PMString Joined(const PMString& folder, const PMString& name) {
+  PMString path = folder;
+  if (path.IsEmpty() || (path[path.Length() - 1] != u'/' && path[path.Length() - 1] != u'\\')) path.Append("/");
+  path.Append(name);
+  return path;
+}
+
+PMString WithWhy(const PMString& name, const char* why) {
+  PMString text = name;
+  text.Append(": ");
+  text.Append(why);
+  return text;
+}
+
+void CloseDocument(const UIDRef& ref) {
+  if (!ref.IsSet()) return;
+  InterfacePtr<IDocFileHandlerUtils> utils = UtilsBoss::Query<IDocFileHandlerUtils>();
+  InterfacePtr<IDocFileHandler> handler(utils ? utils->QueryFileHandler(ref) : nullptr);
+  if (handler) (void)handler->Close(ref, 0, kTrue, 1);
+}
+
+void ExportToContainer(const UIDRef& ref, const PMString& targetFile, const PMString& shown, BatchOutcome* outcome) {
+  InterfacePtr<IDocument> document(ref, kIID_Document);
+  // (A stream reading the source document cannot take the container.)
+  InterfacePtr<IPMStream> stream(StreamUtil::CreateFileStreamWriteLazy(IDFile(targetFile), 10, kAnyFourCC, kAnyFourCC));
+  if (!document || !stream) {
+    outcome->notExported.push_back(
+        WithWhy(shown, document ? "the container file could not be made" : "no document opened"));
+    return;
+  }
+  QuillonTextExport job{stream.get(), document.get(), kHostVersion};
+  if (job.Export(IDFile())) {
+    ++outcome->done;
+  } else {
+    outcome->notExported.push_back(
+        WithWhy(shown, job.m_FailureText.empty() ? "the container could not be written" : job.m_FailureText.c_str()));
+  }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/uid_ref.h"
 #include "host/ui/progress_bar.h"
 #include "host/values/id_file.h"
 #include "host/values/pm_string.h"
@@ -81,3 +82,21 @@ struct BatchOutcome {
 PMString ClosingText(const char* key, const BatchOutcome& outcome);
 // The closing alert (key, "OK", icon k), unless SilentMode is set.
 void ShowClosingAlert(const char* key, std::int16_t k, const BatchOutcome& outcome);
+
+// The host's file-type code that takes any file, and the host version the
+// export is run for.
+constexpr std::uint32_t kAnyFourCC = 0x3F3F3F3F;  // '????'
+constexpr std::uint32_t kHostVersion = 130;
+
+// folder + "/" + name, no separator doubled (either slash ends a folder).
+PMString Joined(const PMString& folder, const PMString& name);
+// "name: why", as the closing alert names a failure.
+PMString WithWhy(const PMString& name, const char* why);
+
+// Closes a document the run opened, without saving; nothing for an unset ref.
+void CloseDocument(const UIDRef& ref);
+// Exports the open document `ref` into a container at targetFile: counted
+// done, or named in notExported with why. The container goes into a stream
+// on the target that makes the file with its first byte, so a failed export
+// leaves an existing container as it was.
+void ExportToContainer(const UIDRef& ref, const PMString& targetFile, const PMString& shown, BatchOutcome* outcome);

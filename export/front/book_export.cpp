@@ -5,7 +5,6 @@
 
 #include "container/ini_options.h"
 #include "export/front/batch_folders.h"
-#include "export/walk/quillon_text_export.h"
 #include "host/books/open_commands.h"
 #include "host/core/command.h"
 #include "host/core/create_object.h"
@@ -21,25 +20,9 @@
 
 namespace {
 
-constexpr std::uint32_t kAnyFourCC = 0x3F3F3F3F;  // '????'
-constexpr std::uint32_t kHostVersion = 130;
 constexpr ServiceID kBookExportService{0xb4f00};
 constexpr std::uint32_t kPdfStyle = 0x25A8;
 constexpr std::uint32_t kPdfFlags = 0xFF;
-
-PMString Joined(const PMString& folder, const PMString& name) {
-  PMString path = folder;
-  if (path.IsEmpty() || (path[path.Length() - 1] != u'/' && path[path.Length() - 1] != u'\\')) path.Append("/");
-  path.Append(name);
-  return path;
-}
-
-PMString WithWhy(const PMString& name, const char* why) {
-  PMString text = name;
-  text.Append(": ");
-  text.Append(why);
-  return text;
-}
 
 PMString Lower(const PMString& text) {
   std::u16string s = text.GetUTF16();
@@ -154,13 +137,6 @@ bool MakeFolder(const PMString& folder) {
   return FileUtils::IsDirectory(IDFile(folder)) || f.MakeDirectory(true);
 }
 
-void CloseDocument(const UIDRef& ref) {
-  if (!ref.IsSet()) return;
-  InterfacePtr<IDocFileHandlerUtils> utils = UtilsBoss::Query<IDocFileHandlerUtils>();
-  InterfacePtr<IDocFileHandler> handler(utils ? utils->QueryFileHandler(ref) : nullptr);
-  if (handler) (void)handler->Close(ref, 0, kTrue, 1);
-}
-
 // Tells the import plug-in that a book document is about to be opened.
 void SignalBookExport() {
   auto signal = InterfacePtr<ISignalObject>::Adopt(CreateObject(kClass_SignalObject, kIID_SignalObject));
@@ -188,24 +164,7 @@ void ExportDocument(const Entry& e, const PMString& targetFile, BookOutcome* out
     }
     opened = true;
   }
-  {
-    InterfacePtr<IDocument> document(ref, kIID_Document);
-    // The container goes into a stream on the target that makes the file with
-    // its first byte: a failed export leaves an existing container as it was.
-    InterfacePtr<IPMStream> stream(StreamUtil::CreateFileStreamWriteLazy(IDFile(targetFile), 10, kAnyFourCC, kAnyFourCC));
-    if (!document || !stream) {
-      outcome->notExported.push_back(
-          WithWhy(e.shown, document ? "the container file could not be made" : "no document opened"));
-    } else {
-      QuillonTextExport job{stream.get(), document.get(), kHostVersion};
-      if (job.Export(IDFile())) {
-        ++outcome->done;
-      } else {
-        outcome->notExported.push_back(WithWhy(
-            e.shown, job.m_FailureText.empty() ? "the container could not be written" : job.m_FailureText.c_str()));
-      }
-    }
-  }
+  ExportToContainer(ref, targetFile, e.shown, outcome);
   if (opened) CloseDocument(ref);
 }
 

@@ -1,7 +1,6 @@
 #include "export/front/folder_export.h"
 
 #include "export/front/batch_folders.h"
-#include "export/walk/quillon_text_export.h"
 #include "host/books/open_commands.h"
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
@@ -10,30 +9,6 @@
 #include "host/values/file_utils.h"
 
 namespace {
-
-constexpr std::uint32_t kAnyFourCC = 0x3F3F3F3F;  // '????'
-constexpr std::uint32_t kHostVersion = 130;
-
-PMString Joined(const PMString& folder, const PMString& name) {
-  PMString path = folder;
-  if (path.IsEmpty() || path[path.Length() - 1] != u'/') path.Append("/");
-  path.Append(name);
-  return path;
-}
-
-PMString WithWhy(const PMString& name, const char* why) {
-  PMString text = name;
-  text.Append(": ");
-  text.Append(why);
-  return text;
-}
-
-void CloseDocument(const UIDRef& ref) {
-  if (!ref.IsSet()) return;
-  InterfacePtr<IDocFileHandlerUtils> utils = UtilsBoss::Query<IDocFileHandlerUtils>();
-  InterfacePtr<IDocFileHandler> handler(utils ? utils->QueryFileHandler(ref) : nullptr);
-  if (handler) (void)handler->Close(ref, 0, kTrue, 1);
-}
 
 enum class Step { kNext, kStopFolder };
 
@@ -60,25 +35,7 @@ Step ExportOne(const IDFile& source, const PMString& targetFile, const PMString&
     }
     ref = cmd->GetItemListReference().GetRef(0);
   }
-  {
-    InterfacePtr<IDocument> document(ref, kIID_Document);
-    // The container goes into a stream on the target that makes the file with
-    // its first byte: a failed export leaves an existing container as it was.
-    // (A stream reading the source document cannot take the container.)
-    InterfacePtr<IPMStream> stream(StreamUtil::CreateFileStreamWriteLazy(IDFile(targetFile), 10, kAnyFourCC, kAnyFourCC));
-    if (!document || !stream) {
-      outcome->notExported.push_back(
-          WithWhy(shown, document ? "the container file could not be made" : "no document opened"));
-    } else {
-      QuillonTextExport job{stream.get(), document.get(), kHostVersion};
-      if (job.Export(IDFile())) {
-        ++outcome->done;
-      } else {
-        outcome->notExported.push_back(
-            WithWhy(shown, job.m_FailureText.empty() ? "the container could not be written" : job.m_FailureText.c_str()));
-      }
-    }
-  }
+  ExportToContainer(ref, targetFile, shown, outcome);
   CloseDocument(ref);
   return Step::kNext;
 }

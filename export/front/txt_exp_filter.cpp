@@ -1,12 +1,8 @@
 #include "export/front/txt_exp_filter.h"
 
+#include "export/front/batch_run.h"
 #include "export/walk/quillon_text_export.h"
 #include "host/core/interface_ptr.h"
-
-namespace {
-constexpr std::uint32_t kAnyFourCC = 0x3F3F3F3F;  // '????'
-constexpr std::uint32_t kHostVersion = 130;
-}  // namespace
 
 void TxtExpFilter::ExportToFile(const IDFile& file, IDocument* document, IPMUnknown* target,
                                 const PMString& format, UIFlags flags) {

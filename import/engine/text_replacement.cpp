@@ -20,8 +20,32 @@
 namespace {
 
 constexpr std::uint32_t kChunkUnits = 1022;
+// A special-character bundle's text is written in chunks of 1023.
+constexpr std::size_t kSpecialChunkUnits = 1023;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Writes `text` at the record's position in chunks of at most `chunk` units,
+// the first replacing `oldSize` units (0 afterwards); a pair is never cut
+// between two chunks. Gives the units written, up to a chunk that failed.
+std::int32_t WriteInChunks(RunRecord& r, const std::u16string& text, std::size_t chunk, std::int32_t& oldSize,
+                           bool deleteSpecObject) {
+  std::int32_t count = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t len = std::min<std::size_t>(chunk, text.size() - at);
+    if (len > 1 && at + len < text.size() && IsHigh(text[at + len - 1])) --len;
+    r.m_Text = text.substr(at, len);
+    const std::int32_t before = r.m_CurrPos;
+    const bool ok = CreateText(r, oldSize, static_cast<std::int32_t>(len), true, deleteSpecObject);
+    oldSize = 0;
+    if (!ok) break;
+    count += r.m_CurrPos - before;
+    at += len;
+  }
+  r.m_Text.clear();
+  return count;
+}
 
 bool IsProtected(char16_t c, bool keepSpecObjects) {
   return c == 0x0016 || c == 0x0017 || (c == 0xFEFF && !keepSpecObjects);
@@ -209,21 +233,7 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
   }
   if (!text.empty() && text.back() == u'\r') text.pop_back();
 
-  m_Count = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t len = std::min<std::size_t>(kChunkUnits, text.size() - at);
-    // A pair is never cut between two chunks.
-    if (len > 1 && at + len < text.size() && IsHigh(text[at + len - 1])) --len;
-    m_Record->m_Text = text.substr(at, len);
-    const std::int32_t before = m_Record->m_CurrPos;
-    const bool ok = CreateText(*m_Record, m_OldSize, static_cast<std::int32_t>(len), true, m_Context->m_DeleteSpecObject);
-    m_OldSize = 0;
-    if (!ok) break;
-    m_Count += m_Record->m_CurrPos - before;
-    at += len;
-  }
-  m_Record->m_Text.clear();
+  m_Count = WriteInChunks(*m_Record, text, kChunkUnits, m_OldSize, m_Context->m_DeleteSpecObject);
   m_Record->m_FeatureText = PMString();
   return true;
 }
@@ -267,17 +277,7 @@ bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
     text.push_back(c);
     r.m_AfterCharacter = true;
   }
-  m_Count = 0;
-  for (std::size_t at = 0; at < text.size(); at += 1023) {
-    const std::size_t len = std::min<std::size_t>(1023, text.size() - at);
-    m_Record->m_Text = text.substr(at, len);
-    const std::int32_t before = m_Record->m_CurrPos;
-    const bool ok = CreateText(*m_Record, m_OldSize, static_cast<std::int32_t>(len), true, m_Context->m_DeleteSpecObject);
-    m_OldSize = 0;
-    if (!ok) break;
-    m_Count += m_Record->m_CurrPos - before;
-  }
-  m_Record->m_Text.clear();
+  m_Count = WriteInChunks(*m_Record, text, kSpecialChunkUnits, m_OldSize, m_Context->m_DeleteSpecObject);
   return true;
 }
 
