@@ -87,6 +87,21 @@ void QDX_ParagraphsSetProcessor::Process(QDX_OutFolder& folder) {
   InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
   IDataBase* db = GetDataBase(m_TextModel);
 
+  QDX_ParagraphQueries queries;
+  queries.charStyles = StrandOf<IAttributeStrand>(m_TextModel, kClass_CharacterAttrStrand);
+  queries.paraStyles = paraStyles;
+  queries.ownedItems = StrandOf<IStrand>(m_TextModel, kClass_OwnedItemStrand);
+  queries.scanner = scanner;
+  queries.db = db;
+  queries.endnoteStory = GetClass(m_TextModel) == kClass_EndnoteStory;
+  queries.modelRef = GetUIDRef(m_TextModel);
+  queries.hyperlinks = UtilsBoss::Query<IHyperlinkUtils>();
+  // Only a table cell's paragraph uses the width of its widest line
+  // (GetCoord, a centred paragraph in a cell); elsewhere the characters'
+  // positions change nothing written and are not asked for.
+  if (m_TableNumber != -1) queries.positions = UtilsBoss::Query<ICharPositionUtils>();
+  queries.conditions = UtilsBoss::Query<IConditionalTextUtils>();
+
   auto refOf = [&](UID uid) {
     InterfacePtr<IStyle> style(db, uid, kIID_Style);
     return StyleRef(m_DocInfo, style.get());
@@ -148,7 +163,7 @@ void QDX_ParagraphsSetProcessor::Process(QDX_OutFolder& folder) {
     if (len <= 0) break;
     if (paraStyle && overrides) {
       QDX_ParagraphProcessor paragraph(m_DocInfo, m_TextModel, paraStyle.get(), overrides, m_TextPos, len,
-                                       m_StoryIndex, k, m_TableNumber, m_Page, m_Width, first);
+                                       m_StoryIndex, k, m_TableNumber, m_Page, m_Width, first, queries);
       folder.ProcessSubFolder(paragraph, qdx_nodes::kParagraphItem, k);
       first = false;
     }
@@ -191,9 +206,8 @@ void QDX_ParagraphProcessor::MeasureCharacter(const ICharPositionUtils* position
   m_LastY = y;
 }
 
-UID QDX_ParagraphProcessor::NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const {
+UID QDX_ParagraphProcessor::NestedStyle(const ICompositionStyle* settings, UID charUID, TextIndex pos) const {
   UID nested = kInvalidUID;
-  InterfacePtr<ICompositionStyle> settings(drawingStyle, kIID_CompositionStyle);
   if (!settings) return nested;
   std::int16_t dropChars = 0, dropLines = 0;
   settings->GetDropCap(&dropChars, &dropLines);
@@ -664,8 +678,8 @@ void QDX_ParagraphProcessor::InsertMarkBeforeTable(IFootnote* footnote) {
 }
 
 void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
-  auto charStyles = StrandOf<IAttributeStrand>(m_TextModel, kClass_CharacterAttrStrand);
-  InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
+  IAttributeStrand* const charStyles = m_Queries.charStyles.get();
+  IComposeScanner* const scanner = m_Queries.scanner.get();
   if (!charStyles || !scanner) return;
 
   const std::uint32_t styleRef = StyleRef(m_DocInfo, m_ParaStyle);
@@ -682,23 +696,20 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
   m_DocInfo->m_RunAttrMax = 0;
   m_DocInfo->m_UniqueID = -1;
 
-  auto ownedItems = StrandOf<IStrand>(m_TextModel, kClass_OwnedItemStrand);
+  IStrand* const ownedItems = m_Queries.ownedItems.get();
   if (!ownedItems) return;
-  auto paraStyles = StrandOf<IAttributeStrand>(m_TextModel, kClass_ParagraphAttrStrand);
+  IAttributeStrand* const paraStyles = m_Queries.paraStyles.get();
 
   ClearObjectMaps();
   m_DocInfo->m_RunExtended = 0;
-  IDataBase* db = GetDataBase(m_TextModel);
+  IDataBase* db = m_Queries.db;
   m_DataBase = db;
-  m_EndnoteStory = GetClass(m_TextModel) == kClass_EndnoteStory;
-  const UIDRef modelRef = GetUIDRef(m_TextModel);
-  auto hyperlinks = UtilsBoss::Query<IHyperlinkUtils>();
-  // Only a table cell's paragraph uses the width of its widest line
-  // (GetCoord, a centred paragraph in a cell); elsewhere the characters'
-  // positions change nothing written and are not asked for.
+  m_EndnoteStory = m_Queries.endnoteStory;
+  const UIDRef& modelRef = m_Queries.modelRef;
+  IHyperlinkUtils* const hyperlinks = m_Queries.hyperlinks.get();
   const bool measures = m_TableNumber != -1;
-  const auto positions = measures ? UtilsBoss::Query<ICharPositionUtils>() : InterfacePtr<ICharPositionUtils>();
-  auto conditions = UtilsBoss::Query<IConditionalTextUtils>();
+  const ICharPositionUtils* const positions = m_Queries.positions.get();
+  IConditionalTextUtils* const conditions = m_Queries.conditions.get();
 
   std::int32_t styleRunNumber = 0;
   TextIndex pos = m_ParaStart;
@@ -714,10 +725,13 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     IDrawingStyle* rawStyle = nullptr;
     scanner->QueryDataAt(&chunk, pos, &rawStyle, &len);
     InterfacePtr<IDrawingStyle> style(rawStyle);
+    // The run's paragraph settings, asked once for the cut, the nested style
+    // and the break after the run; a style without settings reads as no break.
+    InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
     // The chunk and count as given, before the cuts below.
     const TextIterator runChunk = chunk;
     const std::int32_t runCount = len;
-    if (len > 1 && BreakKind(style.get()) == kBreakColumn) len = 1;
+    if (len > 1 && settings && settings->GetBreakKind() == kBreakColumn) len = 1;
 
     // A hyperlink source cuts the run at its start and at its end.
     // Asked only where a source of this story may be (hyperlink_ranges.h).
@@ -759,7 +773,7 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     }
 
     const UID charUID = charStyles->GetStyleUID(pos);
-    const UID nestedUID = NestedStyle(style.get(), charUID, pos);
+    const UID nestedUID = NestedStyle(settings.get(), charUID, pos);
     run.charStyle = InterfacePtr<IStyle>(db, charUID, kIID_Style);
     run.nestedStyle = InterfacePtr<IStyle>(db, nestedUID, kIID_Style);
     run.overrides = charStyles->GetLocalOverrides(pos);
@@ -774,9 +788,10 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     // Characters outside the Basic Multilingual Plane: the run is lengthened
     // by a unit, as the import counts it, but never past the paragraph (in a
     // cell that unit would be the next paragraph's or cell's, written twice).
+    std::u16string units;
     {
       TextIterator again = runChunk;
-      const std::u16string units = Units(again, runCount);
+      units = Units(again, runCount);
       if (units.empty()) break;
       if (HoldsPair(units)) {
         if (m_TableNumber != -1) {
@@ -797,7 +812,13 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       }
     }
 
-    run.text = Units(chunk, len);
+    // The run's units are the chunk's first ones unless lengthened past it.
+    if (len <= runCount) {
+      units.resize(std::min(units.size(), static_cast<std::size_t>(len)));
+      run.text = std::move(units);
+    } else {
+      run.text = Units(chunk, len);
+    }
     if (run.text.empty()) break;
 
     // The conditions of the run itself, not of the rest of the paragraph.
@@ -809,19 +830,17 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       // The chunk may end before a lengthened run does.
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(run.text.size(), static_cast<std::size_t>(len)));
       std::int32_t i = 0;
-      CollectRunItems(ownedItems.get(), pos, pos + count);
+      CollectRunItems(ownedItems, pos, pos + count);
       for (; i < count; ++i) {
-        if (measures) MeasureCharacter(positions.get(), i, pos + i);
-        Classify(folder, run, i, ownedItems.get());
+        if (measures) MeasureCharacter(positions, i, pos + i);
+        Classify(folder, run, i, ownedItems);
       }
       const std::int32_t rest = i - run.runStart;
       if (rest > 0 && !(rest == 1 && run.text[static_cast<std::size_t>(run.runStart)] == u'\r'))
         WritePending(folder, run, i);
     }
 
-    // The break that follows the run, and the paragraph settings it carries;
-    // a style without settings reads as no break.
-    InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+    // The break that follows the run, and the paragraph settings it carries.
     if (settings) {
       const std::int32_t kind = settings->GetBreakKind();
       double indent = settings->GetFirstLineIndent();
