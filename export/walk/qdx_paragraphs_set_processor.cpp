@@ -71,6 +71,13 @@ bool HoldsPair(const std::u16string& text) {
   return false;
 }
 
+// A unit Classify passes over when nothing is owned at it and no hyperlink
+// source cuts the run: not a control code (tables, notes, specials, breaks),
+// not a marker anchor or an inline object, not a special character.
+bool IsPlainUnit(char16_t c) {
+  return c >= 0x20 && c != 0xFEFF && c != 0xFFFC && !LookupSpecialChar(c, nullptr, nullptr, nullptr);
+}
+
 std::u16string Units(TextIterator& chunk, std::int32_t count) {
   WideString text;
   if (count > 0) chunk.AppendToStringAndIncrement(&text, count);
@@ -357,13 +364,19 @@ void QDX_ParagraphProcessor::CollectRunItems(IStrand* strand, TextIndex from, Te
   if (end > from) strand->CollectOwnedItems(from, end - from, &m_RunItems.all);
 }
 
-void QDX_ParagraphProcessor::ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items) {
-  items.clear();
+bool QDX_ParagraphProcessor::HasItemAt(IStrand* strand, TextIndex at) {
   // The walk's own insertion before a table (inside a footnote met here)
   // moves what follows it: the rest of the run is collected again.
   if (m_RunItems.edits != m_DocInfo->m_InsertedTexts.size()) CollectRunItems(strand, at, m_RunItems.end);
   const auto& all = m_RunItems.all;
   while (m_RunItems.next < all.size() && all[m_RunItems.next].fAt < at) ++m_RunItems.next;
+  return m_RunItems.next < all.size() && all[m_RunItems.next].fAt == at;
+}
+
+void QDX_ParagraphProcessor::ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items) {
+  items.clear();
+  if (!HasItemAt(strand, at)) return;
+  const auto& all = m_RunItems.all;
   for (std::size_t k = m_RunItems.next; k < all.size() && all[k].fAt == at; ++k) items.push_back(all[k]);
 }
 
@@ -833,6 +846,10 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       CollectRunItems(ownedItems, pos, pos + count);
       for (; i < count; ++i) {
         if (measures) MeasureCharacter(positions, i, pos + i);
+        // Most units are plain text that no step of Classify takes.
+        if (!run.hyperlinkFound && IsPlainUnit(run.text[static_cast<std::size_t>(i)]) &&
+            !HasItemAt(ownedItems, pos + i))
+          continue;
         Classify(folder, run, i, ownedItems);
       }
       const std::int32_t rest = i - run.runStart;

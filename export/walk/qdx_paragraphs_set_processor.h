@@ -154,6 +154,8 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   // and handed out by position.
   void CollectRunItems(IStrand* strand, TextIndex from, TextIndex end);
   void ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items);
+  // Whether an owned item of the run lies at `at` (moving the hand-out on).
+  bool HasItemAt(IStrand* strand, TextIndex at);
   // The host's position utility is queried once per paragraph by the caller,
   // and only for a table cell's paragraph (the others never use the widths).
   void MeasureCharacter(const ICharPositionUtils* positions, std::int32_t i, TextIndex at);
