@@ -1,6 +1,7 @@
 // Objects, interfaces, references and the database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "host/core/class_ids.h"
@@ -11,6 +12,7 @@
 #include "host/document/document.h"
 #include "host/document/document_interfaces.h"
 #include "host/session/session.h"
+#include "host/session/pm_stream.h"
 #include "host/session/session_interfaces.h"
 #include "host/text/style_interfaces.h"
 #include "host/text/text_model.h"
@@ -64,6 +66,38 @@ TEST_F(ObjectModel, InterfacePtrCountsEveryReference) {
               std::vector<std::string>{"class 0x7F000101 UID " + std::to_string(story) + ": 2 references"});
   }
   EXPECT_EQ(session.LiveReferences(), 0);
+}
+
+// The session lists the objects it holds whatever order they are made and go
+// in (the first, the last and one in the middle of those alive), and an object
+// asked for its interfaces again and in another order gives the same views.
+TEST_F(ObjectModel, TheReportNamesTheHoldersWhateverOrderObjectsGoIn) {
+  const std::string streamLine = "class " + FormatHostId(kClass_Stream) + " UID 0: 1 references";
+  const std::string storyLine = "class 0x7F000101 UID " + std::to_string(story) + ": 1 references";
+  std::vector<InterfacePtr<IPMStream>> streams;
+  for (int i = 0; i < 5; ++i) streams.emplace_back(StreamUtil::CreateMemoryStreamRead({1, 2, 3}));
+  InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+  auto expect = [&](std::size_t held) {
+    std::vector<std::string> want(held, streamLine);
+    want.push_back(storyLine);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(session.LiveReferenceReport(), want);
+    EXPECT_EQ(session.LiveReferences(), static_cast<std::int64_t>(held) + 1);
+  };
+  expect(5);
+  for (const std::size_t gone : {0u, 4u, 2u}) {  // the oldest, the newest, a middle one
+    streams[gone].reset();
+    expect(static_cast<std::size_t>(std::count_if(streams.begin(), streams.end(), [](const auto& p) { return p; })));
+  }
+  IPMStream* first = streams[1].get();
+  InterfacePtr<IPMUnknown> unknown(first, kIID_Unknown);
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(InterfacePtr<IPMStream>(unknown, kIID_PMStream).get(), first);
+  EXPECT_EQ(InterfacePtr<IPMUnknown>(first, kIID_Unknown).get(), unknown.get());
+  EXPECT_FALSE(InterfacePtr<IStreamFile>(first, kIID_StreamFile));  // a memory stream has no file
+  unknown.reset();
+  streams.clear();
+  expect(0);
 }
 
 TEST_F(ObjectModel, QueriesForTheWrongTypeReleaseWhatTheyGot) {
