@@ -12,6 +12,7 @@
 #include "host/core/boss.h"
 #include "host/core/class_ids.h"
 #include "host/core/class_registry.h"
+#include "host/core/interface_ptr.h"
 #include "host/core/view_registration.h"
 #include "host/session/session.h"
 
@@ -231,7 +232,7 @@ IPMStream* Hand(StreamBoss* boss) {
     delete boss;
     return nullptr;
   }
-  return dynamic_cast<IPMStream*>(p);
+  return InterfaceCast<IPMStream>(p);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/core/class_ids.h"
 #include "host/core/command.h"
 #include "host/core/interface_ids.h"
+#include "host/core/interface_ptr.h"
 #include "host/document/document.h"
 #include "host/document/document_file.h"
 #include "host/session/session_interfaces.h"
@@ -203,7 +204,7 @@ ISession* Session::SessionInterface() {
   IPMUnknown* p = m_SessionBoss->Query(kIID_Session);
   if (!p) return nullptr;
   p->Release();  // the session object lives as long as the session
-  return dynamic_cast<ISession*>(p);
+  return InterfaceCast<ISession>(p);
 }
 
 IPMUnknown* Session::QueryUtility(PMIID iid) { return m_UtilitiesBoss->Query(iid); }

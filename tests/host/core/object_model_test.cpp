@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 #include "host/core/class_ids.h"
@@ -98,6 +99,49 @@ TEST_F(ObjectModel, TheReportNamesTheHoldersWhateverOrderObjectsGoIn) {
   unknown.reset();
   streams.clear();
   expect(0);
+}
+
+// Interface casts remember the last class per target type; every answer
+// is still dynamic_cast's, whichever classes and which of an object's
+// IPMUnknown parts come one after another.
+struct CastA : IPMUnknown {
+  virtual int A() const { return 1; }
+};
+struct CastB : IPMUnknown {
+  virtual int B() const { return 2; }
+};
+struct CastAB final : CastA, CastB {  // two IPMUnknown parts
+  IPMUnknown* QueryInterface(PMIID) const override { return nullptr; }
+  void AddRef() const override {}
+  void Release() const override {}
+  Boss& GetBoss() const override { std::abort(); }
+  int pad = 0;
+};
+struct CastBOnly final : CastB {
+  IPMUnknown* QueryInterface(PMIID) const override { return nullptr; }
+  void AddRef() const override {}
+  void Release() const override {}
+  Boss& GetBoss() const override { std::abort(); }
+};
+
+TEST(InterfaceCasts, GiveWhatDynamicCastGivesWhateverCameBefore) {
+  CastAB ab;
+  CastBOnly b;
+  IPMUnknown* abAsA = static_cast<CastA*>(&ab);
+  IPMUnknown* abAsB = static_cast<CastB*>(&ab);
+  IPMUnknown* bOnly = &b;
+  const std::vector<IPMUnknown*> order = {abAsA, abAsA, abAsB, abAsA, bOnly, abAsB, bOnly, bOnly, abAsA, nullptr, abAsB};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
+    IPMUnknown* p = order[i];
+    EXPECT_EQ(InterfaceCast<CastA>(p), dynamic_cast<CastA*>(p));
+    EXPECT_EQ(InterfaceCast<CastB>(p), dynamic_cast<CastB*>(p));
+    EXPECT_EQ(InterfaceCast<const CastB>(p), dynamic_cast<const CastB*>(p));
+    EXPECT_EQ(InterfaceCast<IPMUnknown>(p), p);
+  }
+  EXPECT_EQ(InterfaceCast<CastA>(abAsB)->A(), 1);
+  EXPECT_EQ(InterfaceCast<CastB>(abAsA)->B(), 2);
+  EXPECT_EQ(InterfaceCast<CastA>(bOnly), nullptr);
 }
 
 TEST_F(ObjectModel, QueriesForTheWrongTypeReleaseWhatTheyGot) {
