@@ -83,16 +83,17 @@ const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner k
   const ListKey key{owner, kind, runIndex};
   if (const auto it = m_Lists.find(key); it != m_Lists.end()) return it->second.get();
 
-  const OptionalAttributeList* source = nullptr;
+  const host::AttributeList* source = nullptr;
   if (kind == AttributeListOwner::kStyle) {
-    if (const auto* p = m_Data.Get<ParagraphStyleRecord>(owner)) source = &p->attributes;
-    if (const auto* c = m_Data.Get<CharacterStyleRecord>(owner)) source = &c->attributes;
+    const StyleRecord* style = m_Data.Get<ParagraphStyleRecord>(owner);
+    if (const auto* c = m_Data.Get<CharacterStyleRecord>(owner)) style = c;
+    if (style && style->attributes) source = &*style->attributes;
   } else if (const auto* story = m_Data.Get<StoryRecord>(owner)) {
     const auto& runs = kind == AttributeListOwner::kParagraphRun ? story->paragraph_runs : story->character_runs;
-    if (runIndex < runs.size()) source = &runs[runIndex].overrides;
+    if (runIndex < runs.size() && runs[runIndex].overrides) source = &*runs[runIndex].overrides;
   }
-  if (!source || !source->has_value()) return nullptr;
-  auto list = std::make_unique<AttributeBossList>(m_Session, this, **source);
+  if (!source) return nullptr;
+  auto list = std::make_unique<AttributeBossList>(m_Session, this, *source);
   const AttributeBossList* result = list.get();
   m_Lists.emplace(key, std::move(list));
   return result;

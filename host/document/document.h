@@ -11,6 +11,7 @@
 #include <tuple>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,19 +123,41 @@ class Document {
   ObjectTable<std::unique_ptr<ObjectBoss>> m_Bosses;  // made on first use, by UID
   std::map<std::pair<UID, ClassID>, std::unique_ptr<StrandBoss>> m_Strands;
   using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
+  struct ListKeyHash {
+    std::size_t operator()(const ListKey& k) const {
+      const auto [uid, kind, run] = k;
+      constexpr std::size_t kMix = 0x9E3779B97F4A7C15u;
+      return (run * kMix) ^ (static_cast<std::size_t>(uid) << 2u) ^ static_cast<std::size_t>(kind);
+    }
+  };
   std::uint64_t m_ListGeneration = 0;
-  std::map<ListKey, std::unique_ptr<AttributeBossList>> m_Lists;
+  // Asked for once per run by a walk: hashed, not ordered.
+  std::unordered_map<ListKey, std::unique_ptr<AttributeBossList>, ListKeyHash> m_Lists;
   std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
-  std::map<std::pair<UID, std::type_index>, std::shared_ptr<const void>> m_Derived;
+  // Derived data by type (a few types; type_index equality is a pointer
+  // compare when both sides share the type's name, an ordering is a strcmp),
+  // then by UID.
+  struct DerivedOfType {
+    std::type_index type;
+    std::unordered_map<UID, std::shared_ptr<const void>> byUid;
+  };
+  std::vector<DerivedOfType> m_Derived;
   mutable std::deque<std::shared_ptr<const void>> m_Recent;
 };
 
 template <class T, class Make>
 std::shared_ptr<const T> Document::Derived(UID uid, Make&& make) {
-  const std::pair<UID, std::type_index> key{uid, std::type_index(typeid(T))};
-  auto it = m_Derived.find(key);
-  if (it == m_Derived.end()) it = m_Derived.emplace(key, std::make_shared<const T>(make())).first;
-  return std::static_pointer_cast<const T>(it->second);
+  const std::type_index type(typeid(T));
+  auto kind = m_Derived.begin();
+  while (kind != m_Derived.end() && kind->type != type) ++kind;
+  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}});
+  if (const auto it = kind->byUid.find(uid); it != kind->byUid.end()) return std::static_pointer_cast<const T>(it->second);
+  // make() may ask for other derived data, which may move m_Derived's entries: found again after it.
+  std::shared_ptr<const void> made = std::make_shared<const T>(make());
+  kind = m_Derived.begin();
+  while (kind != m_Derived.end() && kind->type != type) ++kind;
+  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}});
+  return std::static_pointer_cast<const T>(kind->byUid.emplace(uid, std::move(made)).first->second);
 }
 
 template <class R>

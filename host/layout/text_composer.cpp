@@ -31,7 +31,8 @@ struct Metrics {
   double leading = kDefaultPointSize * kAutoLeadingFactor;
 };
 
-std::optional<double> RealIn(const OptionalAttributeList& list, ClassID cls) {
+template <class List>  // an OptionalAttributeList or a run's AttributeListBox
+std::optional<double> RealIn(const List& list, ClassID cls) {
   if (!list) return std::nullopt;
   for (const AttributeData& a : *list) {
     if (a.class_id == cls && a.real && std::isfinite(*a.real)) return a.real;
