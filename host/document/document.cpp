@@ -74,14 +74,9 @@ StrandBoss* Document::Strand(UID story, ClassID strandClass) {
 }
 
 const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner kind, std::size_t runIndex) {
-  if (m_ListGeneration != m_Generation) {
-    // Lists handed out before an edit stay valid until the document closes.
-    for (auto& [key, list] : m_Lists) m_RetiredLists.push_back(std::move(list));
-    m_Lists.clear();
-    m_ListGeneration = m_Generation;
-  }
   const ListKey key{owner, kind, runIndex};
-  if (const auto it = m_Lists.find(key); it != m_Lists.end()) return it->second.get();
+  const auto it = m_Lists.find(key);
+  if (it != m_Lists.end() && it->second.generation == m_Generation) return it->second.list.get();
 
   const host::AttributeList* source = nullptr;
   if (kind == AttributeListOwner::kStyle) {
@@ -92,10 +87,19 @@ const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner k
     const auto& runs = kind == AttributeListOwner::kParagraphRun ? story->paragraph_runs : story->character_runs;
     if (runIndex < runs.size() && runs[runIndex].overrides) source = &*runs[runIndex].overrides;
   }
+  if (it != m_Lists.end()) {
+    // Made before an edit: still valid for whoever holds it.
+    if (source && it->second.list->Holds(*source)) {
+      it->second.generation = m_Generation;
+      return it->second.list.get();
+    }
+    m_RetiredLists.push_back(std::move(it->second.list));
+    m_Lists.erase(it);
+  }
   if (!source) return nullptr;
   auto list = std::make_unique<AttributeBossList>(m_Session, this, *source);
   const AttributeBossList* result = list.get();
-  m_Lists.emplace(key, std::move(list));
+  m_Lists.emplace(key, KeptList{std::move(list), m_Generation});
   return result;
 }
 
@@ -103,7 +107,7 @@ std::int64_t Document::LiveReferences() const {
   std::int64_t n = 0;
   for (const auto& [uid, boss] : m_Bosses) n += boss->RefCount();
   for (const auto& [key, boss] : m_Strands) n += boss->RefCount();
-  for (const auto& [key, list] : m_Lists) n += list->LiveReferences();
+  for (const auto& [key, kept] : m_Lists) n += kept.list->LiveReferences();
   for (const auto& list : m_RetiredLists) n += list->LiveReferences();
   return n;
 }

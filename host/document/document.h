@@ -130,9 +130,14 @@ class Document {
       return (run * kMix) ^ (static_cast<std::size_t>(uid) << 2u) ^ static_cast<std::size_t>(kind);
     }
   };
-  std::uint64_t m_ListGeneration = 0;
-  // Asked for once per run by a walk: hashed, not ordered.
-  std::unordered_map<ListKey, std::unique_ptr<AttributeBossList>, ListKeyHash> m_Lists;
+  // Asked for once per run by a walk: hashed, not ordered. A list made
+  // before the last edit is given again when it still holds what the data
+  // holds, else it is retired and a new one made.
+  struct KeptList {
+    std::unique_ptr<AttributeBossList> list;
+    std::uint64_t generation = 0;
+  };
+  std::unordered_map<ListKey, KeptList, ListKeyHash> m_Lists;
   std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
   // Derived data by type (a few types; type_index equality is a pointer
   // compare when both sides share the type's name, an ordering is a strcmp),
