@@ -2,6 +2,7 @@
 // An open document: its data, its database, its name and file, and the
 // objects the views are built on. Every change of the data goes through
 // Edit(), which marks the document modified.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -122,22 +123,30 @@ class Document {
   std::uint64_t m_Generation = 0;
   ObjectTable<std::unique_ptr<ObjectBoss>> m_Bosses;  // made on first use, by UID
   std::map<std::pair<UID, ClassID>, std::unique_ptr<StrandBoss>> m_Strands;
-  using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
-  struct ListKeyHash {
-    std::size_t operator()(const ListKey& k) const {
-      const auto [uid, kind, run] = k;
-      constexpr std::size_t kMix = 0x9E3779B97F4A7C15u;
-      return (run * kMix) ^ (static_cast<std::size_t>(uid) << 2u) ^ static_cast<std::size_t>(kind);
-    }
+  // The strands asked for last: a walk asks for a few strands of one story in turn.
+  struct RecentStrand {
+    UID story = kInvalidUID;
+    ClassID strandClass;
+    StrandBoss* boss = nullptr;
   };
-  // Asked for once per run by a walk: hashed, not ordered. A list made
-  // before the last edit is given again when it still holds what the data
-  // holds, else it is retired and a new one made.
+  std::array<RecentStrand, 4> m_RecentStrands{};
+  std::size_t m_NextRecentStrand = 0;
+  using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
+  // A list made before the last edit is given again when it still holds
+  // what the data holds, else it is retired and a new one made. Ordered: a
+  // walk asks for a story's runs in order, so neighbouring look-ups share
+  // their path through the tree.
   struct KeptList {
-    std::unique_ptr<AttributeBossList> list;
+    std::unique_ptr<AttributeBossList> list;  // null: none made
     std::uint64_t generation = 0;
   };
-  std::unordered_map<ListKey, KeptList, ListKeyHash> m_Lists;
+  std::map<ListKey, KeptList> m_Lists;  // styles' lists
+  // Runs' lists by owner and strand, then by run index (below the run count
+  // when made): a walk asks for one story's runs in a row, so the last
+  // owner's lists are kept at hand.
+  std::map<std::pair<UID, AttributeListOwner>, std::vector<KeptList>> m_RunLists;
+  std::pair<UID, AttributeListOwner> m_LastRunOwner{kInvalidUID, AttributeListOwner::kStyle};
+  std::vector<KeptList>* m_LastRunLists = nullptr;
   std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
   // Derived data by type (a few types; type_index equality is a pointer
   // compare when both sides share the type's name, an ordering is a strcmp),

@@ -124,7 +124,8 @@ void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::v
     double height = 0;
     for (TextIndex k = j; k < runEnd; ++k) {
       advance += metrics[Index(k)].size / 2;
-      height = std::max(height, metrics[Index(k)].leading);
+      const double leading = metrics[Index(k)].leading;
+      height = height < leading ? leading : height;  // std::max by value: kept in a register
     }
     run.height = height;
     run.object_value = object ? 0 : advance;
@@ -309,7 +310,7 @@ class Composer {
     double width = 0;
     for (TextIndex j = broken.start; j < broken.end; ++j) {
       const Metrics& m = m_Metrics[Index(j)];
-      textHeight = std::max(textHeight, m.size);
+      textHeight = textHeight < m.size ? m.size : textHeight;
       const double px = left + broken.indent + x;
       m_Out.units[Index(j)] = {PMPoint(a * px + c * baseline + tx, b * px + d * baseline + ty), frame};
       x += m.size / 2;
