@@ -169,7 +169,7 @@ class AttributeListBox {
     Free();
     m_List = nullptr;
   }
-  const AttributeList& operator*() const { return m_List ? *m_List : *Empty(); }
+  const AttributeList& operator*() const { return Owned() ? *m_List : None(); }
   const AttributeList* operator->() const { return &**this; }
   AttributeList& operator*() { return Edit(); }
   AttributeList* operator->() { return &Edit(); }
@@ -184,10 +184,13 @@ class AttributeListBox {
   }
 
  private:
-  // The one empty list every box without a list of its own points to; never changed.
-  static AttributeList* Empty() {
-    static AttributeList kEmpty;
-    return &kEmpty;
+  // The mark of the empty list: a value no list has, never read through, so
+  // that a box made in one module and ended in another agrees on it.
+  static AttributeList* Empty() { return reinterpret_cast<AttributeList*>(alignof(AttributeList)); }
+  // What the empty list reads as.
+  static const AttributeList& None() {
+    static const AttributeList kNone;
+    return kNone;
   }
   bool Owned() const { return m_List != nullptr && m_List != Empty(); }
   void Free() {
