@@ -64,6 +64,9 @@ class WriteBehind {
   static constexpr std::size_t kWords = kPiece / 512 / 64;  // valid bits of the smallest unit
   // The promise asked for ahead of the pieces.
   static constexpr std::uint64_t kReserveAhead = 8 * kPiece;
+  // The buffer's memory is made a part at a time as it is first used.
+  static constexpr std::size_t kPopulate = 256 * 1024;
+  static_assert(kMaxPieces * kPiece / kPopulate <= 32);
 
   struct Piece {
     std::uint64_t base = 0;
@@ -77,6 +80,8 @@ class WriteBehind {
   // The file's promise of the piece at `base`; false once there is none.
   bool Promised(std::uint64_t base);
   HRESULT NewPiece(std::uint64_t base, Piece** out);
+  // Makes the buffer's pages under [at, at + len) at once, where not yet made.
+  void Populate(const std::uint8_t* at, std::size_t len);
   // Marks units [from, to) valid.
   static void Mark(Piece& p, std::size_t from, std::size_t to);
   // Writes the piece at `index` and lets it go.
@@ -91,6 +96,7 @@ class WriteBehind {
   std::unique_ptr<std::uint8_t, FreeBuffer> buffer_;  // kMaxPieces pieces
   std::array<Piece, kMaxPieces> pieces_;  // the first `count_` in use, by base
   std::size_t count_ = 0;
+  std::uint32_t populated_ = 0;  // a bit for each kPopulate bytes of the buffer
   std::uint64_t promised_from_ = 0;  // the last promise: [from, to)
   std::uint64_t promised_to_ = 0;
   std::uint64_t least_end_ = 0;
