@@ -1,6 +1,7 @@
 #include "platform/cfb/file_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -206,7 +207,8 @@ HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
 
 HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::uint8_t* data, std::size_t count) {
   const std::uint64_t ss = sector_size_;
-  const std::uint64_t needed = (pos + count + ss - 1) / ss;
+  const int shift = std::countr_zero(sector_size_);
+  const std::uint64_t needed = (pos + count + ss - 1) >> shift;
   if (c.sectors.size() < needed) {
     // The new sectors follow the last one handed out; room is left below
     // 2 GiB for at least the header.
@@ -215,17 +217,21 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
     if (c.sectors.capacity() < needed) {
       c.sectors.reserve(static_cast<std::size_t>(std::max<std::uint64_t>({needed, 2 * c.sectors.capacity(), 16})));
     }
-    for (std::uint64_t k = 0; k < more; ++k) c.sectors.push_back(next_sector_++);
+    const std::size_t have = c.sectors.size();
+    c.sectors.resize(static_cast<std::size_t>(needed));
+    std::uint32_t* const fresh = c.sectors.data() + have;
+    for (std::uint64_t k = 0; k < more; ++k) fresh[k] = static_cast<std::uint32_t>(next_sector_ + k);
+    next_sector_ += static_cast<std::uint32_t>(more);
   }
   while (count > 0) {
-    const std::uint64_t index = pos / ss;
-    const std::size_t offset = static_cast<std::size_t>(pos % ss);
+    const std::uint64_t index = pos >> shift;
+    const std::size_t offset = static_cast<std::size_t>(pos & (ss - 1));
     const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(ss - offset, count));
     if (offset == 0 && len == ss && index != c.cache_index) {
       // Whole sectors go straight to the file, contiguous ones in one write
       // (up to the cached sector). A stream's sectors only grow, so a run
       // whose ends are as far apart as its length is contiguous.
-      std::uint64_t run = count / ss;
+      std::uint64_t run = count >> shift;
       if (c.cache_index > index && c.cache_index - index < run) run = c.cache_index - index;
       if (c.sectors[index + run - 1] - c.sectors[index] != run - 1) {
         std::uint64_t k = 1;

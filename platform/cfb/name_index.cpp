@@ -77,7 +77,7 @@ void NameIndex::Add(std::uint32_t hash, std::uint32_t id) {
   Table& t = *t_;
   if (t.waiting == kPending) Settle(t);
   t.pending[t.waiting++] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
-  // At least eight bits a name: about one false hit in twenty.
+  // Eight bits a name at least: about one false hit in twenty at worst.
   const std::size_t names = t.used + t.waiting;
   if (8 * names > t.filter.size() * 64) {
     Refilter(t, names);

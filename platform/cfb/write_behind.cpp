@@ -127,7 +127,7 @@ HRESULT WriteBehind::NewPiece(std::uint64_t base, Piece** out) {
 
 HRESULT WriteBehind::Write(std::uint64_t offset, const void* data, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(data);
-  if (offset % unit_ != 0 || count % unit_ != 0) {
+  if (((offset | count) & (unit_ - 1)) != 0) {
     // Not whole sectors (the header): nothing held may cover what it writes.
     if (HRESULT hr = Flush(); Failed(hr)) return hr;
     return io_.WriteAt(offset, in, count);
@@ -155,7 +155,7 @@ HRESULT WriteBehind::Write(std::uint64_t offset, const void* data, std::size_t c
         const std::size_t within = static_cast<std::size_t>(offset - base);
         Populate(p->bytes + within, len);
         std::memcpy(p->bytes + within, in, len);
-        Mark(*p, within / unit_, (within + len) / unit_);
+        Mark(*p, within >> shift_, (within + len) >> shift_);
         if (p->held == units_) {
           if (HRESULT hr = Retire(static_cast<std::size_t>(p - pieces_.data())); Failed(hr)) return hr;
         }

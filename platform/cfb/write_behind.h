@@ -17,6 +17,7 @@
 // reported by the write that meets it. A failed write of a held piece is
 // returned by the call that caused it; the caller stops the whole file then.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,8 @@ class WriteBehind {
 
   // `unit`: the sector size (512 or 4096); writes of whole units at unit
   // offsets are held.
-  WriteBehind(FileIo& io, std::uint32_t unit) : io_(io), unit_(unit), units_(kPiece / unit) {}
+  WriteBehind(FileIo& io, std::uint32_t unit)
+      : io_(io), unit_(unit), shift_(std::countr_zero(unit)), units_(kPiece / unit) {}
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
@@ -89,6 +91,7 @@ class WriteBehind {
 
   FileIo& io_;
   const std::uint32_t unit_;
+  const int shift_;  // of the unit (a power of two)
   const std::size_t units_;
   struct FreeBuffer {
     void operator()(std::uint8_t* p) const;
