@@ -60,9 +60,9 @@ void NameIndex::Settle(Table& t) {
 }
 
 void NameIndex::Refilter(Table& t, std::size_t names) {
-  const std::size_t bits = std::bit_ceil(std::max<std::size_t>(512, 16 * names));
-  t.filter.assign(bits / 64, 0);
-  t.filter_shift = 64u - static_cast<unsigned>(std::countr_zero(bits));
+  const std::size_t words = std::bit_ceil(std::max<std::size_t>(8, 16 * names / 64));
+  t.filter.assign(words, 0);
+  t.filter_shift = 64u - static_cast<unsigned>(std::countr_zero(words));
   for (std::uint64_t slot : t.slots) {
     if (slot != 0) t.Mark(static_cast<std::uint32_t>(slot >> 32));
   }

@@ -98,21 +98,22 @@ class NameIndex {
     std::size_t used = 0;              // in `slots`
     std::array<std::uint64_t, kPending> pending{};  // added, not yet in `slots`
     std::size_t waiting = 0;
-    std::vector<std::uint64_t> filter;  // two bits a name
-    unsigned filter_shift = 0;          // 64 - log2(filter bits)
+    // Two bits a name, both in one word: a look-up reads one word.
+    std::vector<std::uint64_t> filter;
+    unsigned filter_shift = 0;  // 64 - log2(filter words)
 
     bool MayHold(std::uint32_t hash) const {
-      const auto [a, b] = Bits(hash);
-      return ((filter[a / 64] >> (a % 64)) & (filter[b / 64] >> (b % 64)) & 1u) != 0;
+      const auto [word, bits] = Bits(hash);
+      return (filter[word] & bits) == bits;
     }
-    std::pair<std::uint64_t, std::uint64_t> Bits(std::uint32_t hash) const {
-      const std::uint64_t h = hash;
-      return {(h * 0x9E3779B97F4A7C15ull) >> filter_shift, (h * 0xC2B2AE3D27D4EB4Full) >> filter_shift};
+    std::pair<std::size_t, std::uint64_t> Bits(std::uint32_t hash) const {
+      const std::uint64_t h = std::uint64_t{hash} * 0x9E3779B97F4A7C15ull;
+      return {static_cast<std::size_t>(h >> filter_shift),
+              (std::uint64_t{1} << (h & 63)) | (std::uint64_t{1} << ((h >> 6) & 63))};
     }
     void Mark(std::uint32_t hash) {
-      const auto [a, b] = Bits(hash);
-      filter[a / 64] |= std::uint64_t{1} << (a % 64);
-      filter[b / 64] |= std::uint64_t{1} << (b % 64);
+      const auto [word, bits] = Bits(hash);
+      filter[word] |= bits;
     }
   };
   // Moves the waiting pairs into the table.
