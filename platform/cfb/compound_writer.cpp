@@ -122,6 +122,14 @@ class Layout {
       const Entry& e = f_.entries_[id];
       if (e.type != kTypeStream || e.content.place != Placement::kSectors) continue;
       const std::vector<std::uint32_t>& s = e.content.sectors;
+      if (s.empty()) continue;
+      if (s.back() - s.front() == s.size() - 1) {
+        // One run (a stream's sectors only grow): each links to the next.
+        std::uint32_t* const chain = fat_.data() + s.front();
+        for (std::uint32_t i = 0; i + 1 < s.size(); ++i) chain[i] = s.front() + i + 1;
+        chain[s.size() - 1] = kEndOfChain;
+        continue;
+      }
       for (std::size_t i = 0; i < s.size(); ++i) fat_[s[i]] = i + 1 < s.size() ? s[i + 1] : kEndOfChain;
     }
     Link(mini_first_, mini_count_);
@@ -203,9 +211,10 @@ class Layout {
       for (std::size_t k = 0; k < bytes / kDirEntrySize; ++k) {
         const std::size_t id = first + k;
         DirectoryEntry d;
+        std::u16string_view name;
         if (id < n && f_.entries_[id].type != kTypeUnused) {
           const Entry& e = f_.entries_[id];
-          d.name = e.name;
+          name = e.name;
           d.type = e.type;
           d.colour = links[id].colour;
           d.left = links[id].left;
@@ -229,7 +238,7 @@ class Layout {
             }
           }
         }
-        SerializeDirectoryEntry(d, out + k * kDirEntrySize);
+        SerializeDirectoryEntry(d, name, out + k * kDirEntrySize);
       }
     });
   }

@@ -28,7 +28,9 @@ HRESULT ParseDirectoryEntry(const std::uint8_t* b, std::uint16_t major_version, 
   return S_OK;
 }
 
-void SerializeDirectoryEntry(const DirectoryEntry& e, std::uint8_t* b) {
+void SerializeDirectoryEntry(const DirectoryEntry& e, std::uint8_t* b) { SerializeDirectoryEntry(e, e.name, b); }
+
+void SerializeDirectoryEntry(const DirectoryEntry& e, std::u16string_view name, std::uint8_t* b) {
   std::memset(b, 0, kDirEntrySize);
   if (e.type == kTypeUnused) {
     StoreU32(b + 68, kNoStream);
@@ -36,8 +38,8 @@ void SerializeDirectoryEntry(const DirectoryEntry& e, std::uint8_t* b) {
     StoreU32(b + 76, kNoStream);
     return;
   }
-  const std::size_t units = e.name.size() < 31 ? e.name.size() : 31;
-  for (std::size_t i = 0; i < units; ++i) StoreU16(b + 2 * i, e.name[i]);
+  const std::size_t units = name.size() < 31 ? name.size() : 31;
+  for (std::size_t i = 0; i < units; ++i) StoreU16(b + 2 * i, name[i]);
   StoreU16(b + 64, static_cast<std::uint16_t>((units + 1) * 2));
   b[66] = e.type;
   b[67] = e.colour;

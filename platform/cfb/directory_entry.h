@@ -2,6 +2,7 @@
 // One 128-byte directory entry.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cfb/compound_format.h"
 #include "platform/cfb/guid.h"
@@ -30,5 +31,8 @@ HRESULT ParseDirectoryEntry(const std::uint8_t* bytes, std::uint16_t major_versi
 // Writes an entry with zero timestamps. An unused entry is all zeros except
 // its three links, which are NOSTREAM.
 void SerializeDirectoryEntry(const DirectoryEntry& entry, std::uint8_t* bytes);
+// The same with the name given apart (`entry.name` unused): the writer's
+// entries keep their own names.
+void SerializeDirectoryEntry(const DirectoryEntry& entry, std::u16string_view name, std::uint8_t* bytes);
 
 }  // namespace cfb

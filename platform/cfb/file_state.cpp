@@ -1,6 +1,7 @@
 #include "platform/cfb/file_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -62,30 +63,39 @@ std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) cons
   // The reader keeps the file's own tree order.
   const std::vector<std::uint32_t>& children = entries_[storage].children;
   if (!writable_) return children;
-  // Sorted by small keys: the size and the first seven folded units in two
-  // words, which order names of up to seven units exactly; the whole
-  // folded names, side by side, only break ties.
+  // Sorted by the two words each child got when it was made, which order
+  // names of up to seven units exactly; only children whose words agree
+  // (longer names alike in their first seven units) are folded again and
+  // sorted among themselves by the whole names.
   struct Key {
-    std::uint64_t hi, lo;
-    std::uint32_t at;  // in `folded` and `children`
+    std::uint64_t high, low;
+    std::uint32_t id;
   };
-  std::vector<FoldedName> folded(children.size());
-  std::vector<Key> keys(children.size());
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    FoldedName& f = folded[i];
-    Fold(entries_[children[i]].name, &f);
-    const auto u = [&f](std::size_t k) { return std::uint64_t{f.units[k]}; };
-    keys[i] = {(std::uint64_t{f.size} << 48) | (u(0) << 32) | (u(1) << 16) | u(2),
-               (u(3) << 48) | (u(4) << 32) | (u(5) << 16) | u(6), static_cast<std::uint32_t>(i)};
-  }
-  std::sort(keys.begin(), keys.end(), [&folded](const Key& a, const Key& b) {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
-    return folded[a.at] < folded[b.at];
+  std::vector<Key> keys;
+  keys.reserve(children.size());
+  for (const std::uint32_t id : children) keys.push_back({entries_[id].key_high, entries_[id].key_low, id});
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.id < b.id;
   });
-  std::vector<std::uint32_t> ids;
-  ids.reserve(keys.size());
-  for (const Key& k : keys) ids.push_back(children[k.at]);
+  std::vector<std::uint32_t> ids(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = keys[i].id;
+  std::vector<std::pair<FoldedName, std::uint32_t>> tied;
+  for (std::size_t i = 0; i < keys.size();) {
+    std::size_t end = i + 1;
+    while (end < keys.size() && keys[end].high == keys[i].high && keys[end].low == keys[i].low) ++end;
+    if (end - i > 1) {
+      tied.resize(end - i);
+      for (std::size_t k = i; k < end; ++k) {
+        tied[k - i].second = keys[k].id;
+        Fold(entries_[keys[k].id].name, &tied[k - i].first);
+      }
+      std::sort(tied.begin(), tied.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t k = i; k < end; ++k) ids[k] = tied[k - i].second;
+    }
+    i = end;
+  }
   return ids;
 }
 
@@ -135,6 +145,8 @@ HRESULT FileState::CreateChild(std::uint32_t storage, std::u16string_view name, 
   e.type = type;
   e.name.assign(name);
   e.hash = hash;
+  e.key_high = folded.KeyHigh();
+  e.key_low = folded.KeyLow();
   e.parent = storage;
   e.depth = depth;
   if (existing != kNoEntry) {
@@ -195,7 +207,8 @@ HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
 
 HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::uint8_t* data, std::size_t count) {
   const std::uint64_t ss = sector_size_;
-  const std::uint64_t needed = (pos + count + ss - 1) / ss;
+  const int shift = std::countr_zero(sector_size_);
+  const std::uint64_t needed = (pos + count + ss - 1) >> shift;
   if (c.sectors.size() < needed) {
     // The new sectors follow the last one handed out; room is left below
     // 2 GiB for at least the header.
@@ -204,18 +217,26 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
     if (c.sectors.capacity() < needed) {
       c.sectors.reserve(static_cast<std::size_t>(std::max<std::uint64_t>({needed, 2 * c.sectors.capacity(), 16})));
     }
-    for (std::uint64_t k = 0; k < more; ++k) c.sectors.push_back(next_sector_++);
+    const std::size_t have = c.sectors.size();
+    c.sectors.resize(static_cast<std::size_t>(needed));
+    std::uint32_t* const fresh = c.sectors.data() + have;
+    for (std::uint64_t k = 0; k < more; ++k) fresh[k] = static_cast<std::uint32_t>(next_sector_ + k);
+    next_sector_ += static_cast<std::uint32_t>(more);
   }
   while (count > 0) {
-    const std::uint64_t index = pos / ss;
-    const std::size_t offset = static_cast<std::size_t>(pos % ss);
+    const std::uint64_t index = pos >> shift;
+    const std::size_t offset = static_cast<std::size_t>(pos & (ss - 1));
     const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(ss - offset, count));
     if (offset == 0 && len == ss && index != c.cache_index) {
-      // Whole sectors go straight to the file, contiguous ones in one write.
-      std::size_t run = 1;
-      while (count >= (run + 1) * ss && index + run != c.cache_index &&
-             c.sectors[index + run] == c.sectors[index] + run) {
-        ++run;
+      // Whole sectors go straight to the file, contiguous ones in one write
+      // (up to the cached sector). A stream's sectors only grow, so a run
+      // whose ends are as far apart as its length is contiguous.
+      std::uint64_t run = count >> shift;
+      if (c.cache_index > index && c.cache_index - index < run) run = c.cache_index - index;
+      if (c.sectors[index + run - 1] - c.sectors[index] != run - 1) {
+        std::uint64_t k = 1;
+        while (k < run && c.sectors[index + k] == c.sectors[index] + k) ++k;
+        run = k;
       }
       if (HRESULT hr = WriteAt(SectorOffset(c.sectors[index]), data, run * ss); Failed(hr)) return hr;
       pos += run * ss;
@@ -225,6 +246,8 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
     }
     if (HRESULT hr = LoadCache(c, index); Failed(hr)) return hr;
     std::memcpy(c.cache.data() + offset, data, len);
+    if (!c.cache_listed) dirty_caches_.push_back(&c);
+    c.cache_listed = true;
     c.cache_dirty = true;
     pos += len;
     data += len;
@@ -340,11 +363,13 @@ HRESULT FileState::Flush() {
 }
 
 HRESULT FileState::FlushCaches() {
-  for (std::size_t id = 0; id < entries_.size(); ++id) {
-    Entry& e = entries_[id];
-    if (e.type == kTypeStream && e.content.place == Placement::kSectors) {
-      if (HRESULT hr = FlushCache(e.content); Failed(hr)) return hr;
-    }
+  // Only streams whose sector was written since its last flush; an entry
+  // dropped meanwhile has no dirty sector.
+  while (!dirty_caches_.empty()) {
+    StreamContent& c = *dirty_caches_.back();
+    if (HRESULT hr = FlushCache(c); Failed(hr)) return hr;
+    c.cache_listed = false;
+    dirty_caches_.pop_back();
   }
   return S_OK;
 }
@@ -358,6 +383,11 @@ void FileState::StreamReleased(std::uint32_t id) {
   } catch (const std::bad_alloc&) {
     Fail(STG_E_INSUFFICIENTMEMORY);
     return;
+  }
+  // Streams written one after another leave the list as they go.
+  if (c.cache_listed && !dirty_caches_.empty() && dirty_caches_.back() == &c) {
+    dirty_caches_.pop_back();
+    c.cache_listed = false;
   }
   c.cache_index = kNoCache;
   if (spare_cache_.empty()) spare_cache_ = std::move(c.cache);

@@ -40,12 +40,16 @@ struct StreamContent {
   std::uint64_t cache_index = kNoCache;
   std::vector<std::uint8_t> cache;
   bool cache_dirty = false;
+  bool cache_listed = false;  // in FileState's list of written sectors
 };
 
 struct Entry {
   std::uint8_t type = kTypeUnused;
   std::u16string name;
   std::uint32_t hash = 0;  // of the folded name
+  // Writer: the folded name's sort words (FoldedName::KeyHigh, KeyLow).
+  std::uint64_t key_high = 0;
+  std::uint64_t key_low = 0;
   Guid clsid;
   std::uint32_t state_bits = 0;
   std::uint32_t parent = kNoEntry;
@@ -169,6 +173,10 @@ class FileState {
   std::uint64_t written_end_ = 0;
   // A released stream's sector buffer, for the next stream to use.
   std::vector<std::uint8_t> spare_cache_;
+  // Writer: streams whose sector in memory was written since the last
+  // flush of them all (some have gone out since), each once; entries
+  // never move.
+  std::vector<StreamContent*> dirty_caches_;
   std::unique_ptr<WriteBehind> behind_;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/cfb/name_index.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace cfb::detail {
 
 std::uint32_t FoldedName::Hash() const {
@@ -25,32 +28,62 @@ bool Fold(std::u16string_view name, FoldedName* out) {
   return true;
 }
 
-void NameIndex::Grow(std::size_t capacity) {
-  std::vector<std::uint64_t> old = std::move(slots_);
-  slots_.assign(capacity, 0);
-  const std::size_t mask = capacity - 1;
-  for (std::uint64_t slot : old) {
-    if (slot == 0) continue;
-    std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
+NameIndex::NameIndex() = default;
+NameIndex::~NameIndex() = default;
+NameIndex::NameIndex(NameIndex&&) noexcept = default;
+NameIndex& NameIndex::operator=(NameIndex&&) noexcept = default;
+
+void NameIndex::Settle(Table& t) {
+  // At most half full, so probes stay short.
+  const std::size_t need = t.used + t.waiting;
+  if (2 * need > t.slots.size()) {
+    std::size_t capacity = t.slots.empty() ? 16 : t.slots.size();
+    while (2 * need > capacity) capacity *= 2;
+    std::vector<std::uint64_t> old = std::move(t.slots);
+    t.slots.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+      while (t.slots[i] != 0) i = (i + 1) & mask;
+      t.slots[i] = slot;
+    }
   }
+  const std::size_t mask = t.slots.size() - 1;
+  for (std::size_t k = 0; k < t.waiting; ++k) {
+    std::size_t i = static_cast<std::uint32_t>(t.pending[k] >> 32) & mask;
+    while (t.slots[i] != 0) i = (i + 1) & mask;
+    t.slots[i] = t.pending[k];
+  }
+  t.used += t.waiting;
+  t.waiting = 0;
 }
 
-void NameIndex::Reserve(std::size_t names) {
-  std::size_t capacity = slots_.empty() ? 8 : slots_.size();
-  while (capacity < 2 * names) capacity *= 2;
-  if (capacity != slots_.size()) Grow(capacity);
+void NameIndex::Refilter(Table& t, std::size_t names) {
+  const std::size_t words = std::bit_ceil(std::max<std::size_t>(8, 16 * names / 64));
+  t.filter.assign(words, 0);
+  t.filter_shift = 64u - static_cast<unsigned>(std::countr_zero(words));
+  for (std::uint64_t slot : t.slots) {
+    if (slot != 0) t.Mark(static_cast<std::uint32_t>(slot >> 32));
+  }
+  for (std::size_t k = 0; k < t.waiting; ++k) t.Mark(static_cast<std::uint32_t>(t.pending[k] >> 32));
 }
 
 void NameIndex::Add(std::uint32_t hash, std::uint32_t id) {
-  // At most half full, so probes stay short.
-  if (2 * (used_ + 1) > slots_.size()) Grow(slots_.empty() ? 8 : 2 * slots_.size());
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
-  ++used_;
+  if (!t_) {
+    t_ = std::make_unique<Table>();
+    Refilter(*t_, 0);
+  }
+  Table& t = *t_;
+  if (t.waiting == kPending) Settle(t);
+  t.pending[t.waiting++] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
+  // Eight bits a name at least: about one false hit in twenty at worst.
+  const std::size_t names = t.used + t.waiting;
+  if (8 * names > t.filter.size() * 64) {
+    Refilter(t, names);
+  } else {
+    t.Mark(hash);
+  }
 }
 
 }  // namespace cfb::detail

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -73,7 +74,7 @@ class PosixFileIo final : public FileIo {
     if (offset > limit || count > limit - offset) return STG_E_MEDIUMFULL;
     for (;;) {
       if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count)) == 0) {
-        reserved_ = true;
+        reserved_end_ = std::max(reserved_end_, offset + count);
         return S_OK;
       }
       if (errno == EINTR) continue;
@@ -86,10 +87,13 @@ class PosixFileIo final : public FileIo {
     if (fd_ < 0) return S_OK;
     const int fd = fd_;
     fd_ = -1;
-    if (reserved_) {
-      // Give back what was reserved past the end (the size stays).
+    if (reserved_end_ > 0) {
+      // Give back what was reserved past the end (the size stays); where
+      // nothing was, the truncation is skipped (it costs a journal handle).
       struct stat st {};
-      if (::fstat(fd, &st) != 0 || ::ftruncate(fd, st.st_size) != 0) {
+      const bool failed = ::fstat(fd, &st) != 0 ||
+                          (reserved_end_ > static_cast<std::uint64_t>(st.st_size) && ::ftruncate(fd, st.st_size) != 0);
+      if (failed) {
         const HRESULT hr = HResultFromErrno(errno, true);
         ::close(fd);
         return hr;
@@ -101,7 +105,7 @@ class PosixFileIo final : public FileIo {
 
  private:
   int fd_;
-  bool reserved_ = false;
+  std::uint64_t reserved_end_ = 0;  // the end of the furthest promise
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace cfb::detail {
 
@@ -29,9 +30,22 @@ void WriteBehind::Mark(Piece& p, std::size_t from, std::size_t to) {
     const std::size_t bit = from % 64;
     const std::size_t n = std::min<std::size_t>(64 - bit, to - from);
     const std::uint64_t mask = (n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1)) << bit;
-    p.held += static_cast<std::size_t>(std::popcount(mask & ~p.valid[word]));
+    // Appends, the usual case, find their units not valid yet.
+    p.held += (p.valid[word] & mask) == 0 ? n : static_cast<std::size_t>(std::popcount(mask & ~p.valid[word]));
     p.valid[word] |= mask;
     from += n;
+  }
+}
+
+void WriteBehind::Populate(const std::uint8_t* at, std::size_t len) {
+  const auto first = static_cast<std::size_t>(at - buffer_.get()) / kPopulate;
+  const auto last = static_cast<std::size_t>(at + len - 1 - buffer_.get()) / kPopulate;
+  for (std::size_t k = first; k <= last; ++k) {
+    if (populated_ & (1u << k)) continue;
+    populated_ |= 1u << k;
+    // The pages of the part made at once, not a fault each; a kernel
+    // without this leaves them to the faults.
+    ::madvise(buffer_.get() + k * kPopulate, kPopulate, MADV_POPULATE_WRITE);
   }
 }
 
@@ -113,7 +127,7 @@ HRESULT WriteBehind::NewPiece(std::uint64_t base, Piece** out) {
 
 HRESULT WriteBehind::Write(std::uint64_t offset, const void* data, std::size_t count) {
   const auto* in = static_cast<const std::uint8_t*>(data);
-  if (offset % unit_ != 0 || count % unit_ != 0) {
+  if (((offset | count) & (unit_ - 1)) != 0) {
     // Not whole sectors (the header): nothing held may cover what it writes.
     if (HRESULT hr = Flush(); Failed(hr)) return hr;
     return io_.WriteAt(offset, in, count);
@@ -139,8 +153,9 @@ HRESULT WriteBehind::Write(std::uint64_t offset, const void* data, std::size_t c
         if (HRESULT hr = io_.WriteAt(offset, in, len); Failed(hr)) return hr;
       } else {
         const std::size_t within = static_cast<std::size_t>(offset - base);
+        Populate(p->bytes + within, len);
         std::memcpy(p->bytes + within, in, len);
-        Mark(*p, within / unit_, (within + len) / unit_);
+        Mark(*p, within >> shift_, (within + len) >> shift_);
         if (p->held == units_) {
           if (HRESULT hr = Retire(static_cast<std::size_t>(p - pieces_.data())); Failed(hr)) return hr;
         }
@@ -183,6 +198,7 @@ HRESULT WriteBehind::Flush() {
 
 void WriteBehind::Drop() {
   count_ = 0;
+  populated_ = 0;
   pieces_ = {};
   buffer_.reset();
 }

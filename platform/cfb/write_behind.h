@@ -17,6 +17,7 @@
 // reported by the write that meets it. A failed write of a held piece is
 // returned by the call that caused it; the caller stops the whole file then.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,8 @@ class WriteBehind {
 
   // `unit`: the sector size (512 or 4096); writes of whole units at unit
   // offsets are held.
-  WriteBehind(FileIo& io, std::uint32_t unit) : io_(io), unit_(unit), units_(kPiece / unit) {}
+  WriteBehind(FileIo& io, std::uint32_t unit)
+      : io_(io), unit_(unit), shift_(std::countr_zero(unit)), units_(kPiece / unit) {}
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
@@ -64,6 +66,9 @@ class WriteBehind {
   static constexpr std::size_t kWords = kPiece / 512 / 64;  // valid bits of the smallest unit
   // The promise asked for ahead of the pieces.
   static constexpr std::uint64_t kReserveAhead = 8 * kPiece;
+  // The buffer's memory is made a part at a time as it is first used.
+  static constexpr std::size_t kPopulate = 256 * 1024;
+  static_assert(kMaxPieces * kPiece / kPopulate <= 32);
 
   struct Piece {
     std::uint64_t base = 0;
@@ -77,6 +82,8 @@ class WriteBehind {
   // The file's promise of the piece at `base`; false once there is none.
   bool Promised(std::uint64_t base);
   HRESULT NewPiece(std::uint64_t base, Piece** out);
+  // Makes the buffer's pages under [at, at + len) at once, where not yet made.
+  void Populate(const std::uint8_t* at, std::size_t len);
   // Marks units [from, to) valid.
   static void Mark(Piece& p, std::size_t from, std::size_t to);
   // Writes the piece at `index` and lets it go.
@@ -84,6 +91,7 @@ class WriteBehind {
 
   FileIo& io_;
   const std::uint32_t unit_;
+  const int shift_;  // of the unit (a power of two)
   const std::size_t units_;
   struct FreeBuffer {
     void operator()(std::uint8_t* p) const;
@@ -91,6 +99,7 @@ class WriteBehind {
   std::unique_ptr<std::uint8_t, FreeBuffer> buffer_;  // kMaxPieces pieces
   std::array<Piece, kMaxPieces> pieces_;  // the first `count_` in use, by base
   std::size_t count_ = 0;
+  std::uint32_t populated_ = 0;  // a bit for each kPopulate bytes of the buffer
   std::uint64_t promised_from_ = 0;  // the last promise: [from, to)
   std::uint64_t promised_to_ = 0;
   std::uint64_t least_end_ = 0;

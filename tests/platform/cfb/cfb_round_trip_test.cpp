@@ -108,6 +108,46 @@ TEST(CfbRoundTrip, ManyChildrenAreFoundWithoutRegardToCase) {
   EXPECT_EQ(listed, sorted);
 }
 
+// A child is known the moment it is made, whatever the size of its
+// storage's index (new names are entered in batches and answered first by
+// a filter): right after each create, in two storages filled in turn, the
+// name in another case is refused for a create and found for an open, and
+// a name never made is not found; at the end every child still is.
+TEST(CfbRoundTrip, EachNewChildIsKnownAtOnce) {
+  const auto bytes = std::make_shared<Bytes>();
+  std::shared_ptr<Storage> root;
+  ASSERT_EQ(cfb::CreateCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(bytes), u"m", kCreate, &root), S_OK);
+  std::shared_ptr<Storage> sub;
+  ASSERT_EQ(root->CreateStorage(u"Sub", kCreate, &sub), S_OK);
+  Storage* const parents[] = {root.get(), sub.get()};
+  const auto name = [](int i) { return u"Child" + win::Utf8ToUtf16(std::to_string(i * 7 % 1301)); };
+  const auto other_case = [](std::u16string n) {
+    for (char16_t& c : n) {
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+      else if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    }
+    return n;
+  };
+  constexpr std::uint32_t kMustBeNew = cfb::STGM_WRITE | cfb::STGM_SHARE_EXCLUSIVE;
+  for (int i = 0; i < 1300; ++i) {
+    Storage& parent = *parents[i % 2];
+    std::shared_ptr<Stream> s;
+    ASSERT_EQ(parent.CreateStream(name(i), kMustBeNew, &s), S_OK) << i;
+    s.reset();
+    ASSERT_EQ(parent.CreateStream(other_case(name(i)), kMustBeNew, &s), STG_E_FILEALREADYEXISTS) << i;
+    ASSERT_EQ(parent.OpenStream(other_case(name(i)), kRead, &s), S_OK) << i;
+    s.reset();
+    EXPECT_EQ(parent.OpenStream(name(i) + u"x", kRead, &s), STG_E_FILENOTFOUND) << i;
+    EXPECT_EQ(parents[1 - i % 2]->OpenStream(name(i), kRead, &s), STG_E_FILENOTFOUND) << i;
+  }
+  for (int i = 0; i < 1300; ++i) {
+    std::shared_ptr<Stream> s;
+    EXPECT_EQ(parents[i % 2]->OpenStream(other_case(name(i)), kRead, &s), S_OK) << i;
+  }
+  sub.reset();
+  EXPECT_EQ(root->Close(), S_OK);
+}
+
 TEST(CfbRoundTrip, NamesOf32UnitsAndReservedCharactersAreRefused) {
   TempDir dir;
   std::shared_ptr<Storage> file;
