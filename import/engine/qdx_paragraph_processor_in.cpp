@@ -180,6 +180,7 @@ void QDX_ParagraphProcessor::DropTablePlaceholder() {
   const std::int32_t at = m_Context->m_AnchorIndex;
   if (at < 0 || at >= r.m_CurrPos || at < r.m_ParaStart) return;
   // What stands before the table stands in the placeholder's place.
+  r.m_SeenAt = -1;
   const std::int32_t gone = DropUnits(r.m_TextModel, at, r.m_CurrPos - at);
   r.m_CurrPos -= gone;
   r.m_ParaEnd -= gone;

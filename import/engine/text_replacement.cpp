@@ -13,6 +13,7 @@
 #include "host/core/class_ids.h"
 #include "host/text/text_model.h"
 #include "host/text/text_model_cmds.h"
+#include "host/text/track_changes.h"
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/reader/qdx_in_records.h"
@@ -137,6 +138,11 @@ void LogKept(QDX_DocumentInfo* context, std::int32_t at, std::int32_t count) {
 
 bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /*checkParagraph*/,
                 bool keepSpecObjects) {
+  // The units the step just read here, when nothing was edited since.
+  const bool seen = oldSize > 0 && r.m_SeenAt == r.m_CurrPos &&
+                    r.m_SeenUnits.size() >= static_cast<std::size_t>(oldSize) &&
+                    r.m_SeenTotal == r.m_TextModel->GetTotalLength();
+  r.m_SeenAt = -1;
   QDX_DocumentInfo* context = r.m_Context;
   if (!context->m_StoryProcessFlag || !context->m_InSaveAtRange) {
     r.m_Text.clear();
@@ -160,7 +166,8 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   std::int32_t kept = 0;
   std::int32_t removed = 0;
   if (oldSize > 0) {
-    const std::u16string old = UnitsAt(r.m_TextModel, r.m_CurrPos, oldSize);
+    const std::u16string old = seen ? r.m_SeenUnits.substr(0, static_cast<std::size_t>(oldSize))
+                                    : UnitsAt(r.m_TextModel, r.m_CurrPos, oldSize);
     const auto n = static_cast<std::int32_t>(old.size());
     std::int32_t end = n;
     for (std::int32_t i = n - 1; i >= -1; --i) {
@@ -317,6 +324,17 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
   RunRecord& m_Record;
 };
 
+// Text written at the record's position takes the attributes a "*" put in
+// there first would give it: a plain insertion inside the paragraph (not at
+// its start, where the first unit is replaced instead) of a story that does
+// not track changes (a tracked "*" would stay as a deletion). A story
+// without the switch is taken as tracked.
+bool JoinsTextBefore(const RunRecord& r) {
+  if (r.m_CurrPos == r.m_ParaStart || !r.m_TextModel) return false;
+  InterfacePtr<ITrackChangesSwitch> tracking(r.m_TextModel, kIID_TrackChangesSwitch);
+  return tracking && !tracking->IsTracking();
+}
+
 class Exists final : public QDX_InBundleProcessor {
  public:
   bool Process(QDX_InBundle&) override { return true; }
@@ -369,10 +387,12 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
     return true;
   }
 
-  // The written text takes the attributes of a "*" put in first.
+  // The written text takes the attributes of a "*" put in first. Inside a
+  // paragraph of an untracked story that is what a plain insertion gives
+  // anyway (it joins the text before it), so the "*" is left out there.
   const std::int32_t saved = r.m_CurrPos;
   bool placeholder = false;
-  if (hasAttrs) {
+  if (hasAttrs && !JoinsTextBefore(r)) {
     const std::int32_t end = r.m_ParaEnd;
     r.m_Text = u"*";
     CreateText(r, 0, 1, true, false);

@@ -28,21 +28,30 @@ CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::E
   const std::uint64_t size = reader.Size();
   const std::uint64_t list = entry.chunkListOffset;
   if (list + 4 > size) Corrupt();
-  unsigned char word[4];
-  reader.ReadAt(word, 4, entry.chunkListOffset);
-  const std::uint64_t count = GetU32(word);
+  // Most streams have one chunk: the count and its record in one read
+  // where the file holds them.
+  unsigned char head[4 + 8];
+  const bool withFirst = list + sizeof head <= size;
+  reader.ReadAt(head, withFirst ? sizeof head : 4, entry.chunkListOffset);
+  const std::uint64_t count = GetU32(head);
   if (count * 8 > size - (list + 4)) Corrupt();
-  std::vector<unsigned char> records(static_cast<std::size_t>(count * 8));
-  if (count) reader.ReadAt(records.data(), static_cast<std::uint32_t>(records.size()), kCF_AtCurrent);
-  m_Chunks.reserve(static_cast<std::size_t>(count));
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Chunk c{GetU32(records.data() + 8 * i), GetU32(records.data() + 8 * i + 4)};
+  auto add = [&](const unsigned char* record) {
+    const Chunk c{GetU32(record), GetU32(record + 4)};
     // Chunks never overlap, so together they cannot exceed the file.
     total += c.length;
     if (total > size) Corrupt();
     m_Chunks.push_back(c);
+  };
+  if (count == 0) return;
+  m_Chunks.reserve(static_cast<std::size_t>(count));
+  if (count == 1 && withFirst) {
+    add(head + 4);
+    return;
   }
+  std::vector<unsigned char> records(static_cast<std::size_t>(count * 8));
+  reader.ReadAt(records.data(), static_cast<std::uint32_t>(records.size()), static_cast<std::uint32_t>(list + 4));
+  for (std::size_t i = 0; i < count; ++i) add(records.data() + 8 * i);
 }
 
 std::uint32_t CF_OLEInStream::InImpl::Fill() {
