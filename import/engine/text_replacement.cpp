@@ -226,7 +226,7 @@ char16_t SpecialCharFromName(const std::u16string& name, const char16_t* data, s
 }
 
 bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
-  auto* units = dynamic_cast<QDX_In<unsigned short>*>(&stream);
+  auto* units = QDX_AsValues<unsigned short>(&stream);
   if (!units) return false;
   // The whole run first: only its very last U+000D is the paragraph's own
   // return, which the document keeps.

@@ -1,5 +1,6 @@
 #include "import/reader/qdx_in_nodes.h"
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <type_traits>
@@ -31,6 +32,21 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     if (count == 0) return 0;
     if constexpr (std::is_void_v<T>) {
       return m_Stream->Read(values, count);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      // Values of a fixed size, many per read of the stream: the bytes a
+      // value at a time would take, in the same order.
+      constexpr std::uint32_t kMany = 1024 / sizeof(T);
+      unsigned char bytes[kMany * sizeof(T)];
+      std::uint32_t i = 0;
+      while (i < count) {
+        const std::uint32_t want = std::min(count - i, kMany);
+        const std::uint32_t got = ReadFull(*m_Stream, bytes, want * static_cast<std::uint32_t>(sizeof(T)));
+        const std::uint32_t whole = got / static_cast<std::uint32_t>(sizeof(T));
+        for (std::uint32_t k = 0; k < whole; ++k) values[i + k] = Decode<T>(bytes + k * sizeof(T));
+        i += whole;
+        if (whole < want) break;
+      }
+      return i;
     } else {
       std::uint32_t i = 0;
       for (; i < count; ++i) {
@@ -43,6 +59,23 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
  private:
   ~QDX_In_Impl() override {
     m_Stream.reset();  // before the container goes
+  }
+
+  template <typename U>
+  static U Decode(const unsigned char* bytes) {
+    if constexpr (std::is_same_v<U, bool>) {
+      return bytes[0] != 0;
+    } else if constexpr (sizeof(U) == 1) {
+      return static_cast<U>(bytes[0]);
+    } else if constexpr (std::is_floating_point_v<U>) {
+      if constexpr (sizeof(U) == 4) return std::bit_cast<float>(GetU32(bytes));
+      else return std::bit_cast<double>(GetU64(bytes));
+    } else if constexpr (sizeof(U) == 2) {
+      return static_cast<U>(GetU16(bytes));
+    } else {
+      static_assert(sizeof(U) == 4);
+      return static_cast<U>(GetU32(bytes));
+    }
   }
 
   template <typename U>
@@ -73,18 +106,7 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     } else {
       unsigned char bytes[sizeof(U)];
       if (ReadFull(*m_Stream, bytes, sizeof(U)) < sizeof(U)) return false;
-      if constexpr (std::is_same_v<U, bool>) {
-        value = bytes[0] != 0;
-      } else if constexpr (sizeof(U) == 1) {
-        value = static_cast<U>(bytes[0]);
-      } else if constexpr (std::is_floating_point_v<U>) {
-        if constexpr (sizeof(U) == 4) value = std::bit_cast<float>(GetU32(bytes));
-        else value = std::bit_cast<double>(GetU64(bytes));
-      } else if constexpr (sizeof(U) == 2) {
-        value = static_cast<U>(GetU16(bytes));
-      } else {
-        value = static_cast<U>(GetU32(bytes));
-      }
+      value = Decode<U>(bytes);
       return true;
     }
   }
