@@ -48,4 +48,5 @@ struct RunRecord {
   std::u16string m_SeenUnits;
   std::int32_t m_SeenAt = -1;
   std::int32_t m_SeenTotal = -1;
+  bool m_SeenWhole = false;  // the whole run of equal attributes there, not a part of it
 };

@@ -333,11 +333,20 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
   };
   // The walk asks for streams close to the one it asked for last: their
   // tags lie side by side, in cache, where the table's slot would not be.
+  // Forward first: the walk mostly goes on in the writer's order. A stream
+  // has one record, so the order of the scan changes nothing found.
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t count = m_StreamTags.size();
   const std::size_t from = m_Cursor > kNear ? m_Cursor - kNear : 0;
   const std::size_t to = std::min(count, std::size_t{m_Cursor} + kNear);
-  for (std::size_t k = from; near && k < to; ++k) {
+  const std::size_t mid = std::min<std::size_t>(m_Cursor, to);
+  for (std::size_t k = mid; near && k < to; ++k) {
+    if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
+      m_Cursor = static_cast<std::uint32_t>(k);
+      return true;
+    }
+  }
+  for (std::size_t k = from; near && k < mid; ++k) {
     if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
       m_Cursor = static_cast<std::uint32_t>(k);
       return true;
