@@ -115,8 +115,10 @@ UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
   return styles ? styles->GetStyleUID(at) : kInvalidUID;
 }
 
-// The break kind of the style run at `at`; 0 without one.
-std::int32_t BreakKindAt(ITextModel* model, std::int32_t at) {
+// The break kind of the style run at `at`; 0 without one. With `unit`, the
+// unit at `at` too (0 past the text's end), from the same look-up.
+std::int32_t BreakKindAt(ITextModel* model, std::int32_t at, char16_t* unit = nullptr) {
+  if (unit) *unit = 0;
   InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
   if (!scanner) return 0;
   TextIterator chunk;
@@ -124,6 +126,7 @@ std::int32_t BreakKindAt(ITextModel* model, std::int32_t at) {
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, &raw, &len);
   InterfacePtr<IDrawingStyle> style(raw);
+  if (unit && len > 0 && !chunk.IsEnd()) *unit = *chunk;
   InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
   return settings && len > 0 ? settings->GetBreakKind() : 0;
 }
@@ -426,8 +429,8 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   if (!context.m_StoryProcessFlag || !context.m_InSaveAtRange) return;
   const std::int32_t at = r.m_CurrPos;
   // Only the paragraph's own return is a break to repair.
-  const std::u16string unit = UnitsAt(r.m_TextModel, at, 1);
-  if (unit != u"\r" || BreakKindAt(r.m_TextModel, at) == 0) return;
+  char16_t unit = 0;
+  if (BreakKindAt(r.m_TextModel, at, &unit) == 0 || unit != u'\r') return;
   // The plain return goes in before the break (taking the attributes of the
   // text before it), then the break goes.
   r.m_Text = u"\r";

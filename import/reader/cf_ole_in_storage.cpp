@@ -333,22 +333,22 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
   };
   // The walk asks for streams close to the one it asked for last: their
   // tags lie side by side, in cache, where the table's slot would not be.
-  // Forward first: the walk mostly goes on in the writer's order. A stream
-  // has one record, so the order of the scan changes nothing found.
+  // Outwards from it, the next one first: the walk mostly reads a few
+  // records on or back. A stream has one record, so the order of the scan
+  // changes nothing found.
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t count = m_StreamTags.size();
-  const std::size_t from = m_Cursor > kNear ? m_Cursor - kNear : 0;
-  const std::size_t to = std::min(count, std::size_t{m_Cursor} + kNear);
-  const std::size_t mid = std::min<std::size_t>(m_Cursor, to);
-  for (std::size_t k = mid; near && k < to; ++k) {
-    if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
-      m_Cursor = static_cast<std::uint32_t>(k);
+  const std::size_t cursor = m_Cursor;
+  for (std::size_t d = 0; near && d < kNear; ++d) {
+    const std::size_t after = cursor + d, before = cursor - 1 - d;
+    const bool hasAfter = after < count, hasBefore = cursor > d;
+    if (!hasAfter && !hasBefore) break;
+    if (hasAfter && m_StreamTags[after] == tag && same(static_cast<std::uint32_t>(after))) {
+      m_Cursor = static_cast<std::uint32_t>(after);
       return true;
     }
-  }
-  for (std::size_t k = from; near && k < mid; ++k) {
-    if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
-      m_Cursor = static_cast<std::uint32_t>(k);
+    if (hasBefore && m_StreamTags[before] == tag && same(static_cast<std::uint32_t>(before))) {
+      m_Cursor = static_cast<std::uint32_t>(before);
       return true;
     }
   }
