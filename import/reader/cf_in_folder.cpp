@@ -108,6 +108,12 @@ void CF_InFolderImpl::ReadIndex() {
   for (std::size_t i = 1; i < m_SubFolders.size(); ++i) {
     if (!(m_SubFolders[i - 1].key < m_SubFolders[i].key)) Corrupt();
   }
+  // A run's folder has a sub-folder or two: no list for them.
+  if (m_SubFolders.size() < 2) return;
+  if (m_SubFolders.size() == 2) {
+    if (m_SubFolders[0].number == m_SubFolders[1].number) Corrupt();
+    return;
+  }
   std::vector<std::uint32_t> numbers;
   numbers.reserve(m_SubFolders.size());
   for (const SubFolder& f : m_SubFolders) numbers.push_back(f.number);

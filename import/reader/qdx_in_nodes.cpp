@@ -5,6 +5,7 @@
 #include <map>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "container/little_endian.h"
 #include "container/variant.h"
@@ -126,16 +127,44 @@ struct MakeStream {
   }
 };
 
+// A record's fields in ascending index, a later field of an index in the
+// place of the earlier (as QDX_FieldsList gives them), without a node each:
+// a bundle is opened for every run.
+class FieldsInOrder final : public QDX_FieldReceiver {
+ public:
+  struct Field {
+    std::uint32_t index;
+    const std::type_info* type;
+    std::string name;
+  };
+  void AddField(const std::type_info& type, const char* name, std::uint32_t index) override {
+    auto at = std::lower_bound(m_Fields.begin(), m_Fields.end(), index,
+                               [](const Field& f, std::uint32_t i) { return f.index < i; });
+    Field field{index, &type, name ? name : ""};
+    if (at != m_Fields.end() && at->index == index) {
+      *at = std::move(field);
+    } else {
+      m_Fields.insert(at, std::move(field));
+    }
+  }
+  const std::vector<Field>& Fields() const { return m_Fields; }
+
+ private:
+  std::vector<Field> m_Fields;
+};
+
 class QDX_InBundle_Impl final : public QDX_InBundle2 {
  public:
   QDX_InBundle_Impl(ReferredPtr<QDX_InContainer> owner, ReferredPtr<QDX_InFolder2> folder,
                     const QDX_FieldsEnumerator& prototype)
       : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
-    QDX_FieldsList fields(&prototype);
-    for (const auto& [index, field] : fields.Fields()) {
+    FieldsInOrder fields;
+    prototype.EnumerateFields(fields);
+    m_Columns.reserve(fields.Fields().size());
+    for (const FieldsInOrder::Field& field : fields.Fields()) {
       ReferredPtr<QDX_InStream2> column;
       m_Folder->OpenValueStream(column, *field.type, field.name.c_str(), 0);
-      if (column) m_Columns.emplace(index, std::move(column));
+      if (column) m_Columns.emplace_back(field.index, std::move(column));
     }
   }
 
@@ -155,7 +184,7 @@ class QDX_InBundle_Impl final : public QDX_InBundle2 {
   }
   ReferredPtr<QDX_InContainer> m_Owner;
   ReferredPtr<QDX_InFolder2> m_Folder;
-  std::map<std::uint32_t, ReferredPtr<QDX_InStream2>> m_Columns;
+  std::vector<std::pair<std::uint32_t, ReferredPtr<QDX_InStream2>>> m_Columns;  // in ascending index
 };
 
 class QDX_InFolder_Impl final : public QDX_InFolder2 {
