@@ -266,9 +266,12 @@ bool CF_OLEInStorage::BuildStreamLookup() {
   // in and close to the order the walk reads them in. Of two entries for
   // one stream the first counts. The hashes first, so that each slot is
   // asked for a few records ahead.
+  // The name's place is copied here while its record is in cache: the
+  // second pass then touches no name record.
   struct Pending {
     std::uint32_t entry;
-    std::uint32_t name;
+    std::uint32_t nameOffset;
+    std::uint32_t nameLength;
     std::uint64_t hash;
   };
   std::vector<Pending> pending;
@@ -282,22 +285,22 @@ bool CF_OLEInStorage::BuildStreamLookup() {
     const Entry& e = m_Entries[k];
     const auto [from, to] = namesOf(e.nameId);
     for (auto it = from; it != to; ++it) {
-      pending.push_back(Pending{k, *it, StreamHash(m_Names[*it].hash, e.elementNumber)});
+      const NameRecord& n = m_Names[*it];
+      pending.push_back(Pending{k, n.offset, n.length, StreamHash(n.hash, e.elementNumber)});
     }
   }
   for (std::size_t i = 0; i < pending.size(); ++i) {
     if (i + kAhead < pending.size()) {
       m_StreamLookup.Prefetch(pending[i + kAhead].hash);
-      __builtin_prefetch(m_NameBytes.data() + m_Names[pending[i + kAhead].name].offset);
+      __builtin_prefetch(m_NameBytes.data() + pending[i + kAhead].nameOffset);
     }
     const Entry& e = m_Entries[pending[i].entry];
-    const NameRecord& n = m_Names[pending[i].name];
-    const std::string_view name = NameOf(n);
+    const std::string_view name(m_NameBytes.data() + pending[i].nameOffset, pending[i].nameLength);
     const std::uint64_t hash = pending[i].hash;
     Entry found{};
     if (FindIn(hash, name, e.elementNumber, found, false)) continue;
     const std::size_t at = m_Streams.size();
-    const StreamRecord r{e, n.length};
+    const StreamRecord r{e, pending[i].nameLength};
     m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
     std::memcpy(m_Streams.data() + at, &r, sizeof r);
     std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
