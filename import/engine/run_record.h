@@ -49,4 +49,9 @@ struct RunRecord {
   std::int32_t m_SeenAt = -1;
   std::int32_t m_SeenTotal = -1;
   bool m_SeenWhole = false;  // the whole run of equal attributes there, not a part of it
+  // The paragraph's text end as last found, for m_ParaEnd and a story of
+  // m_TextEndTotal units; every edit through CreateText forgets it.
+  mutable std::int32_t m_TextEndFor = -1;
+  mutable std::int32_t m_TextEndTotal = -1;
+  mutable std::int32_t m_TextEnd = -1;
 };

@@ -146,6 +146,7 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
                     r.m_SeenUnits.size() >= static_cast<std::size_t>(oldSize) &&
                     r.m_SeenTotal == r.m_TextModel->GetTotalLength();
   r.m_SeenAt = -1;
+  r.m_TextEndFor = -1;
   QDX_DocumentInfo* context = r.m_Context;
   if (!context->m_StoryProcessFlag || !context->m_InSaveAtRange) {
     r.m_Text.clear();
