@@ -14,7 +14,9 @@
 // times are medians too. Files go to $QDX_BENCH_DIR (default /tmp) and are
 // deleted afterwards; with $QDX_BENCH_DUMP set, the imported story texts of
 // each size are written to "$QDX_BENCH_DUMP-<paragraphs>" (UTF-16, each
-// text ended by a 0 unit), to compare the imports of two builds.
+// text ended by a 0 unit), to compare the imports of two builds, and the
+// translated container is kept as "$QDX_BENCH_DUMP-<paragraphs>.qdx" (to
+// import it with each build's qdxhost and compare the saved documents).
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,6 +230,8 @@ Figure Measure(host::Session& session, int paragraphs, int rounds) {
       out.write(reinterpret_cast<const char*>(t.data()), static_cast<std::streamsize>(t.size() * 2));
       out.write("\0\0", 2);
     }
+    std::filesystem::copy_file(translated, std::string(dump) + "-" + std::to_string(paragraphs) + ".qdx",
+                               std::filesystem::copy_options::overwrite_existing);
   }
   std::vector<double> imports, openSaves, openWrites, ratioSave, ratioWrite;
   for (int round = 0; round < rounds; ++round) {

@@ -34,7 +34,9 @@
 
 namespace {
 
-constexpr std::uint32_t kCopyChunk = 1024;
+// Pieces of the copies to the temporary files: large enough that the calls
+// cost nothing beside the bytes.
+constexpr std::uint32_t kCopyChunk = 64 * 1024;
 constexpr std::uint32_t kNoByteLimit = 0xFFFFFFFFu;
 
 class PMStreamWrapper final : public InStream {

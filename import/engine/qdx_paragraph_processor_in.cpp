@@ -77,7 +77,14 @@ void ApplyUniqueID(RunRecord& r, std::int32_t id) {
 
 std::int32_t QDX_ParagraphProcessor::TextEnd() const {
   if (m_para.m_ParaEnd <= m_para.m_ParaStart) return m_para.m_ParaEnd;
-  return UnitAt(m_para.m_TextModel, m_para.m_ParaEnd - 1) == u'\r' ? m_para.m_ParaEnd - 1 : m_para.m_ParaEnd;
+  // Asked before every source run: the answer stands until an edit.
+  const std::int32_t total = m_para.m_TextModel->GetTotalLength();
+  if (m_para.m_TextEndFor == m_para.m_ParaEnd && m_para.m_TextEndTotal == total) return m_para.m_TextEnd;
+  m_para.m_TextEnd =
+      UnitAt(m_para.m_TextModel, m_para.m_ParaEnd - 1) == u'\r' ? m_para.m_ParaEnd - 1 : m_para.m_ParaEnd;
+  m_para.m_TextEndFor = m_para.m_ParaEnd;
+  m_para.m_TextEndTotal = total;
+  return m_para.m_TextEnd;
 }
 
 void QDX_ParagraphProcessor::Delete(std::int32_t n) {
@@ -180,6 +187,8 @@ void QDX_ParagraphProcessor::DropTablePlaceholder() {
   const std::int32_t at = m_Context->m_AnchorIndex;
   if (at < 0 || at >= r.m_CurrPos || at < r.m_ParaStart) return;
   // What stands before the table stands in the placeholder's place.
+  r.m_SeenAt = -1;
+  r.m_TextEndFor = -1;
   const std::int32_t gone = DropUnits(r.m_TextModel, at, r.m_CurrPos - at);
   r.m_CurrPos -= gone;
   r.m_ParaEnd -= gone;

@@ -42,4 +42,16 @@ struct RunRecord {
   bool m_AfterCharacter = false;
   std::int32_t m_ReturnsRead = 0;
   bool m_BreakRead = false;  // a break record of any kind in this paragraph
+  // The units the last step read at m_SeenAt (the story then m_SeenTotal
+  // units long): a deletion right after it takes the old text from them
+  // instead of reading it again. Every edit through CreateText forgets them.
+  std::u16string m_SeenUnits;
+  std::int32_t m_SeenAt = -1;
+  std::int32_t m_SeenTotal = -1;
+  bool m_SeenWhole = false;  // the whole run of equal attributes there, not a part of it
+  // The paragraph's text end as last found, for m_ParaEnd and a story of
+  // m_TextEndTotal units; every edit through CreateText forgets it.
+  mutable std::int32_t m_TextEndFor = -1;
+  mutable std::int32_t m_TextEndTotal = -1;
+  mutable std::int32_t m_TextEnd = -1;
 };

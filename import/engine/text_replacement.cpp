@@ -13,6 +13,7 @@
 #include "host/core/class_ids.h"
 #include "host/text/text_model.h"
 #include "host/text/text_model_cmds.h"
+#include "host/text/track_changes.h"
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/reader/qdx_in_records.h"
@@ -114,8 +115,10 @@ UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
   return styles ? styles->GetStyleUID(at) : kInvalidUID;
 }
 
-// The break kind of the style run at `at`; 0 without one.
-std::int32_t BreakKindAt(ITextModel* model, std::int32_t at) {
+// The break kind of the style run at `at`; 0 without one. With `unit`, the
+// unit at `at` too (0 past the text's end), from the same look-up.
+std::int32_t BreakKindAt(ITextModel* model, std::int32_t at, char16_t* unit = nullptr) {
+  if (unit) *unit = 0;
   InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
   if (!scanner) return 0;
   TextIterator chunk;
@@ -123,6 +126,7 @@ std::int32_t BreakKindAt(ITextModel* model, std::int32_t at) {
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, &raw, &len);
   InterfacePtr<IDrawingStyle> style(raw);
+  if (unit && len > 0 && !chunk.IsEnd()) *unit = *chunk;
   InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
   return settings && len > 0 ? settings->GetBreakKind() : 0;
 }
@@ -137,6 +141,12 @@ void LogKept(QDX_DocumentInfo* context, std::int32_t at, std::int32_t count) {
 
 bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /*checkParagraph*/,
                 bool keepSpecObjects) {
+  // The units the step just read here, when nothing was edited since.
+  const bool seen = oldSize > 0 && r.m_SeenAt == r.m_CurrPos &&
+                    r.m_SeenUnits.size() >= static_cast<std::size_t>(oldSize) &&
+                    r.m_SeenTotal == r.m_TextModel->GetTotalLength();
+  r.m_SeenAt = -1;
+  r.m_TextEndFor = -1;
   QDX_DocumentInfo* context = r.m_Context;
   if (!context->m_StoryProcessFlag || !context->m_InSaveAtRange) {
     r.m_Text.clear();
@@ -160,7 +170,8 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   std::int32_t kept = 0;
   std::int32_t removed = 0;
   if (oldSize > 0) {
-    const std::u16string old = UnitsAt(r.m_TextModel, r.m_CurrPos, oldSize);
+    const std::u16string old = seen ? r.m_SeenUnits.substr(0, static_cast<std::size_t>(oldSize))
+                                    : UnitsAt(r.m_TextModel, r.m_CurrPos, oldSize);
     const auto n = static_cast<std::int32_t>(old.size());
     std::int32_t end = n;
     for (std::int32_t i = n - 1; i >= -1; --i) {
@@ -219,7 +230,7 @@ char16_t SpecialCharFromName(const std::u16string& name, const char16_t* data, s
 }
 
 bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
-  auto* units = dynamic_cast<QDX_In<unsigned short>*>(&stream);
+  auto* units = QDX_AsValues<unsigned short>(&stream);
   if (!units) return false;
   // The whole run first: only its very last U+000D is the paragraph's own
   // return, which the document keeps.
@@ -317,6 +328,17 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
   RunRecord& m_Record;
 };
 
+// Text written at the record's position takes the attributes a "*" put in
+// there first would give it: a plain insertion inside the paragraph (not at
+// its start, where the first unit is replaced instead) of a story that does
+// not track changes (a tracked "*" would stay as a deletion). A story
+// without the switch is taken as tracked.
+bool JoinsTextBefore(const RunRecord& r) {
+  if (r.m_CurrPos == r.m_ParaStart || !r.m_TextModel) return false;
+  InterfacePtr<ITrackChangesSwitch> tracking(r.m_TextModel, kIID_TrackChangesSwitch);
+  return tracking && !tracking->IsTracking();
+}
+
 class Exists final : public QDX_InBundleProcessor {
  public:
   bool Process(QDX_InBundle&) override { return true; }
@@ -369,10 +391,12 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
     return true;
   }
 
-  // The written text takes the attributes of a "*" put in first.
+  // The written text takes the attributes of a "*" put in first. Inside a
+  // paragraph of an untracked story that is what a plain insertion gives
+  // anyway (it joins the text before it), so the "*" is left out there.
   const std::int32_t saved = r.m_CurrPos;
   bool placeholder = false;
-  if (hasAttrs) {
+  if (hasAttrs && !JoinsTextBefore(r)) {
     const std::int32_t end = r.m_ParaEnd;
     r.m_Text = u"*";
     CreateText(r, 0, 1, true, false);
@@ -406,8 +430,8 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   if (!context.m_StoryProcessFlag || !context.m_InSaveAtRange) return;
   const std::int32_t at = r.m_CurrPos;
   // Only the paragraph's own return is a break to repair.
-  const std::u16string unit = UnitsAt(r.m_TextModel, at, 1);
-  if (unit != u"\r" || BreakKindAt(r.m_TextModel, at) == 0) return;
+  char16_t unit = 0;
+  if (BreakKindAt(r.m_TextModel, at, &unit) == 0 || unit != u'\r') return;
   // The plain return goes in before the break (taking the attributes of the
   // text before it), then the break goes.
   r.m_Text = u"\r";

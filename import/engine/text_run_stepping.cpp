@@ -35,6 +35,24 @@ std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
 
 char16_t First(const std::u16string& units) { return units.empty() ? 0 : units[0]; }
 
+// What the step read at the position, for the deletion that may follow.
+void Remember(RunRecord& r, const std::u16string& units, bool whole) {
+  r.m_SeenUnits = units;
+  r.m_SeenAt = r.m_CurrPos;
+  r.m_SeenTotal = r.m_TextModel->GetTotalLength();
+  r.m_SeenWhole = whole;
+}
+
+// RunAt(model, m_CurrPos, limit), from what the step before read there when
+// nothing was edited since.
+std::u16string RunAtPosition(RunRecord& r, std::int32_t limit) {
+  if (limit > 0 && r.m_SeenAt == r.m_CurrPos && r.m_SeenTotal == r.m_TextModel->GetTotalLength() &&
+      (r.m_SeenWhole || r.m_SeenUnits.size() >= static_cast<std::size_t>(limit))) {
+    return r.m_SeenUnits.substr(0, static_cast<std::size_t>(limit));
+  }
+  return RunAt(r.m_TextModel, r.m_CurrPos, limit);
+}
+
 bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
   return std::any_of(items.begin(), items.end(), [&](const OwnedItemData& d) { return d.fClassID == cls; });
 }
@@ -66,6 +84,7 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
+  Remember(r, chunk, true);
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
   if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
@@ -167,11 +186,12 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     out.offset = 0;
     return out;
   }
-  std::u16string t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+  std::u16string t = RunAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
   while (r.m_CurrPos < r.m_ParaEnd && First(t) == 0x0017) {
     ++r.m_CurrPos;
     t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
   }
+  Remember(r, t, false);
   const bool endnoteStory = GetClass(r.m_TextModel) == kClass_EndnoteStory;
   // The run's items in one look-up (they come in text order), each unit's
   // taken from them as the scan passes it.

@@ -12,9 +12,41 @@ namespace {
 
 [[noreturn]] void Corrupt() { ThrowFilterException("The code file is corrupt"); }
 
-std::uint32_t ReadU32(InStream& in) {
+// The index read through a buffer of its own: its records are a few bytes
+// each, and one read of the stream per record costs more than the record.
+// Gives what ReadUpTo on the stream would give, in the same order.
+class IndexReader {
+ public:
+  explicit IndexReader(InStream& in) : m_In(in) {}
+  std::uint32_t Read(unsigned char* out, std::uint32_t count) {
+    std::uint32_t done = 0;
+    while (done < count) {
+      if (m_At == m_End) {
+        if (m_Ended) break;
+        m_At = 0;
+        m_End = ReadUpTo(m_In, m_Buffer, sizeof m_Buffer);
+        if (m_End < sizeof m_Buffer) m_Ended = true;
+        if (m_End == 0) break;
+      }
+      const std::uint32_t k = std::min(count - done, m_End - m_At);
+      std::memcpy(out + done, m_Buffer + m_At, k);
+      m_At += k;
+      done += k;
+    }
+    return done;
+  }
+
+ private:
+  InStream& m_In;
+  std::uint32_t m_At = 0;
+  std::uint32_t m_End = 0;
+  bool m_Ended = false;
+  unsigned char m_Buffer[4096];
+};
+
+std::uint32_t ReadU32(IndexReader& in) {
   unsigned char b[4];
-  if (ReadUpTo(in, b, 4) < 4) Corrupt();
+  if (in.Read(b, 4) < 4) Corrupt();
   return GetU32(b);
 }
 
@@ -45,9 +77,10 @@ CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> contain
 void CF_InFolderImpl::ReadIndex() {
   std::unique_ptr<CF_InStream> index = m_Container->OpenStream(ComposeIndexName().c_str(), 0);
   if (!index) Corrupt();
+  IndexReader in(*index);
   for (;;) {
     unsigned char b[4];
-    const std::uint32_t got = ReadUpTo(*index, b, 4);
+    const std::uint32_t got = in.Read(b, 4);
     if (got == 0) break;
     if (got < 4) Corrupt();
     // The name grows as its bytes arrive, so a damaged length costs no more
@@ -56,14 +89,14 @@ void CF_InFolderImpl::ReadIndex() {
     unsigned char piece[4096];
     for (std::uint32_t left = GetU32(b); left > 0;) {
       const std::uint32_t want = std::min<std::uint32_t>(left, sizeof piece);
-      if (ReadUpTo(*index, piece, want) < want) Corrupt();
+      if (in.Read(piece, want) < want) Corrupt();
       name.append(reinterpret_cast<const char*>(piece), want);
       left -= want;
     }
     // The stored length counts a NUL; a length of 0 is the empty name.
     name.resize(std::min(name.find('\0'), name.size() ? name.size() - 1 : 0));
-    const std::uint32_t elementNumber = ReadU32(*index);
-    const std::uint32_t folderNumber = ReadU32(*index);
+    const std::uint32_t elementNumber = ReadU32(in);
+    const std::uint32_t folderNumber = ReadU32(in);
     m_SubFolders.push_back(SubFolder{ChildKey{std::move(name), elementNumber}, folderNumber});
   }
   // Two entries for one folder would let a walk visit it again and again.
@@ -74,6 +107,12 @@ void CF_InFolderImpl::ReadIndex() {
   }
   for (std::size_t i = 1; i < m_SubFolders.size(); ++i) {
     if (!(m_SubFolders[i - 1].key < m_SubFolders[i].key)) Corrupt();
+  }
+  // A run's folder has a sub-folder or two: no list for them.
+  if (m_SubFolders.size() < 2) return;
+  if (m_SubFolders.size() == 2) {
+    if (m_SubFolders[0].number == m_SubFolders[1].number) Corrupt();
+    return;
   }
   std::vector<std::uint32_t> numbers;
   numbers.reserve(m_SubFolders.size());

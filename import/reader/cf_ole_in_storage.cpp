@@ -266,9 +266,12 @@ bool CF_OLEInStorage::BuildStreamLookup() {
   // in and close to the order the walk reads them in. Of two entries for
   // one stream the first counts. The hashes first, so that each slot is
   // asked for a few records ahead.
+  // The name's place is copied here while its record is in cache: the
+  // second pass then touches no name record.
   struct Pending {
     std::uint32_t entry;
-    std::uint32_t name;
+    std::uint32_t nameOffset;
+    std::uint32_t nameLength;
     std::uint64_t hash;
   };
   std::vector<Pending> pending;
@@ -282,22 +285,22 @@ bool CF_OLEInStorage::BuildStreamLookup() {
     const Entry& e = m_Entries[k];
     const auto [from, to] = namesOf(e.nameId);
     for (auto it = from; it != to; ++it) {
-      pending.push_back(Pending{k, *it, StreamHash(m_Names[*it].hash, e.elementNumber)});
+      const NameRecord& n = m_Names[*it];
+      pending.push_back(Pending{k, n.offset, n.length, StreamHash(n.hash, e.elementNumber)});
     }
   }
   for (std::size_t i = 0; i < pending.size(); ++i) {
     if (i + kAhead < pending.size()) {
       m_StreamLookup.Prefetch(pending[i + kAhead].hash);
-      __builtin_prefetch(m_NameBytes.data() + m_Names[pending[i + kAhead].name].offset);
+      __builtin_prefetch(m_NameBytes.data() + pending[i + kAhead].nameOffset);
     }
     const Entry& e = m_Entries[pending[i].entry];
-    const NameRecord& n = m_Names[pending[i].name];
-    const std::string_view name = NameOf(n);
+    const std::string_view name(m_NameBytes.data() + pending[i].nameOffset, pending[i].nameLength);
     const std::uint64_t hash = pending[i].hash;
     Entry found{};
     if (FindIn(hash, name, e.elementNumber, found, false)) continue;
     const std::size_t at = m_Streams.size();
-    const StreamRecord r{e, n.length};
+    const StreamRecord r{e, pending[i].nameLength};
     m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
     std::memcpy(m_Streams.data() + at, &r, sizeof r);
     std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
@@ -333,13 +336,22 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
   };
   // The walk asks for streams close to the one it asked for last: their
   // tags lie side by side, in cache, where the table's slot would not be.
+  // Outwards from it, the next one first: the walk mostly reads a few
+  // records on or back. A stream has one record, so the order of the scan
+  // changes nothing found.
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t count = m_StreamTags.size();
-  const std::size_t from = m_Cursor > kNear ? m_Cursor - kNear : 0;
-  const std::size_t to = std::min(count, std::size_t{m_Cursor} + kNear);
-  for (std::size_t k = from; near && k < to; ++k) {
-    if (m_StreamTags[k] == tag && same(static_cast<std::uint32_t>(k))) {
-      m_Cursor = static_cast<std::uint32_t>(k);
+  const std::size_t cursor = m_Cursor;
+  for (std::size_t d = 0; near && d < kNear; ++d) {
+    const std::size_t after = cursor + d, before = cursor - 1 - d;
+    const bool hasAfter = after < count, hasBefore = cursor > d;
+    if (!hasAfter && !hasBefore) break;
+    if (hasAfter && m_StreamTags[after] == tag && same(static_cast<std::uint32_t>(after))) {
+      m_Cursor = static_cast<std::uint32_t>(after);
+      return true;
+    }
+    if (hasBefore && m_StreamTags[before] == tag && same(static_cast<std::uint32_t>(before))) {
+      m_Cursor = static_cast<std::uint32_t>(before);
       return true;
     }
   }

@@ -109,7 +109,7 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   FlatLookup m_StreamLookup;                // the records by hash
   // The record found last; the records around it are tried first. (Look-ups
   // change it: one storage is read by one thread at a time.)
-  static constexpr std::uint32_t kNear = 32;
+  static constexpr std::uint32_t kNear = 48;
   mutable std::uint32_t m_Cursor = 0;
   bool m_HasStreamLookup = false;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;

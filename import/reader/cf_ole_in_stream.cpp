@@ -28,26 +28,37 @@ CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::E
   const std::uint64_t size = reader.Size();
   const std::uint64_t list = entry.chunkListOffset;
   if (list + 4 > size) Corrupt();
-  unsigned char word[4];
-  reader.ReadAt(word, 4, entry.chunkListOffset);
-  const std::uint64_t count = GetU32(word);
+  // Most streams have one chunk: the count and its record in one read
+  // where the file holds them.
+  unsigned char head[4 + 8];
+  const bool withFirst = list + sizeof head <= size;
+  reader.ReadAt(head, withFirst ? sizeof head : 4, entry.chunkListOffset);
+  const std::uint64_t count = GetU32(head);
   if (count * 8 > size - (list + 4)) Corrupt();
-  std::vector<unsigned char> records(static_cast<std::size_t>(count * 8));
-  if (count) reader.ReadAt(records.data(), static_cast<std::uint32_t>(records.size()), kCF_AtCurrent);
-  m_Chunks.reserve(static_cast<std::size_t>(count));
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Chunk c{GetU32(records.data() + 8 * i), GetU32(records.data() + 8 * i + 4)};
+  auto read = [&](const unsigned char* record) {
+    const Chunk c{GetU32(record), GetU32(record + 4)};
     // Chunks never overlap, so together they cannot exceed the file.
     total += c.length;
     if (total > size) Corrupt();
-    m_Chunks.push_back(c);
+    return c;
+  };
+  if (count == 0) return;
+  if (count == 1 && withFirst) {
+    m_Single = read(head + 4);
+    m_HasSingle = true;
+    return;
   }
+  m_Chunks.reserve(static_cast<std::size_t>(count));
+  auto add = [&](const unsigned char* record) { m_Chunks.push_back(read(record)); };
+  std::vector<unsigned char> records(static_cast<std::size_t>(count * 8));
+  reader.ReadAt(records.data(), static_cast<std::uint32_t>(records.size()), static_cast<std::uint32_t>(list + 4));
+  for (std::size_t i = 0; i < count; ++i) add(records.data() + 8 * i);
 }
 
 std::uint32_t CF_OLEInStream::InImpl::Fill() {
   // What the file still holds of the current chunk, up to kAhead.
-  const Chunk& c = m_Chunks.back();
+  const Chunk& c = *Current();
   const std::uint64_t at = static_cast<std::uint64_t>(c.offset) + m_Position;
   const std::uint64_t inFile = at < m_Reader.Size() ? m_Reader.Size() - at : 0;
   const auto k = static_cast<std::uint32_t>(std::min<std::uint64_t>({c.length - m_Position, inFile, kAhead}));
@@ -69,10 +80,11 @@ std::uint32_t CF_OLEInStream::InImpl::Read(void* buffer, std::uint32_t count) {
       done += k;
       continue;
     }
-    if (m_Chunks.empty()) break;
-    const Chunk& c = m_Chunks.back();
+    const Chunk* current = Current();
+    if (!current) break;
+    const Chunk& c = *current;
     if (m_Position >= c.length) {
-      m_Chunks.pop_back();
+      DropCurrent();
       m_Position = 0;
       continue;
     }

@@ -41,9 +41,21 @@ class CF_OLEInStream final : public CF_InStream {
     // damaged chunk fails the same read as without them.
     static constexpr std::uint32_t kAhead = 512;
     std::uint32_t Fill();
+    // The chunk being read; null after the last.
+    const Chunk* Current() const { return !m_Chunks.empty() ? &m_Chunks.back() : m_HasSingle ? &m_Single : nullptr; }
+    void DropCurrent() {
+      if (!m_Chunks.empty()) {
+        m_Chunks.pop_back();
+      } else {
+        m_HasSingle = false;
+      }
+    }
 
     CF_OLEInStorage& m_Reader;
-    std::vector<Chunk> m_Chunks;  // in file order: the stream's last chunk first
+    // Most streams have one chunk, kept here without a list.
+    Chunk m_Single{0, 0};
+    bool m_HasSingle = false;
+    std::vector<Chunk> m_Chunks;  // of more: in file order, the stream's last chunk first
     std::uint32_t m_Position = 0;  // in the current chunk, of what was read from the file
     std::uint32_t m_AheadAt = 0;   // the part of m_Ahead not yet handed out
     std::uint32_t m_AheadEnd = 0;

@@ -1,9 +1,11 @@
 #include "import/reader/qdx_in_nodes.h"
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "container/little_endian.h"
 #include "container/variant.h"
@@ -31,6 +33,21 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     if (count == 0) return 0;
     if constexpr (std::is_void_v<T>) {
       return m_Stream->Read(values, count);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      // Values of a fixed size, many per read of the stream: the bytes a
+      // value at a time would take, in the same order.
+      constexpr std::uint32_t kMany = 1024 / sizeof(T);
+      unsigned char bytes[kMany * sizeof(T)];
+      std::uint32_t i = 0;
+      while (i < count) {
+        const std::uint32_t want = std::min(count - i, kMany);
+        const std::uint32_t got = ReadFull(*m_Stream, bytes, want * static_cast<std::uint32_t>(sizeof(T)));
+        const std::uint32_t whole = got / static_cast<std::uint32_t>(sizeof(T));
+        for (std::uint32_t k = 0; k < whole; ++k) values[i + k] = Decode<T>(bytes + k * sizeof(T));
+        i += whole;
+        if (whole < want) break;
+      }
+      return i;
     } else {
       std::uint32_t i = 0;
       for (; i < count; ++i) {
@@ -43,6 +60,23 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
  private:
   ~QDX_In_Impl() override {
     m_Stream.reset();  // before the container goes
+  }
+
+  template <typename U>
+  static U Decode(const unsigned char* bytes) {
+    if constexpr (std::is_same_v<U, bool>) {
+      return bytes[0] != 0;
+    } else if constexpr (sizeof(U) == 1) {
+      return static_cast<U>(bytes[0]);
+    } else if constexpr (std::is_floating_point_v<U>) {
+      if constexpr (sizeof(U) == 4) return std::bit_cast<float>(GetU32(bytes));
+      else return std::bit_cast<double>(GetU64(bytes));
+    } else if constexpr (sizeof(U) == 2) {
+      return static_cast<U>(GetU16(bytes));
+    } else {
+      static_assert(sizeof(U) == 4);
+      return static_cast<U>(GetU32(bytes));
+    }
   }
 
   template <typename U>
@@ -73,18 +107,7 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     } else {
       unsigned char bytes[sizeof(U)];
       if (ReadFull(*m_Stream, bytes, sizeof(U)) < sizeof(U)) return false;
-      if constexpr (std::is_same_v<U, bool>) {
-        value = bytes[0] != 0;
-      } else if constexpr (sizeof(U) == 1) {
-        value = static_cast<U>(bytes[0]);
-      } else if constexpr (std::is_floating_point_v<U>) {
-        if constexpr (sizeof(U) == 4) value = std::bit_cast<float>(GetU32(bytes));
-        else value = std::bit_cast<double>(GetU64(bytes));
-      } else if constexpr (sizeof(U) == 2) {
-        value = static_cast<U>(GetU16(bytes));
-      } else {
-        value = static_cast<U>(GetU32(bytes));
-      }
+      value = Decode<U>(bytes);
       return true;
     }
   }
@@ -104,16 +127,44 @@ struct MakeStream {
   }
 };
 
+// A record's fields in ascending index, a later field of an index in the
+// place of the earlier (as QDX_FieldsList gives them), without a node each:
+// a bundle is opened for every run.
+class FieldsInOrder final : public QDX_FieldReceiver {
+ public:
+  struct Field {
+    std::uint32_t index;
+    const std::type_info* type;
+    std::string name;
+  };
+  void AddField(const std::type_info& type, const char* name, std::uint32_t index) override {
+    auto at = std::lower_bound(m_Fields.begin(), m_Fields.end(), index,
+                               [](const Field& f, std::uint32_t i) { return f.index < i; });
+    Field field{index, &type, name ? name : ""};
+    if (at != m_Fields.end() && at->index == index) {
+      *at = std::move(field);
+    } else {
+      m_Fields.insert(at, std::move(field));
+    }
+  }
+  const std::vector<Field>& Fields() const { return m_Fields; }
+
+ private:
+  std::vector<Field> m_Fields;
+};
+
 class QDX_InBundle_Impl final : public QDX_InBundle2 {
  public:
   QDX_InBundle_Impl(ReferredPtr<QDX_InContainer> owner, ReferredPtr<QDX_InFolder2> folder,
                     const QDX_FieldsEnumerator& prototype)
       : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
-    QDX_FieldsList fields(&prototype);
-    for (const auto& [index, field] : fields.Fields()) {
+    FieldsInOrder fields;
+    prototype.EnumerateFields(fields);
+    m_Columns.reserve(fields.Fields().size());
+    for (const FieldsInOrder::Field& field : fields.Fields()) {
       ReferredPtr<QDX_InStream2> column;
       m_Folder->OpenValueStream(column, *field.type, field.name.c_str(), 0);
-      if (column) m_Columns.emplace(index, std::move(column));
+      if (column) m_Columns.emplace_back(field.index, std::move(column));
     }
   }
 
@@ -133,7 +184,7 @@ class QDX_InBundle_Impl final : public QDX_InBundle2 {
   }
   ReferredPtr<QDX_InContainer> m_Owner;
   ReferredPtr<QDX_InFolder2> m_Folder;
-  std::map<std::uint32_t, ReferredPtr<QDX_InStream2>> m_Columns;
+  std::vector<std::pair<std::uint32_t, ReferredPtr<QDX_InStream2>>> m_Columns;  // in ascending index
 };
 
 class QDX_InFolder_Impl final : public QDX_InFolder2 {

@@ -72,6 +72,12 @@ class QDX_InFolder : public polymorphic {
 class QDX_InStream : public polymorphic {
  public:
   virtual const std::type_info& ElementType() const = 0;
+  // The stream as a QDX_In<T> for typeid(T) == type (see QDX_AsValues);
+  // null otherwise.
+  virtual void* ValuesOf(const std::type_info& type) {
+    (void)type;
+    return nullptr;
+  }
 };
 class QDX_InStream2 : public virtual QDX_InStream, public ReferredObject {};
 
@@ -99,13 +105,24 @@ template <typename T>
 class QDX_In : public virtual QDX_InStream, public instream<T> {
  public:
   const std::type_info& ElementType() const override { return typeid(T); }
+  void* ValuesOf(const std::type_info& type) override { return type == typeid(T) ? this : nullptr; }
 };
+
+// The stream as a QDX_In<T>, null when it is null or of another type; the
+// stream's own answer first (values are read one record at a time, and a
+// cast across the virtual base costs more than the value).
+template <typename T>
+QDX_In<T>* QDX_AsValues(QDX_InStream* stream) {
+  if (!stream) return nullptr;
+  if (void* typed = stream->ValuesOf(typeid(T))) return static_cast<QDX_In<T>*>(typed);
+  return dynamic_cast<QDX_In<T>*>(stream);
+}
 
 // Reads one value through a stream that must be a QDX_In<T>; false when it
 // is null, of another type, or at its end.
 template <typename T>
 bool QDX_ReadValue(QDX_InStream* stream, T& value) {
-  auto* typed = dynamic_cast<QDX_In<T>*>(stream);
+  QDX_In<T>* typed = QDX_AsValues<T>(stream);
   return typed && typed->Read(&value, 1) == 1;
 }
 

@@ -565,3 +565,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FootnoteTableCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A story's text, runs, changes and conditions as one line, to compare
+// imports.
+std::string Described(const host::StoryRecord& s) {
+  std::string out;
+  for (char16_t c : s.text) out += c == u'\r' ? '|' : static_cast<char>(c);
+  auto runs = [&](const char* what, const std::vector<host::StyleRunData>& rs) {
+    out += std::string(" ") + what + ":";
+    for (const host::StyleRunData& r : rs) out += " " + std::to_string(r.length) + "/" + std::to_string(r.style);
+  };
+  runs("paragraphs", s.paragraph_runs);
+  runs("characters", s.character_runs);
+  out += " changes:";
+  for (const host::TrackedChangeData& c : s.changes)
+    out += " " + std::to_string(static_cast<int>(c.kind)) + "@" + std::to_string(c.start) + "+" +
+           std::to_string(c.length);
+  out += " conditions:";
+  for (const host::ConditionRunData& c : s.condition_runs)
+    out += " " + std::to_string(c.start) + "+" + std::to_string(c.length);
+  return out;
+}
+
+}  // namespace
+
+struct RunJoinCase {
+  const char* name;
+  bool tracked;
+  bool switchOff;
+  bool conditions;
+  const char* want;
+};
+
+class RunsJoin : public ParagraphImport, public ::testing::WithParamInterface<RunJoinCase> {};
+
+// A run's text written inside a paragraph takes what the text before it
+// has: its character run, its condition ranges; in a story that tracks
+// changes (or cannot say whether it does) every edit is a change of its own.
+TEST_P(RunsJoin, TheTextBeforeThem) {
+  const RunJoinCase& c = GetParam();
+  const UID one = b.CharacterStyle(u"One").Uid(), two = b.CharacterStyle(u"Two").Uid();
+  const UID condition = b.Condition(u"C");
+  host::Document& doc = Built([&](hosttest::StoryBuilder& s) {
+    s.Paragraph(b.BasicParagraph()).Text(u"ab ", one).Text(u"cd ", two).Text(u"ef").End();
+    s.Para(u"gh", b.BasicParagraph());
+    if (c.tracked) s.TrackChanges(true);
+    if (c.switchOff) s.SwitchOff(kIID_TrackChangesSwitch);
+    if (c.conditions) s.Conditions(0, 3, {condition}).Conditions(6, 6, {condition});
+  });
+  Write({{Text(u"AB "), Text(u"CD "), Text(u"EF\r")}, {Text(u"GH\r")}});
+  Import(doc);
+  EXPECT_EQ(Described(*doc.Data().Get<host::StoryRecord>(m_Story)), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stories, RunsJoin,
+    ::testing::Values(
+        RunJoinCase{"Plain", false, false, false,
+                    "AB CD EF|GH| paragraphs: 9/5 3/5 characters: 8/7 1/6 3/6 changes: conditions:"},
+        RunJoinCase{"Conditions", false, false, true,
+                    "AB CD EF|GH| paragraphs: 9/5 3/5 characters: 8/7 1/6 3/6 changes: conditions: 0+8 8+4"},
+        // Tracked deletions keep their text: the "*" of each run stays as one.
+        RunJoinCase{"Tracked", true, false, false,
+                    "a*ab *AB cd *CD ef*f|gh| paragraphs: 21/5 3/5 characters: 9/7 7/8 5/6 3/6 changes: 1@0+6 "
+                    "0@1+2 0@5+1 0@6+3 1@9+4 0@12+1 0@13+3 1@16+3 0@18+2 conditions:"},
+        RunJoinCase{"NoSwitch", false, true, false,
+                    "AB CD EF|GH| paragraphs: 9/5 3/5 characters: 8/7 1/6 3/6 changes: conditions:"}),
+    [](const ::testing::TestParamInfo<RunJoinCase>& p) { return std::string(p.param.name); });

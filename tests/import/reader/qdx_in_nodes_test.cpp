@@ -123,6 +123,32 @@ TEST(QDX_InNodes, ShortStreamsReadWholeElementsOnly) {
   EXPECT_EQ(ReadValues<bool>(*in.root, "bools"), (std::vector<bool>{true, false, true}));
 }
 
+// Many values asked at once are read in pieces: the same values as one at a
+// time, across the pieces, and a value cut at the end is not counted.
+TEST(QDX_InNodes, ManyValuesAtOnceAreTheValuesOneAtATime) {
+  std::vector<unsigned char> units = {5, 0};
+  std::vector<std::uint16_t> want;
+  for (std::uint16_t i = 0; i < 1500; ++i) {
+    want.push_back(static_cast<std::uint16_t>(i * 41 + 7));
+    units.push_back(static_cast<unsigned char>(want.back() & 0xFF));
+    units.push_back(static_cast<unsigned char>(want.back() >> 8));
+  }
+  units.push_back(0x33);  // half a value
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"", {{"units", units}}}});
+  Opened in(file.Path());
+  EXPECT_EQ(ReadValues<std::uint16_t>(*in.root, "units"), want);
+  ReferredPtr<QDX_InStream2> s;
+  in.root->OpenValueStream(s, typeid(std::uint16_t), "units", 0);
+  auto& typed = dynamic_cast<QDX_In<std::uint16_t>&>(*s);
+  std::vector<std::uint16_t> got(2000);
+  EXPECT_EQ(typed.Read(got.data(), 600), 600u);
+  EXPECT_EQ(typed.Read(got.data() + 600, 1400), 900u);
+  got.resize(1500);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(typed.Read(got.data(), 1), 0u);
+}
+
 TEST(QDX_InNodes, RecordsAreResetBeforeEachReadAndEndAtTheShortestColumn) {
   cftest::ContainerFile file;
   WriteRaw(file, {{"Attrs{}", {{"m_NameRef", {6, 0, 1, 0, 0, 0, 2, 0, 0, 0}}}},
