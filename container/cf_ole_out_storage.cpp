@@ -12,6 +12,10 @@
 #include "container/hash_name.h"
 #include "container/little_endian.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t kMaxNameLength = 0xFFFF;
@@ -221,7 +225,8 @@ std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
     Folder& f = m_Folders[key.folder];
     name.next = f.firstName;
     f.firstName = id;
-    inFolder = ++f.nameCount;
+    CountUp(f.nameCount);
+    inFolder = f.nameCount;
   }
   m_Names.push_back(name);
   m_NameFlags.push_back(0);
@@ -440,7 +445,7 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
       folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
       folder.nextSibling = p.firstSub;
       p.firstSub = f;
-      ++p.subCount;
+      CountUp(p.subCount);
     }
     m_Folders.push_back(folder);
     if (parent != kNone) {
@@ -597,7 +602,8 @@ std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
   std::uint32_t entryCount = 0;
   bool ordered = true;
   std::uint64_t last = 0;
-  for (const Record& r : m_Records) {
+  for (std::size_t i = 0; i < m_Records.size(); ++i) {
+    const Record& r = m_Records[i];
     if (r.flags & kRecordGone) continue;
     const std::uint64_t key = DirectoryKey(r.name, r.elementNumber);
     if (entryCount > 0 && key <= last) ordered = false;
@@ -624,8 +630,8 @@ std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
     m_Container->Write(e, sizeof e);
   };
   if (ordered) {
-    for (const Record& r : m_Records) {
-      if (!(r.flags & kRecordGone)) write(r);
+    for (std::size_t i = 0; i < m_Records.size(); ++i) {
+      if (!(m_Records[i].flags & kRecordGone)) write(m_Records[i]);
     }
   } else {
     for (const auto& [key, r] : order) write(m_Records[r]);
@@ -640,7 +646,7 @@ void CF_OLEOutStorage::WriteNames() {
   std::vector<std::uint32_t> prefixStart(m_Folders.size());
   {
     std::size_t total = 0;
-    for (const Folder& f : m_Folders) total += f.prefixLength;
+    for (std::size_t f = 0; f < m_Folders.size(); ++f) total += m_Folders[f].prefixLength;
     if (total > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
     prefixes.reserve(total);
   }
@@ -670,14 +676,17 @@ void CF_OLEOutStorage::WriteNames() {
     }
   };
 
-  // The stored order is by HashName, then by bytes. The names are read in
-  // the order of their ids and dealt into buckets by the hash's top bits,
-  // each bucket a run of records {u32 hash, u32 id (stored form), u16
-  // length (stored form), bytes}; a bucket is then sorted where it lies and
-  // written from there, so no pass reads the names in a scattered order.
+  // The stored order is by HashName, then by bytes. A first pass over the
+  // names in the order of their ids takes each one's hash; then, a group of
+  // buckets (by the hash's top bits) at a time, a pass in id order deals the
+  // group's names into their buckets, each bucket a run of records {u32
+  // hash, u32 id (stored form), u16 length (stored form), bytes}, which is
+  // sorted where it lies and written from there. No pass reads the names in
+  // a scattered order, and only one group's bytes are held at once.
   constexpr unsigned kBucketBits = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
   constexpr std::size_t kHead = 10;
+  constexpr std::size_t kGroupBytes = std::size_t{8} << 20;
   std::vector<std::uint32_t> hashes;
   hashes.reserve(m_UsedNameCount);
   std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
@@ -689,64 +698,82 @@ void CF_OLEOutStorage::WriteNames() {
     bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + name.size();
   }
   for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
-  std::vector<unsigned char> records(bucketStart[kBuckets]);
-  {
-    std::vector<std::size_t> at(bucketStart.begin(), bucketStart.end() - 1);
+
+  unsigned char word[4];
+  PutU32(word, m_UsedNameCount);
+  m_Container->Write(word, 4);
+  // Buckets [groups[g], groups[g + 1]) make group g: as many as fit, at least one.
+  std::vector<std::size_t> groups{0};
+  std::size_t largest = 0;
+  while (groups.back() < kBuckets) {
+    const std::size_t first = groups.back();
+    std::size_t last = first + 1;
+    while (last < kBuckets && bucketStart[last + 1] - bucketStart[first] <= kGroupBytes) ++last;
+    largest = std::max(largest, bucketStart[last] - bucketStart[first]);
+    groups.push_back(last);
+  }
+  std::vector<unsigned char> records;
+  records.reserve(largest);  // else a larger group would double it
+  std::vector<std::size_t> at(kBuckets);
+  // Sorted as (hash, place in the bucket) keys, so most comparisons are
+  // settled without going back to the records.
+  std::vector<std::size_t> places;
+  std::vector<std::uint64_t> keys;
+  for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+    const std::size_t first = groups[g], last = groups[g + 1];
+    const std::size_t base = bucketStart[first];
+    records.resize(bucketStart[last] - base);
+    for (std::size_t b = first; b < last; ++b) at[b] = bucketStart[b] - base;
     std::size_t k = 0;
     for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
       if (!(m_NameFlags[id] & kNameUsed)) continue;
-      compose(id);
       const std::uint32_t h = hashes[k++];
-      unsigned char* p = records.data() + at[h >> (32 - kBucketBits)];
+      const std::size_t b = h >> (32 - kBucketBits);
+      if (b < first || b >= last) continue;
+      compose(id);
+      unsigned char* p = records.data() + at[b];
       std::memcpy(p, &h, 4);
       PutU32(p + 4, id);
       PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
       std::memcpy(p + kHead, name.data(), name.size());
-      at[h >> (32 - kBucketBits)] += kHead + name.size();
+      at[b] += kHead + name.size();
+    }
+    auto bytesOf = [&](std::size_t r) {
+      return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead),
+                              GetU16(records.data() + r + 8));
+    };
+    for (std::size_t b = first; b < last; ++b) {
+      places.clear();
+      keys.clear();
+      for (std::size_t r = bucketStart[b] - base; r < bucketStart[b + 1] - base;
+           r += kHead + GetU16(records.data() + r + 8)) {
+        std::uint32_t h;
+        std::memcpy(&h, records.data() + r, 4);
+        keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
+        places.push_back(r);
+      }
+      std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
+        if ((x >> 32) != (y >> 32)) return x < y;
+        return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
+      });
+      for (const std::uint64_t key : keys) {
+        const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(key)];
+        const std::uint16_t n = GetU16(p + 8);
+        m_Container->Write(p + 8, 2);
+        m_Container->Write(p + kHead, n);
+        m_Container->Write(p + 4, 4);
+      }
     }
   }
   // Nothing past this point needs the tables.
   hashes = {};
   prefixes = std::string();
   prefixStart = {};
-  name = std::string();
-  m_Names = {};
-  m_NameFlags = {};
-  m_Folders = {};
+  m_Names.Clear();
+  m_NameFlags.Clear();
+  m_Folders.Clear();
   m_TextBytes = std::string();
   m_TextStarts = {};
-
-  unsigned char word[4];
-  PutU32(word, m_UsedNameCount);
-  m_Container->Write(word, 4);
-  auto bytesOf = [&](std::size_t r) {
-    return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead), GetU16(records.data() + r + 8));
-  };
-  // Sorted as (hash, place in the bucket) keys, so most comparisons are
-  // settled without going back to the records.
-  std::vector<std::size_t> places;
-  std::vector<std::uint64_t> keys;
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    places.clear();
-    keys.clear();
-    for (std::size_t r = bucketStart[b]; r < bucketStart[b + 1]; r += kHead + GetU16(records.data() + r + 8)) {
-      std::uint32_t h;
-      std::memcpy(&h, records.data() + r, 4);
-      keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
-      places.push_back(r);
-    }
-    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
-      if ((x >> 32) != (y >> 32)) return x < y;
-      return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
-    });
-    for (const std::uint64_t k : keys) {
-      const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(k)];
-      const std::uint16_t n = GetU16(p + 8);
-      m_Container->Write(p + 8, 2);
-      m_Container->Write(p + kHead, n);
-      m_Container->Write(p + 4, 4);
-    }
-  }
 }
 
 void CF_OLEOutStorage::Finish() {
@@ -783,14 +810,20 @@ void CF_OLEOutStorage::Finish() {
     // Nothing opens or closes from here on: what only look-ups need goes.
     m_Released = true;
     m_Open = {};
-    m_Children = {};
+    m_Children.Clear();
     m_ChildIndex.Clear();
     m_FolderIndex.Clear();
     m_NameIndex.Clear();
     m_TextIndex.Clear();
     m_MoreRecords.Clear();
     const auto [entryCount, directoryOffset] = WriteDirectory();
-    m_Records = {};
+    m_Records.Clear();
+#if defined(__GLIBC__)
+    // The tables freed just now stay in the allocator's heap, which keeps
+    // their pages, while the name table's buffers below are large and take
+    // fresh ones: handing the free pages back keeps the peak at the walk's.
+    malloc_trim(0);
+#endif
     WriteNames();
     m_Container->WriteHeader(entryCount, directoryOffset);
     m_Container.reset();

@@ -40,6 +40,7 @@
 
 #include "container/cf_out_container.h"
 #include "container/cf_out_storage.h"
+#include "container/cf_table.h"
 #include "container/flat_index.h"
 #include "container/ole_storage.h"
 #include "container/property_set.h"
@@ -145,11 +146,17 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     std::uint32_t firstChild = kNone;  // the child table
     std::uint32_t childCount = 0;
     std::uint32_t firstSub = kNone;  // the sub-folders made
-    std::uint32_t subCount = 0;
     std::uint32_t nextSibling = kNone;
     std::uint32_t firstName = kNone;  // the names made in the folder
-    std::uint32_t nameCount = 0;
+    // Only ever held against kShortList, so they stop at 0xFFFF (a folder
+    // is 48 bytes, and a container has hundreds of thousands).
+    std::uint16_t subCount = 0;
+    std::uint16_t nameCount = 0;
   };
+  static_assert(sizeof(Folder) == 48);
+  static void CountUp(std::uint16_t& count) {
+    if (count < 0xFFFF) ++count;
+  }
   struct Child {
     std::uint32_t folder;
     std::uint32_t text;
@@ -215,22 +222,22 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   std::vector<std::uint32_t> m_TextStarts{0};
   CF_FlatIndex m_TextIndex;
 
-  std::vector<Name> m_Names;  // by name id, in the order of first use
-  std::vector<std::uint8_t> m_NameFlags;
+  CF_Table<Name> m_Names;  // by name id, in the order of first use
+  CF_Table<std::uint8_t> m_NameFlags;
   CF_FlatIndex m_NameIndex;  // by the full name's hash: names given whole, of large folders, or all
   bool m_AllNamesIndexed = false;
   std::uint32_t m_UsedNameCount = 0;
 
   // In the order made; the stored order is made once, at Finish. A name's
   // records past its first are found through m_MoreRecords.
-  std::vector<Record> m_Records;
+  CF_Table<Record> m_Records;
   CF_FlatIndex m_MoreRecords;  // by (name, element number)
   std::vector<CF_OLEOutStream*> m_Open;
 
-  std::vector<Folder> m_Folders;
+  CF_Table<Folder> m_Folders;
   CF_FlatIndex m_FolderIndex;  // sub-folders of large folders, by (parent, index)
   std::uint32_t m_Root = kNone;
-  std::vector<Child> m_Children;
+  CF_Table<Child> m_Children;
   CF_FlatIndex m_ChildIndex;  // children of large folders, by (folder, text, element number)
 
   std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;
