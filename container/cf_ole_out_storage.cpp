@@ -216,10 +216,10 @@ std::uint32_t CF_OLEOutStorage::FindName(const NameKey& key) {
 std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
   const std::uint32_t found = FindName(key);
   if (found != kNone) return found;
-  if (m_Names.size() >= kNone - 1) ThrowFilterException("The code file has too many names");
+  if (m_Names.size() >= kMoreRecords - 1) ThrowFilterException("The code file has too many names");
   const auto id = static_cast<std::uint32_t>(m_Names.size());
   const std::uint32_t text = key.folder == kNone ? AddText(key.bytes) : key.text;
-  Name name{key.folder, text, kNone, kNone};
+  Name name{key.folder, text, kNone, RecordData{0, 0, 0, 0}};
   std::uint32_t inFolder = 0;
   if (key.folder != kNone) {
     Folder& f = m_Folders[key.folder];
@@ -243,36 +243,38 @@ std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
 // ---- records and streams
 
 std::uint32_t CF_OLEOutStorage::FindRecord(std::uint32_t name, std::uint32_t elementNumber, bool withGone) const {
-  std::uint32_t r = m_Names[name].record;
-  if (r == kNone) return kNone;
-  if (m_Records[r].elementNumber != elementNumber) {
+  const RecordData& first = m_Names[name].first;
+  if (!(first.flags & kRecordHere)) return kNone;
+  std::uint32_t r = name;
+  if (first.elementNumber != elementNumber) {
     if (!(m_NameFlags[name] & kNameHasMore)) return kNone;
-    r = m_MoreRecords.Find(cf_hash::Pair(name, elementNumber), [&](std::uint32_t k) {
-      return m_Records[k].name == name && m_Records[k].elementNumber == elementNumber;
+    const std::uint32_t k = m_MoreRecords.Find(cf_hash::Pair(name, elementNumber), [&](std::uint32_t m) {
+      return m_Records[m].name == name && m_Records[m].data.elementNumber == elementNumber;
     });
-    if (r == kNone) return kNone;
+    if (k == kNone) return kNone;
+    r = kMoreRecords + k;
   }
-  return withGone || !(m_Records[r].flags & kRecordGone) ? r : kNone;
+  return withGone || !(RecordAt(r).flags & kRecordGone) ? r : kNone;
 }
 
-std::uint32_t CF_OLEOutStorage::PlaceRecord(std::uint32_t name, std::uint32_t elementNumber, const Record& record) {
+std::uint32_t CF_OLEOutStorage::PlaceRecord(std::uint32_t name, const RecordData& record) {
   // A key that had a record (a rewritten index, a key renamed away) takes
   // its place again.
-  const std::uint32_t before = FindRecord(name, elementNumber, true);
+  const std::uint32_t before = FindRecord(name, record.elementNumber, true);
   if (before != kNone) {
-    m_Records[before] = record;
+    RecordAt(before) = record;
     return before;
   }
-  const auto r = static_cast<std::uint32_t>(m_Records.size());
-  if (r >= kNone - 1) ThrowFilterException("The code file has too many streams");
-  m_Records.push_back(record);
-  if (m_Names[name].record == kNone) {
-    m_Names[name].record = r;
-  } else {
-    m_MoreRecords.Add(cf_hash::Pair(name, elementNumber), r);
-    m_NameFlags[name] |= kNameHasMore;
+  if (!(m_Names[name].first.flags & kRecordHere)) {
+    m_Names[name].first = record;
+    return name;
   }
-  return r;
+  const auto k = static_cast<std::uint32_t>(m_Records.size());
+  if (k >= kMoreRecords - 1) ThrowFilterException("The code file has too many streams");
+  m_Records.push_back(Record{name, record});
+  m_MoreRecords.Add(cf_hash::Pair(name, record.elementNumber), k);
+  m_NameFlags[name] |= kNameHasMore;
+  return kMoreRecords + k;
 }
 
 void CF_OLEOutStorage::AddOpen(CF_OLEOutStream& stream) {
@@ -300,7 +302,7 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const NameKey& key,
   // A name entered just now has no record yet.
   if (const std::uint32_t present = newName ? kNone : FindRecord(nameId, elementNumber); present != kNone) {
     // Only a folder's own index is ever rewritten, and never while open.
-    const std::uint8_t flags = m_Records[present].flags;
+    const std::uint8_t flags = RecordAt(present).flags;
     if (!isIndex || !(flags & kRecordIndex) || (flags & kRecordOpen)) {
       ThrowFilterException("The code file already holds the stream '%s' number %u", PrintableKey(key).c_str(),
                            static_cast<unsigned>(elementNumber));
@@ -308,9 +310,9 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const NameKey& key,
   }
   m_Open.reserve(m_Open.size() + 1);
   const CF_StreamEntry entry{nameId, elementNumber, compressMode, kCF_Open};
-  const Record record{nameId, elementNumber, kCF_Open, static_cast<std::uint8_t>(compressMode),
-                      static_cast<std::uint8_t>(kRecordOpen | (isIndex ? kRecordIndex : 0))};
-  const std::uint32_t r = PlaceRecord(nameId, elementNumber, record);
+  const RecordData record{elementNumber, kCF_Open, static_cast<std::uint8_t>(compressMode),
+                          static_cast<std::uint8_t>(kRecordHere | kRecordOpen | (isIndex ? kRecordIndex : 0))};
+  const std::uint32_t r = PlaceRecord(nameId, record);
   std::unique_ptr<CF_OLEOutStream> stream;
   try {
     stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry, r);
@@ -337,7 +339,7 @@ void CF_OLEOutStorage::Rename(const NameKey& oldKey, std::uint32_t oldNumber, co
                               std::uint32_t newNumber) {
   const std::uint32_t oldId = FindName(oldKey);
   const std::uint32_t r = oldId == kNone ? kNone : FindRecord(oldId, oldNumber);
-  if (r == kNone || !(m_Records[r].flags & kRecordOpen)) {
+  if (r == kNone || !(RecordAt(r).flags & kRecordOpen)) {
     ThrowFilterException("The code file has no open stream '%s' number %u", PrintableKey(oldKey).c_str(),
                          static_cast<unsigned>(oldNumber));
   }
@@ -353,23 +355,24 @@ void CF_OLEOutStorage::Rename(const NameKey& oldKey, std::uint32_t oldNumber, co
   }
   if (!stream) ThrowFilterException("The code file has no open stream '%s' number %u", PrintableKey(oldKey).c_str(),
                                     static_cast<unsigned>(oldNumber));
-  const Record record{newId, newNumber, kCF_Open, static_cast<std::uint8_t>(kCF_Store), kRecordOpen};
-  const std::uint32_t placed = PlaceRecord(newId, newNumber, record);
-  m_Records[r].flags = kRecordGone;
+  const RecordData record{newNumber, kCF_Open, static_cast<std::uint8_t>(kCF_Store), kRecordHere | kRecordOpen};
+  const std::uint32_t placed = PlaceRecord(newId, record);
+  RecordAt(r).flags = kRecordHere | kRecordGone;
   stream->SetKey(newId, newNumber, placed);
 }
 
 void CF_OLEOutStorage::StreamClosed(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
   const std::uint32_t r = stream.Record();
-  if (r >= m_Records.size()) return;
+  if (!IsRecord(r)) return;
   const CF_StreamEntry& e = stream.GetEntry();
-  Record& record = m_Records[r];
+  RecordData& record = RecordAt(r);
   record.compressMode = static_cast<std::uint8_t>(e.compressMode);
   record.chunkListOffset = e.chunkListOffset;
   record.flags &= static_cast<std::uint8_t>(~kRecordOpen);
-  if (!(m_NameFlags[record.name] & kNameUsed)) {
-    m_NameFlags[record.name] |= kNameUsed;
+  const std::uint32_t name = NameOfRecord(r);
+  if (!(m_NameFlags[name] & kNameUsed)) {
+    m_NameFlags[name] |= kNameUsed;
     ++m_UsedNameCount;
   }
 }
@@ -377,7 +380,7 @@ void CF_OLEOutStorage::StreamClosed(CF_OLEOutStream& stream) noexcept {
 void CF_OLEOutStorage::StreamAbandoned(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
   const std::uint32_t r = stream.Record();
-  if (r < m_Records.size()) m_Records[r].flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  if (IsRecord(r)) RecordAt(r).flags &= static_cast<std::uint8_t>(~kRecordOpen);
   if (!m_Finished) m_Failed = true;
 }
 
@@ -597,68 +600,93 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
 // ---- the finish
 
 std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
-  // Records are made in the order of their name ids, nearly always under one
-  // element number: then they are in the stored order already.
+  // Nearly always every name has one record, all under one element number:
+  // then the names' order is the stored order already.
+  auto live = [](const RecordData& d) { return (d.flags & (kRecordHere | kRecordGone)) == kRecordHere; };
   std::uint32_t entryCount = 0;
   bool ordered = true;
   std::uint64_t last = 0;
-  for (std::size_t i = 0; i < m_Records.size(); ++i) {
-    const Record& r = m_Records[i];
-    if (r.flags & kRecordGone) continue;
-    const std::uint64_t key = DirectoryKey(r.name, r.elementNumber);
+  for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
+    if (!live(m_Names[n].first)) continue;
+    const std::uint64_t key = DirectoryKey(n, m_Names[n].first.elementNumber);
     if (entryCount > 0 && key <= last) ordered = false;
     last = key;
+    ++entryCount;
+  }
+  for (std::size_t k = 0; k < m_Records.size(); ++k) {
+    if (!live(m_Records[k].data)) continue;
+    ordered = false;
     ++entryCount;
   }
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
   if (!ordered) {
     order.reserve(entryCount);
-    for (std::uint32_t r = 0; r < m_Records.size(); ++r) {
-      if (!(m_Records[r].flags & kRecordGone)) {
-        order.emplace_back(DirectoryKey(m_Records[r].name, m_Records[r].elementNumber), r);
+    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
+      if (live(m_Names[n].first)) order.emplace_back(DirectoryKey(n, m_Names[n].first.elementNumber), n);
+    }
+    for (std::uint32_t k = 0; k < m_Records.size(); ++k) {
+      const Record& record = m_Records[k];
+      if (live(record.data)) {
+        order.emplace_back(DirectoryKey(record.name, record.data.elementNumber), kMoreRecords + k);
       }
     }
     std::sort(order.begin(), order.end());
   }
   const std::uint32_t directoryOffset = m_Container->GetPosition();
-  auto write = [&](const Record& record) {
+  auto write = [&](std::uint32_t name, const RecordData& record) {
     unsigned char e[13];
-    PutU32(e, record.name);
+    PutU32(e, name);
     PutU32(e + 4, record.elementNumber);
     e[8] = record.compressMode;
     PutU32(e + 9, record.chunkListOffset);
     m_Container->Write(e, sizeof e);
   };
   if (ordered) {
-    for (std::size_t i = 0; i < m_Records.size(); ++i) {
-      if (!(m_Records[i].flags & kRecordGone)) write(m_Records[i]);
+    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
+      if (live(m_Names[n].first)) write(n, m_Names[n].first);
     }
   } else {
-    for (const auto& [key, r] : order) write(m_Records[r]);
+    for (const auto& [key, r] : order) write(NameOfRecord(r), RecordAt(r));
   }
   return {entryCount, directoryOffset};
 }
 
 void CF_OLEOutStorage::WriteNames() {
-  // Every folder's prefix once, in the order made (a parent before its
-  // sub-folders), so a name is its folder's prefix, a mark and its text.
-  std::string prefixes;
-  std::vector<std::uint32_t> prefixStart(m_Folders.size());
-  {
-    std::size_t total = 0;
-    for (std::size_t f = 0; f < m_Folders.size(); ++f) total += m_Folders[f].prefixLength;
-    if (total > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
-    prefixes.reserve(total);
-  }
-  for (std::uint32_t f = 0; f < m_Folders.size(); ++f) {
-    prefixStart[f] = static_cast<std::uint32_t>(prefixes.size());
-    const Folder& folder = m_Folders[f];
-    if (folder.parent == kNone) continue;
-    prefixes.append(prefixes, prefixStart[folder.parent], m_Folders[folder.parent].prefixLength);
-    prefixes += kCF_MemberMark;
-    char hex[8];
-    prefixes.append(hex, Hex(folder.index, hex));
-  }
+  // A name is its folder's prefix, a mark and its text. Names in id order
+  // keep to a few folders at a time, so a prefix is made when asked for and
+  // kept in a small cache by folder number, made from its nearest ancestor
+  // there (no table of every folder's prefix).
+  constexpr std::uint32_t kCachedPrefixes = 1024;
+  struct CachedPrefix {
+    std::uint32_t folder = kNone;
+    std::string bytes;
+  };
+  std::vector<CachedPrefix> cache(kCachedPrefixes);
+  std::vector<std::uint32_t> path;
+  std::string made;
+  auto prefixOf = [&](std::uint32_t folder) -> const std::string& {
+    if (cache[folder % kCachedPrefixes].folder == folder) return cache[folder % kCachedPrefixes].bytes;
+    path.clear();
+    std::uint32_t f = folder;
+    while (cache[f % kCachedPrefixes].folder != f && m_Folders[f].parent != kNone) {
+      path.push_back(f);
+      f = m_Folders[f].parent;
+    }
+    if (cache[f % kCachedPrefixes].folder != f) {  // the root: no prefix
+      cache[f % kCachedPrefixes].folder = f;
+      cache[f % kCachedPrefixes].bytes.clear();
+    }
+    made = cache[f % kCachedPrefixes].bytes;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      made += kCF_MemberMark;
+      char hex[8];
+      made.append(hex, Hex(m_Folders[*it].index, hex));
+      CachedPrefix& c = cache[*it % kCachedPrefixes];
+      c.folder = *it;
+      c.bytes = made;
+    }
+    return cache[folder % kCachedPrefixes].bytes;
+  };
   std::string name;
   auto compose = [&](std::uint32_t id) {
     name.clear();
@@ -667,7 +695,7 @@ void CF_OLEOutStorage::WriteNames() {
       name.append(TextOf(n.text));
       return;
     }
-    name.append(prefixes, prefixStart[n.folder], m_Folders[n.folder].prefixLength);
+    name.append(prefixOf(n.folder));
     if (n.text == kIndexText) {
       name += kCF_IndexMark;
     } else {
@@ -677,7 +705,8 @@ void CF_OLEOutStorage::WriteNames() {
   };
 
   // The stored order is by HashName, then by bytes. A first pass over the
-  // names in the order of their ids takes each one's hash; then, a group of
+  // names in the order of their ids takes each one's hash (kept in the
+  // name); then, a group of
   // buckets (by the hash's top bits) at a time, a pass in id order deals the
   // group's names into their buckets, each bucket a run of records {u32
   // hash, u32 id (stored form), u16 length (stored form), bytes}, which is
@@ -687,14 +716,15 @@ void CF_OLEOutStorage::WriteNames() {
   constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
   constexpr std::size_t kHead = 10;
   constexpr std::size_t kGroupBytes = std::size_t{8} << 20;
-  std::vector<std::uint32_t> hashes;
-  hashes.reserve(m_UsedNameCount);
+  // The directory is written: a name's record part is free, and its chunk
+  // list offset holds the name's hash from here on.
+  auto hashOf = [&](std::uint32_t id) -> std::uint32_t& { return m_Names[id].first.chunkListOffset; };
   std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
   for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
     if (!(m_NameFlags[id] & kNameUsed)) continue;
     compose(id);
     const std::uint32_t h = HashName(name);
-    hashes.push_back(h);
+    hashOf(id) = h;
     bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + name.size();
   }
   for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
@@ -724,10 +754,9 @@ void CF_OLEOutStorage::WriteNames() {
     const std::size_t base = bucketStart[first];
     records.resize(bucketStart[last] - base);
     for (std::size_t b = first; b < last; ++b) at[b] = bucketStart[b] - base;
-    std::size_t k = 0;
     for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
       if (!(m_NameFlags[id] & kNameUsed)) continue;
-      const std::uint32_t h = hashes[k++];
+      const std::uint32_t h = hashOf(id);
       const std::size_t b = h >> (32 - kBucketBits);
       if (b < first || b >= last) continue;
       compose(id);
@@ -766,9 +795,7 @@ void CF_OLEOutStorage::WriteNames() {
     }
   }
   // Nothing past this point needs the tables.
-  hashes = {};
-  prefixes = std::string();
-  prefixStart = {};
+  cache = {};
   m_Names.Clear();
   m_NameFlags.Clear();
   m_Folders.Clear();

@@ -113,15 +113,8 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     std::uint64_t hash;
   };
   static constexpr std::uint32_t kIndexText = 0xFFFFFFFEu;
-  struct Name {
-    std::uint32_t folder;  // kNone: the text is the full name
-    std::uint32_t text;    // the member's text, or kIndexText
-    std::uint32_t record;  // the first record of this name, or kNone
-    std::uint32_t next;    // the folder's name before it
-  };
-  enum NameFlags : std::uint8_t { kNameUsed = 1, kNameHasMore = 2 };
-  struct Record {
-    std::uint32_t name;
+  // A record: a directory entry of a name, kept from the stream's creation.
+  struct RecordData {
     std::uint32_t elementNumber;
     std::uint32_t chunkListOffset;
     std::uint8_t compressMode;
@@ -131,7 +124,25 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     kRecordIndex = 1,  // a folder index, which a rewrite replaces
     kRecordOpen = 2,   // its stream is open
     kRecordGone = 4,   // renamed away: not in the directory, its key free
+    kRecordHere = 8,   // the slot holds a record
   };
+  // Nearly every name has one record, under one element number, so a name's
+  // first record lives in the name (24 bytes for both, instead of 33 apart);
+  // its record id is the name id. A name's further records are kept in
+  // m_Records, with ids from kMoreRecords up.
+  static constexpr std::uint32_t kMoreRecords = 0x80000000u;
+  struct Name {
+    std::uint32_t folder;  // kNone: the text is the full name
+    std::uint32_t text;    // the member's text, or kIndexText
+    std::uint32_t next;    // the folder's name before it
+    RecordData first;      // flags 0: no record yet
+  };
+  enum NameFlags : std::uint8_t { kNameUsed = 1, kNameHasMore = 2 };
+  struct Record {
+    std::uint32_t name;
+    RecordData data;
+  };
+  static_assert(sizeof(Name) == 24 && sizeof(Record) == 16);
   // A folder finds its names, children and sub-folders by walking its own
   // short lists (newest first, so recently made and in the cache) while they
   // hold at most kShortList entries, and through the storage's indexes past
@@ -199,7 +210,18 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   // The record of (name, number), or kNone; withGone: also one renamed away.
   std::uint32_t FindRecord(std::uint32_t name, std::uint32_t elementNumber, bool withGone = false) const;
   // A record for a key no live record has: the one it had before, or a new one.
-  std::uint32_t PlaceRecord(std::uint32_t name, std::uint32_t elementNumber, const Record& record);
+  std::uint32_t PlaceRecord(std::uint32_t name, const RecordData& record);
+  bool IsRecord(std::uint32_t r) const {
+    return r < kMoreRecords ? r < m_Names.size() && (m_Names[r].first.flags & kRecordHere)
+                            : r - kMoreRecords < m_Records.size();
+  }
+  RecordData& RecordAt(std::uint32_t r) { return r < kMoreRecords ? m_Names[r].first : m_Records[r - kMoreRecords].data; }
+  const RecordData& RecordAt(std::uint32_t r) const {
+    return r < kMoreRecords ? m_Names[r].first : m_Records[r - kMoreRecords].data;
+  }
+  std::uint32_t NameOfRecord(std::uint32_t r) const {
+    return r < kMoreRecords ? r : m_Records[r - kMoreRecords].name;
+  }
   std::unique_ptr<CF_OLEOutStream> NewStream(const NameKey& key, std::uint32_t elementNumber,
                                              std::uint32_t compressMode, bool isIndex);
   void Rename(const NameKey& oldKey, std::uint32_t oldNumber, const NameKey& newKey, std::uint32_t newNumber);
@@ -210,6 +232,7 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void WriteFolderIndex(std::uint32_t folder);
   // Returns the entry count and the directory's offset.
   std::pair<std::uint32_t, std::uint32_t> WriteDirectory();
+  // After WriteDirectory only: it takes the names' record parts for their hashes.
   void WriteNames();
 
   std::optional<OLEStorage> m_Storage;
@@ -228,8 +251,8 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   bool m_AllNamesIndexed = false;
   std::uint32_t m_UsedNameCount = 0;
 
-  // In the order made; the stored order is made once, at Finish. A name's
-  // records past its first are found through m_MoreRecords.
+  // A name's records past its first, in the order made, found through
+  // m_MoreRecords; the stored order is made once, at Finish.
   CF_Table<Record> m_Records;
   CF_FlatIndex m_MoreRecords;  // by (name, element number)
   std::vector<CF_OLEOutStream*> m_Open;
