@@ -109,7 +109,6 @@ CF_OLEOutStorage::NameKey CF_OLEOutStorage::WholeKey(std::string_view fullName) 
 
 CF_OLEOutStorage::NameKey CF_OLEOutStorage::MemberKey(std::uint32_t folder, const char* name, std::string& scratch) {
   const std::string_view member = name ? std::string_view(name) : std::string_view();
-  const Folder& f = m_Folders[folder];
   if (HasMark(member)) {
     scratch.clear();
     AppendPrefix(scratch, folder);
@@ -118,11 +117,29 @@ CF_OLEOutStorage::NameKey CF_OLEOutStorage::MemberKey(std::uint32_t folder, cons
     return WholeKey(scratch);
   }
   return NameKey{folder, InternText(member), member,
-                 cf_hash::Continue(cf_hash::Byte(f.hash, kCF_MemberMark), member)};
+                 cf_hash::Continue(cf_hash::Byte(FolderHash(folder), kCF_MemberMark), member)};
 }
 
 CF_OLEOutStorage::NameKey CF_OLEOutStorage::IndexKey(std::uint32_t folder) const {
-  return NameKey{folder, kIndexText, {}, cf_hash::Byte(m_Folders[folder].hash, kCF_IndexMark)};
+  return NameKey{folder, kIndexText, {}, cf_hash::Byte(FolderHash(folder), kCF_IndexMark)};
+}
+
+std::uint64_t CF_OLEOutStorage::FolderHashMissed(std::uint32_t folder) const {
+  // Up to the nearest folder cached (or the root), then down again.
+  m_HashPath.clear();
+  std::uint32_t f = folder;
+  while (m_HashCache[f % kCachedHashes].folder != f && m_Folders[f].parent != kNone) {
+    m_HashPath.push_back(f);
+    f = m_Folders[f].parent;
+  }
+  std::uint64_t h = m_HashCache[f % kCachedHashes].folder == f ? m_HashCache[f % kCachedHashes].hash : cf_hash::kStart;
+  m_HashCache[f % kCachedHashes] = CachedHash{f, h};
+  for (auto it = m_HashPath.rbegin(); it != m_HashPath.rend(); ++it) {
+    char hex[8];
+    h = cf_hash::Continue(cf_hash::Byte(h, kCF_MemberMark), std::string_view(hex, Hex(m_Folders[*it].index, hex)));
+    m_HashCache[*it % kCachedHashes] = CachedHash{*it, h};
+  }
+  return h;
 }
 
 std::size_t CF_OLEOutStorage::KeyLength(const NameKey& key) const {
@@ -190,7 +207,7 @@ bool CF_OLEOutStorage::SameName(std::uint32_t name, const NameKey& key) const {
 std::uint64_t CF_OLEOutStorage::HashOfName(std::uint32_t name) const {
   const Name& n = m_Names[name];
   if (n.folder == kNone) return cf_hash::Continue(cf_hash::kStart, TextOf(n.text));
-  const std::uint64_t prefix = m_Folders[n.folder].hash;
+  const std::uint64_t prefix = FolderHash(n.folder);
   if (n.text == kIndexText) return cf_hash::Byte(prefix, kCF_IndexMark);
   return cf_hash::Continue(cf_hash::Byte(prefix, kCF_MemberMark), TextOf(n.text));
 }
@@ -437,14 +454,13 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
   if (f == kNone) {
     if (m_Folders.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
     f = static_cast<std::uint32_t>(m_Folders.size());
-    Folder folder{parent, index, cf_hash::kStart, 0};
+    Folder folder{parent, index, 0};
     if (parent == kNone) {
       m_Root = f;
     } else {
       char hex[8];
       const std::size_t n = Hex(index, hex);
       Folder& p = m_Folders[parent];
-      folder.hash = cf_hash::Continue(cf_hash::Byte(p.hash, kCF_MemberMark), std::string_view(hex, n));
       folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
       folder.nextSibling = p.firstSub;
       p.firstSub = f;
@@ -452,6 +468,11 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
     }
     m_Folders.push_back(folder);
     if (parent != kNone) {
+      // Its names follow at once: its hash is made while its parent's is at hand.
+      char hex[8];
+      const std::uint64_t hash = cf_hash::Continue(cf_hash::Byte(FolderHash(parent), kCF_MemberMark),
+                                                   std::string_view(hex, Hex(index, hex)));
+      m_HashCache[f % kCachedHashes] = CachedHash{f, hash};
       const std::uint32_t count = m_Folders[parent].subCount;
       if (count > kShortList + 1) {
         m_FolderIndex.Add(cf_hash::Pair(parent, index), f);
@@ -659,13 +680,14 @@ void CF_OLEOutStorage::WriteNames() {
   constexpr std::uint32_t kCachedPrefixes = 1024;
   struct CachedPrefix {
     std::uint32_t folder = kNone;
+    std::uint32_t hash = 0;  // HashName of the bytes, once they are four or more
     std::string bytes;
   };
   std::vector<CachedPrefix> cache(kCachedPrefixes);
   std::vector<std::uint32_t> path;
   std::string made;
-  auto prefixOf = [&](std::uint32_t folder) -> const std::string& {
-    if (cache[folder % kCachedPrefixes].folder == folder) return cache[folder % kCachedPrefixes].bytes;
+  auto prefixOf = [&](std::uint32_t folder) -> const CachedPrefix& {
+    if (cache[folder % kCachedPrefixes].folder == folder) return cache[folder % kCachedPrefixes];
     path.clear();
     std::uint32_t f = folder;
     while (cache[f % kCachedPrefixes].folder != f && m_Folders[f].parent != kNone) {
@@ -677,15 +699,19 @@ void CF_OLEOutStorage::WriteNames() {
       cache[f % kCachedPrefixes].bytes.clear();
     }
     made = cache[f % kCachedPrefixes].bytes;
+    std::uint32_t hash = cache[f % kCachedPrefixes].hash;
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const std::size_t before = made.size();
       made += kCF_MemberMark;
       char hex[8];
       made.append(hex, Hex(m_Folders[*it].index, hex));
+      hash = before >= 4 ? HashNameContinue(hash, std::string_view(made).substr(before)) : HashName(made);
       CachedPrefix& c = cache[*it % kCachedPrefixes];
       c.folder = *it;
+      c.hash = hash;
       c.bytes = made;
     }
-    return cache[folder % kCachedPrefixes].bytes;
+    return cache[folder % kCachedPrefixes];
   };
   std::string name;
   auto compose = [&](std::uint32_t id) {
@@ -695,7 +721,7 @@ void CF_OLEOutStorage::WriteNames() {
       name.append(TextOf(n.text));
       return;
     }
-    name.append(prefixOf(n.folder));
+    name.append(prefixOf(n.folder).bytes);
     if (n.text == kIndexText) {
       name += kCF_IndexMark;
     } else {
@@ -722,10 +748,26 @@ void CF_OLEOutStorage::WriteNames() {
   std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
   for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
     if (!(m_NameFlags[id] & kNameUsed)) continue;
-    compose(id);
-    const std::uint32_t h = HashName(name);
+    // The hash continues the folder's prefix hash, so the name need not be made.
+    const Name& n = m_Names[id];
+    const CachedPrefix* prefix = n.folder == kNone ? nullptr : &prefixOf(n.folder);
+    std::uint32_t h = 0;
+    std::size_t length = 0;
+    if (prefix && prefix->bytes.size() >= 4) {
+      const char mark = n.text == kIndexText ? kCF_IndexMark : kCF_MemberMark;
+      h = HashNameContinue(prefix->hash, std::string_view(&mark, 1));
+      length = prefix->bytes.size() + 1;
+      if (n.text != kIndexText) {
+        h = HashNameContinue(h, TextOf(n.text));
+        length += TextOf(n.text).size();
+      }
+    } else {
+      compose(id);
+      h = HashName(name);
+      length = name.size();
+    }
     hashOf(id) = h;
-    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + name.size();
+    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + length;
   }
   for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
 

@@ -151,7 +151,6 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   struct Folder {
     std::uint32_t parent;  // kNone for the root
     std::uint32_t index;   // its hex part in the parent's prefix
-    std::uint64_t hash;    // of the prefix bytes, to be continued
     std::uint32_t prefixLength;
     std::uint32_t openObjects = 0;
     std::uint32_t firstChild = kNone;  // the child table
@@ -160,11 +159,11 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     std::uint32_t nextSibling = kNone;
     std::uint32_t firstName = kNone;  // the names made in the folder
     // Only ever held against kShortList, so they stop at 0xFFFF (a folder
-    // is 48 bytes, and a container has hundreds of thousands).
+    // is 40 bytes, and a container has hundreds of thousands).
     std::uint16_t subCount = 0;
     std::uint16_t nameCount = 0;
   };
-  static_assert(sizeof(Folder) == 48);
+  static_assert(sizeof(Folder) == 40);
   static void CountUp(std::uint16_t& count) {
     if (count < 0xFFFF) ++count;
   }
@@ -195,6 +194,15 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void AppendKeyName(std::string& out, const NameKey& key) const;
   void AppendName(std::string& out, std::uint32_t name) const;
   std::string PrintableKey(const NameKey& key, std::size_t limit = std::string::npos) const;
+  // The hash state after the folder's prefix bytes, which its names continue.
+  // Not kept per folder: the folders asked for keep to a few at a time, so
+  // a small cache by folder number holds them, each made from its nearest
+  // ancestor there.
+  std::uint64_t FolderHash(std::uint32_t folder) const {
+    const CachedHash& cached = m_HashCache[folder % kCachedHashes];
+    return cached.folder == folder ? cached.hash : FolderHashMissed(folder);
+  }
+  std::uint64_t FolderHashMissed(std::uint32_t folder) const;
   bool SameName(std::uint32_t name, const NameKey& key) const;
   std::uint64_t HashOfName(std::uint32_t name) const;
   bool NamesIndexed(const NameKey& key) const {
@@ -258,6 +266,13 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   std::vector<CF_OLEOutStream*> m_Open;
 
   CF_Table<Folder> m_Folders;
+  static constexpr std::uint32_t kCachedHashes = 256;
+  struct CachedHash {
+    std::uint32_t folder = kNone;
+    std::uint64_t hash = 0;
+  };
+  mutable std::vector<CachedHash> m_HashCache = std::vector<CachedHash>(kCachedHashes);
+  mutable std::vector<std::uint32_t> m_HashPath;
   CF_FlatIndex m_FolderIndex;  // sub-folders of large folders, by (parent, index)
   std::uint32_t m_Root = kNone;
   CF_Table<Child> m_Children;
