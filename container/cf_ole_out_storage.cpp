@@ -678,40 +678,54 @@ void CF_OLEOutStorage::WriteNames() {
   // kept in a small cache by folder number, made from its nearest ancestor
   // there (no table of every folder's prefix).
   constexpr std::uint32_t kCachedPrefixes = 1024;
+  constexpr std::uint32_t kCachedBytes = 52;  // a longer prefix is made anew each time
   struct CachedPrefix {
     std::uint32_t folder = kNone;
     std::uint32_t hash = 0;  // HashName of the bytes, once they are four or more
-    std::string bytes;
+    std::uint32_t length = 0;
+    char bytes[kCachedBytes];
+  };
+  struct Prefix {
+    std::string_view bytes;
+    std::uint32_t hash;
   };
   std::vector<CachedPrefix> cache(kCachedPrefixes);
   std::vector<std::uint32_t> path;
-  std::string made;
-  auto prefixOf = [&](std::uint32_t folder) -> const CachedPrefix& {
-    if (cache[folder % kCachedPrefixes].folder == folder) return cache[folder % kCachedPrefixes];
+  std::string longPrefix;
+  bool withHashes = true;  // only the first pass asks for them
+  auto prefixOf = [&](std::uint32_t folder) -> Prefix {
+    const CachedPrefix& hit = cache[folder % kCachedPrefixes];
+    if (hit.folder == folder) return {std::string_view(hit.bytes, hit.length), hit.hash};
+    if (m_Folders[folder].prefixLength > kCachedBytes) {
+      longPrefix.clear();
+      AppendPrefix(longPrefix, folder);
+      return {longPrefix, withHashes ? HashName(longPrefix) : 0};
+    }
+    // Every ancestor's prefix is shorter, so all of them fit.
     path.clear();
     std::uint32_t f = folder;
     while (cache[f % kCachedPrefixes].folder != f && m_Folders[f].parent != kNone) {
       path.push_back(f);
       f = m_Folders[f].parent;
     }
-    if (cache[f % kCachedPrefixes].folder != f) {  // the root: no prefix
-      cache[f % kCachedPrefixes].folder = f;
-      cache[f % kCachedPrefixes].bytes.clear();
-    }
-    made = cache[f % kCachedPrefixes].bytes;
-    std::uint32_t hash = cache[f % kCachedPrefixes].hash;
+    CachedPrefix& top = cache[f % kCachedPrefixes];
+    if (top.folder != f) top = CachedPrefix{f, 0, 0, {}};  // the root: no prefix
+    char made[kCachedBytes];
+    std::uint32_t length = top.length, hash = top.hash;
+    std::memcpy(made, top.bytes, length);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      const std::size_t before = made.size();
-      made += kCF_MemberMark;
-      char hex[8];
-      made.append(hex, Hex(m_Folders[*it].index, hex));
-      hash = before >= 4 ? HashNameContinue(hash, std::string_view(made).substr(before)) : HashName(made);
+      const std::uint32_t before = length;
+      made[length++] = kCF_MemberMark;
+      length += static_cast<std::uint32_t>(Hex(m_Folders[*it].index, made + length));
+      const std::string_view bytes(made, length);
+      if (withHashes) hash = before >= 4 ? HashNameContinue(hash, bytes.substr(before)) : HashName(bytes);
       CachedPrefix& c = cache[*it % kCachedPrefixes];
       c.folder = *it;
       c.hash = hash;
-      c.bytes = made;
+      c.length = length;
+      std::memcpy(c.bytes, made, length);
     }
-    return cache[folder % kCachedPrefixes];
+    return {std::string_view(cache[folder % kCachedPrefixes].bytes, length), hash};
   };
   std::string name;
   auto compose = [&](std::uint32_t id) {
@@ -750,13 +764,13 @@ void CF_OLEOutStorage::WriteNames() {
     if (!(m_NameFlags[id] & kNameUsed)) continue;
     // The hash continues the folder's prefix hash, so the name need not be made.
     const Name& n = m_Names[id];
-    const CachedPrefix* prefix = n.folder == kNone ? nullptr : &prefixOf(n.folder);
+    const Prefix prefix = n.folder == kNone ? Prefix{{}, 0} : prefixOf(n.folder);
     std::uint32_t h = 0;
     std::size_t length = 0;
-    if (prefix && prefix->bytes.size() >= 4) {
+    if (n.folder != kNone && prefix.bytes.size() >= 4) {
       const char mark = n.text == kIndexText ? kCF_IndexMark : kCF_MemberMark;
-      h = HashNameContinue(prefix->hash, std::string_view(&mark, 1));
-      length = prefix->bytes.size() + 1;
+      h = HashNameContinue(prefix.hash, std::string_view(&mark, 1));
+      length = prefix.bytes.size() + 1;
       if (n.text != kIndexText) {
         h = HashNameContinue(h, TextOf(n.text));
         length += TextOf(n.text).size();
@@ -770,6 +784,7 @@ void CF_OLEOutStorage::WriteNames() {
     bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + length;
   }
   for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
+  withHashes = false;
 
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);

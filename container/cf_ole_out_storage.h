@@ -179,7 +179,7 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void CheckWritable() const;
 
   std::string_view TextOf(std::uint32_t id) const {
-    return std::string_view(m_TextBytes).substr(m_TextStarts[id], m_TextStarts[id + 1] - m_TextStarts[id]);
+    return std::string_view(m_TextBytes.data() + m_TextStarts[id], m_TextStarts[id + 1] - m_TextStarts[id]);
   }
   std::uint32_t AddText(std::string_view bytes);
   std::uint32_t InternText(std::string_view bytes);

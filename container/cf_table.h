@@ -22,20 +22,27 @@ class CF_Table {
   T& back() { return (*this)[m_Size - 1]; }
 
   void push_back(const T& value) {
-    if ((m_Size >> kBlockBits) == m_Blocks.size()) {
-      // Room in the block list first, so a failed allocation leaves no block unlisted.
-      if (m_Blocks.size() == m_Blocks.capacity()) m_Blocks.reserve(std::max<std::size_t>(16, 2 * m_Blocks.size()));
-      m_Blocks.push_back(std::unique_ptr<T[]>(new T[kBlockSize]));
-    }
-    (*this)[m_Size] = value;
+    if (m_Next == m_End) NewBlock();
+    *m_Next++ = value;
     ++m_Size;
   }
   void Clear() {
     m_Blocks = std::vector<std::unique_ptr<T[]>>();
     m_Size = 0;
+    m_Next = m_End = nullptr;
   }
 
  private:
+  void NewBlock() {
+    // Room in the block list first, so a failed allocation leaves no block unlisted.
+    if (m_Blocks.size() == m_Blocks.capacity()) m_Blocks.reserve(std::max<std::size_t>(16, 2 * m_Blocks.size()));
+    m_Blocks.push_back(std::unique_ptr<T[]>(new T[kBlockSize]));
+    m_Next = m_Blocks.back().get();
+    m_End = m_Next + kBlockSize;
+  }
+
   std::vector<std::unique_ptr<T[]>> m_Blocks;
   std::size_t m_Size = 0;
+  T* m_Next = nullptr;  // the room left in the last block
+  T* m_End = nullptr;
 };

@@ -228,4 +228,44 @@ TEST(CF_OLEOutStorage, NamesOfManyMegabytesAreOrderedAcrossTheWholeTable) {
   ExpectOrderedByHashThenBytes(layout, made);
 }
 
+// Folders nested deeper than the writer keeps prefixes for, and shallower
+// ones whose prefixes are shorter than the four bytes the hash starts with:
+// every name whole in the table, in the one order.
+TEST(CF_OLEOutStorage, NamesInDeepAndShallowFoldersAreMadeInFull) {
+  ContainerFile file;
+  std::vector<std::string> made;
+  file.Write(false, [&](const Storage& s) {
+    auto root = CreateRootFolder(s);
+    Put(root->CreateStream("a", 0, kCF_Store), "");
+    made.push_back("\x01" "a");
+    std::vector<std::unique_ptr<CF_OutFolder>> chain;
+    std::string prefix;
+    for (std::uint32_t depth = 0; depth < 40; ++depth) {
+      CF_OutFolder& parent = chain.empty() ? *root : *chain.back();
+      // Several children, so the chain's folder numbers are spread out.
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        auto side = parent.CreateFolder("Side[]/", k);
+        Put(side->CreateStream("s", 0, kCF_Store), "");
+        made.push_back(prefix + "\x01" + Hex(k) + "\x01" "s");
+        side->Close();
+        made.push_back(prefix + "\x01" + Hex(k) + "\x02");
+      }
+      chain.push_back(parent.CreateFolder("Deep[]/", 0));
+      prefix += "\x01" "3";  // the fourth child of its parent
+      Put(chain.back()->CreateStream("d", 0, kCF_Store), "");
+      made.push_back(prefix + "\x01" "d");
+    }
+    while (!chain.empty()) {
+      chain.back()->Close();
+      made.push_back(prefix + "\x02");
+      chain.pop_back();
+      prefix.resize(prefix.size() - 2);
+    }
+    root->Close();
+    made.push_back("\x02");
+    s->Finish();
+  });
+  ExpectOrderedByHashThenBytes(CodeFileLayout(file.CodeFile()), made);
+}
+
 }  // namespace
