@@ -710,22 +710,21 @@ void CF_OLEOutStorage::WriteNames() {
     }
     CachedPrefix& top = cache[f % kCachedPrefixes];
     if (top.folder != f) top = CachedPrefix{f, 0, 0, {}};  // the root: no prefix
-    char made[kCachedBytes];
-    std::uint32_t length = top.length, hash = top.hash;
-    std::memcpy(made, top.bytes, length);
+    // Each prefix is made in its own entry from the one above it (which is
+    // the same entry when the two folders share it).
+    const CachedPrefix* from = &top;
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      const std::uint32_t before = length;
-      made[length++] = kCF_MemberMark;
-      length += static_cast<std::uint32_t>(Hex(m_Folders[*it].index, made + length));
-      const std::string_view bytes(made, length);
-      if (withHashes) hash = before >= 4 ? HashNameContinue(hash, bytes.substr(before)) : HashName(bytes);
       CachedPrefix& c = cache[*it % kCachedPrefixes];
+      const std::uint32_t before = from->length, hashBefore = from->hash;
+      if (&c != from) std::memcpy(c.bytes, from->bytes, before);
+      c.bytes[before] = kCF_MemberMark;
+      c.length = before + 1 + static_cast<std::uint32_t>(Hex(m_Folders[*it].index, c.bytes + before + 1));
       c.folder = *it;
-      c.hash = hash;
-      c.length = length;
-      std::memcpy(c.bytes, made, length);
+      const std::string_view bytes(c.bytes, c.length);
+      if (withHashes) c.hash = before >= 4 ? HashNameContinue(hashBefore, bytes.substr(before)) : HashName(bytes);
+      from = &c;
     }
-    return {std::string_view(cache[folder % kCachedPrefixes].bytes, length), hash};
+    return {std::string_view(from->bytes, from->length), from->hash};
   };
   std::string name;
   auto compose = [&](std::uint32_t id) {
