@@ -12,6 +12,10 @@
 #include "container/hash_name.h"
 #include "container/little_endian.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t kMaxNameLength = 0xFFFF;
@@ -105,7 +109,6 @@ CF_OLEOutStorage::NameKey CF_OLEOutStorage::WholeKey(std::string_view fullName) 
 
 CF_OLEOutStorage::NameKey CF_OLEOutStorage::MemberKey(std::uint32_t folder, const char* name, std::string& scratch) {
   const std::string_view member = name ? std::string_view(name) : std::string_view();
-  const Folder& f = m_Folders[folder];
   if (HasMark(member)) {
     scratch.clear();
     AppendPrefix(scratch, folder);
@@ -114,11 +117,29 @@ CF_OLEOutStorage::NameKey CF_OLEOutStorage::MemberKey(std::uint32_t folder, cons
     return WholeKey(scratch);
   }
   return NameKey{folder, InternText(member), member,
-                 cf_hash::Continue(cf_hash::Byte(f.hash, kCF_MemberMark), member)};
+                 cf_hash::Continue(cf_hash::Byte(FolderHash(folder), kCF_MemberMark), member)};
 }
 
 CF_OLEOutStorage::NameKey CF_OLEOutStorage::IndexKey(std::uint32_t folder) const {
-  return NameKey{folder, kIndexText, {}, cf_hash::Byte(m_Folders[folder].hash, kCF_IndexMark)};
+  return NameKey{folder, kIndexText, {}, cf_hash::Byte(FolderHash(folder), kCF_IndexMark)};
+}
+
+std::uint64_t CF_OLEOutStorage::FolderHashMissed(std::uint32_t folder) const {
+  // Up to the nearest folder cached (or the root), then down again.
+  m_HashPath.clear();
+  std::uint32_t f = folder;
+  while (m_HashCache[f % kCachedHashes].folder != f && m_Folders[f].parent != kNone) {
+    m_HashPath.push_back(f);
+    f = m_Folders[f].parent;
+  }
+  std::uint64_t h = m_HashCache[f % kCachedHashes].folder == f ? m_HashCache[f % kCachedHashes].hash : cf_hash::kStart;
+  m_HashCache[f % kCachedHashes] = CachedHash{f, h};
+  for (auto it = m_HashPath.rbegin(); it != m_HashPath.rend(); ++it) {
+    char hex[8];
+    h = cf_hash::Continue(cf_hash::Byte(h, kCF_MemberMark), std::string_view(hex, Hex(m_Folders[*it].index, hex)));
+    m_HashCache[*it % kCachedHashes] = CachedHash{*it, h};
+  }
+  return h;
 }
 
 std::size_t CF_OLEOutStorage::KeyLength(const NameKey& key) const {
@@ -186,7 +207,7 @@ bool CF_OLEOutStorage::SameName(std::uint32_t name, const NameKey& key) const {
 std::uint64_t CF_OLEOutStorage::HashOfName(std::uint32_t name) const {
   const Name& n = m_Names[name];
   if (n.folder == kNone) return cf_hash::Continue(cf_hash::kStart, TextOf(n.text));
-  const std::uint64_t prefix = m_Folders[n.folder].hash;
+  const std::uint64_t prefix = FolderHash(n.folder);
   if (n.text == kIndexText) return cf_hash::Byte(prefix, kCF_IndexMark);
   return cf_hash::Continue(cf_hash::Byte(prefix, kCF_MemberMark), TextOf(n.text));
 }
@@ -212,16 +233,17 @@ std::uint32_t CF_OLEOutStorage::FindName(const NameKey& key) {
 std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
   const std::uint32_t found = FindName(key);
   if (found != kNone) return found;
-  if (m_Names.size() >= kNone - 1) ThrowFilterException("The code file has too many names");
+  if (m_Names.size() >= kMoreRecords - 1) ThrowFilterException("The code file has too many names");
   const auto id = static_cast<std::uint32_t>(m_Names.size());
   const std::uint32_t text = key.folder == kNone ? AddText(key.bytes) : key.text;
-  Name name{key.folder, text, kNone, kNone};
+  Name name{key.folder, text, kNone, RecordData{0, 0, 0, 0}};
   std::uint32_t inFolder = 0;
   if (key.folder != kNone) {
     Folder& f = m_Folders[key.folder];
     name.next = f.firstName;
     f.firstName = id;
-    inFolder = ++f.nameCount;
+    CountUp(f.nameCount);
+    inFolder = f.nameCount;
   }
   m_Names.push_back(name);
   m_NameFlags.push_back(0);
@@ -238,36 +260,38 @@ std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
 // ---- records and streams
 
 std::uint32_t CF_OLEOutStorage::FindRecord(std::uint32_t name, std::uint32_t elementNumber, bool withGone) const {
-  std::uint32_t r = m_Names[name].record;
-  if (r == kNone) return kNone;
-  if (m_Records[r].elementNumber != elementNumber) {
+  const RecordData& first = m_Names[name].first;
+  if (!(first.flags & kRecordHere)) return kNone;
+  std::uint32_t r = name;
+  if (first.elementNumber != elementNumber) {
     if (!(m_NameFlags[name] & kNameHasMore)) return kNone;
-    r = m_MoreRecords.Find(cf_hash::Pair(name, elementNumber), [&](std::uint32_t k) {
-      return m_Records[k].name == name && m_Records[k].elementNumber == elementNumber;
+    const std::uint32_t k = m_MoreRecords.Find(cf_hash::Pair(name, elementNumber), [&](std::uint32_t m) {
+      return m_Records[m].name == name && m_Records[m].data.elementNumber == elementNumber;
     });
-    if (r == kNone) return kNone;
+    if (k == kNone) return kNone;
+    r = kMoreRecords + k;
   }
-  return withGone || !(m_Records[r].flags & kRecordGone) ? r : kNone;
+  return withGone || !(RecordAt(r).flags & kRecordGone) ? r : kNone;
 }
 
-std::uint32_t CF_OLEOutStorage::PlaceRecord(std::uint32_t name, std::uint32_t elementNumber, const Record& record) {
+std::uint32_t CF_OLEOutStorage::PlaceRecord(std::uint32_t name, const RecordData& record) {
   // A key that had a record (a rewritten index, a key renamed away) takes
   // its place again.
-  const std::uint32_t before = FindRecord(name, elementNumber, true);
+  const std::uint32_t before = FindRecord(name, record.elementNumber, true);
   if (before != kNone) {
-    m_Records[before] = record;
+    RecordAt(before) = record;
     return before;
   }
-  const auto r = static_cast<std::uint32_t>(m_Records.size());
-  if (r >= kNone - 1) ThrowFilterException("The code file has too many streams");
-  m_Records.push_back(record);
-  if (m_Names[name].record == kNone) {
-    m_Names[name].record = r;
-  } else {
-    m_MoreRecords.Add(cf_hash::Pair(name, elementNumber), r);
-    m_NameFlags[name] |= kNameHasMore;
+  if (!(m_Names[name].first.flags & kRecordHere)) {
+    m_Names[name].first = record;
+    return name;
   }
-  return r;
+  const auto k = static_cast<std::uint32_t>(m_Records.size());
+  if (k >= kMoreRecords - 1) ThrowFilterException("The code file has too many streams");
+  m_Records.push_back(Record{name, record});
+  m_MoreRecords.Add(cf_hash::Pair(name, record.elementNumber), k);
+  m_NameFlags[name] |= kNameHasMore;
+  return kMoreRecords + k;
 }
 
 void CF_OLEOutStorage::AddOpen(CF_OLEOutStream& stream) {
@@ -295,7 +319,7 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const NameKey& key,
   // A name entered just now has no record yet.
   if (const std::uint32_t present = newName ? kNone : FindRecord(nameId, elementNumber); present != kNone) {
     // Only a folder's own index is ever rewritten, and never while open.
-    const std::uint8_t flags = m_Records[present].flags;
+    const std::uint8_t flags = RecordAt(present).flags;
     if (!isIndex || !(flags & kRecordIndex) || (flags & kRecordOpen)) {
       ThrowFilterException("The code file already holds the stream '%s' number %u", PrintableKey(key).c_str(),
                            static_cast<unsigned>(elementNumber));
@@ -303,9 +327,9 @@ std::unique_ptr<CF_OLEOutStream> CF_OLEOutStorage::NewStream(const NameKey& key,
   }
   m_Open.reserve(m_Open.size() + 1);
   const CF_StreamEntry entry{nameId, elementNumber, compressMode, kCF_Open};
-  const Record record{nameId, elementNumber, kCF_Open, static_cast<std::uint8_t>(compressMode),
-                      static_cast<std::uint8_t>(kRecordOpen | (isIndex ? kRecordIndex : 0))};
-  const std::uint32_t r = PlaceRecord(nameId, elementNumber, record);
+  const RecordData record{elementNumber, kCF_Open, static_cast<std::uint8_t>(compressMode),
+                          static_cast<std::uint8_t>(kRecordHere | kRecordOpen | (isIndex ? kRecordIndex : 0))};
+  const std::uint32_t r = PlaceRecord(nameId, record);
   std::unique_ptr<CF_OLEOutStream> stream;
   try {
     stream = std::make_unique<CF_OLEOutStream>(shared_from_this(), entry, r);
@@ -332,7 +356,7 @@ void CF_OLEOutStorage::Rename(const NameKey& oldKey, std::uint32_t oldNumber, co
                               std::uint32_t newNumber) {
   const std::uint32_t oldId = FindName(oldKey);
   const std::uint32_t r = oldId == kNone ? kNone : FindRecord(oldId, oldNumber);
-  if (r == kNone || !(m_Records[r].flags & kRecordOpen)) {
+  if (r == kNone || !(RecordAt(r).flags & kRecordOpen)) {
     ThrowFilterException("The code file has no open stream '%s' number %u", PrintableKey(oldKey).c_str(),
                          static_cast<unsigned>(oldNumber));
   }
@@ -348,23 +372,24 @@ void CF_OLEOutStorage::Rename(const NameKey& oldKey, std::uint32_t oldNumber, co
   }
   if (!stream) ThrowFilterException("The code file has no open stream '%s' number %u", PrintableKey(oldKey).c_str(),
                                     static_cast<unsigned>(oldNumber));
-  const Record record{newId, newNumber, kCF_Open, static_cast<std::uint8_t>(kCF_Store), kRecordOpen};
-  const std::uint32_t placed = PlaceRecord(newId, newNumber, record);
-  m_Records[r].flags = kRecordGone;
+  const RecordData record{newNumber, kCF_Open, static_cast<std::uint8_t>(kCF_Store), kRecordHere | kRecordOpen};
+  const std::uint32_t placed = PlaceRecord(newId, record);
+  RecordAt(r).flags = kRecordHere | kRecordGone;
   stream->SetKey(newId, newNumber, placed);
 }
 
 void CF_OLEOutStorage::StreamClosed(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
   const std::uint32_t r = stream.Record();
-  if (r >= m_Records.size()) return;
+  if (!IsRecord(r)) return;
   const CF_StreamEntry& e = stream.GetEntry();
-  Record& record = m_Records[r];
+  RecordData& record = RecordAt(r);
   record.compressMode = static_cast<std::uint8_t>(e.compressMode);
   record.chunkListOffset = e.chunkListOffset;
   record.flags &= static_cast<std::uint8_t>(~kRecordOpen);
-  if (!(m_NameFlags[record.name] & kNameUsed)) {
-    m_NameFlags[record.name] |= kNameUsed;
+  const std::uint32_t name = NameOfRecord(r);
+  if (!(m_NameFlags[name] & kNameUsed)) {
+    m_NameFlags[name] |= kNameUsed;
     ++m_UsedNameCount;
   }
 }
@@ -372,7 +397,7 @@ void CF_OLEOutStorage::StreamClosed(CF_OLEOutStream& stream) noexcept {
 void CF_OLEOutStorage::StreamAbandoned(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
   const std::uint32_t r = stream.Record();
-  if (r < m_Records.size()) m_Records[r].flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  if (IsRecord(r)) RecordAt(r).flags &= static_cast<std::uint8_t>(~kRecordOpen);
   if (!m_Finished) m_Failed = true;
 }
 
@@ -429,21 +454,25 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
   if (f == kNone) {
     if (m_Folders.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
     f = static_cast<std::uint32_t>(m_Folders.size());
-    Folder folder{parent, index, cf_hash::kStart, 0};
+    Folder folder{parent, index, 0};
     if (parent == kNone) {
       m_Root = f;
     } else {
       char hex[8];
       const std::size_t n = Hex(index, hex);
       Folder& p = m_Folders[parent];
-      folder.hash = cf_hash::Continue(cf_hash::Byte(p.hash, kCF_MemberMark), std::string_view(hex, n));
       folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
       folder.nextSibling = p.firstSub;
       p.firstSub = f;
-      ++p.subCount;
+      CountUp(p.subCount);
     }
     m_Folders.push_back(folder);
     if (parent != kNone) {
+      // Its names follow at once: its hash is made while its parent's is at hand.
+      char hex[8];
+      const std::uint64_t hash = cf_hash::Continue(cf_hash::Byte(FolderHash(parent), kCF_MemberMark),
+                                                   std::string_view(hex, Hex(index, hex)));
+      m_HashCache[f % kCachedHashes] = CachedHash{f, hash};
       const std::uint32_t count = m_Folders[parent].subCount;
       if (count > kShortList + 1) {
         m_FolderIndex.Add(cf_hash::Pair(parent, index), f);
@@ -592,67 +621,111 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
 // ---- the finish
 
 std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
-  // Records are made in the order of their name ids, nearly always under one
-  // element number: then they are in the stored order already.
+  // Nearly always every name has one record, all under one element number:
+  // then the names' order is the stored order already.
+  auto live = [](const RecordData& d) { return (d.flags & (kRecordHere | kRecordGone)) == kRecordHere; };
   std::uint32_t entryCount = 0;
   bool ordered = true;
   std::uint64_t last = 0;
-  for (const Record& r : m_Records) {
-    if (r.flags & kRecordGone) continue;
-    const std::uint64_t key = DirectoryKey(r.name, r.elementNumber);
+  for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
+    if (!live(m_Names[n].first)) continue;
+    const std::uint64_t key = DirectoryKey(n, m_Names[n].first.elementNumber);
     if (entryCount > 0 && key <= last) ordered = false;
     last = key;
+    ++entryCount;
+  }
+  for (std::size_t k = 0; k < m_Records.size(); ++k) {
+    if (!live(m_Records[k].data)) continue;
+    ordered = false;
     ++entryCount;
   }
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
   if (!ordered) {
     order.reserve(entryCount);
-    for (std::uint32_t r = 0; r < m_Records.size(); ++r) {
-      if (!(m_Records[r].flags & kRecordGone)) {
-        order.emplace_back(DirectoryKey(m_Records[r].name, m_Records[r].elementNumber), r);
+    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
+      if (live(m_Names[n].first)) order.emplace_back(DirectoryKey(n, m_Names[n].first.elementNumber), n);
+    }
+    for (std::uint32_t k = 0; k < m_Records.size(); ++k) {
+      const Record& record = m_Records[k];
+      if (live(record.data)) {
+        order.emplace_back(DirectoryKey(record.name, record.data.elementNumber), kMoreRecords + k);
       }
     }
     std::sort(order.begin(), order.end());
   }
   const std::uint32_t directoryOffset = m_Container->GetPosition();
-  auto write = [&](const Record& record) {
+  auto write = [&](std::uint32_t name, const RecordData& record) {
     unsigned char e[13];
-    PutU32(e, record.name);
+    PutU32(e, name);
     PutU32(e + 4, record.elementNumber);
     e[8] = record.compressMode;
     PutU32(e + 9, record.chunkListOffset);
     m_Container->Write(e, sizeof e);
   };
   if (ordered) {
-    for (const Record& r : m_Records) {
-      if (!(r.flags & kRecordGone)) write(r);
+    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
+      if (live(m_Names[n].first)) write(n, m_Names[n].first);
     }
   } else {
-    for (const auto& [key, r] : order) write(m_Records[r]);
+    for (const auto& [key, r] : order) write(NameOfRecord(r), RecordAt(r));
   }
   return {entryCount, directoryOffset};
 }
 
 void CF_OLEOutStorage::WriteNames() {
-  // Every folder's prefix once, in the order made (a parent before its
-  // sub-folders), so a name is its folder's prefix, a mark and its text.
-  std::string prefixes;
-  std::vector<std::uint32_t> prefixStart(m_Folders.size());
-  {
-    std::size_t total = 0;
-    for (const Folder& f : m_Folders) total += f.prefixLength;
-    if (total > 0xFFFFFFFFu) ThrowFilterException("The code file has too many names");
-    prefixes.reserve(total);
-  }
-  for (std::uint32_t f = 0; f < m_Folders.size(); ++f) {
-    prefixStart[f] = static_cast<std::uint32_t>(prefixes.size());
-    const Folder& folder = m_Folders[f];
-    if (folder.parent == kNone) continue;
-    prefixes.append(prefixes, prefixStart[folder.parent], m_Folders[folder.parent].prefixLength);
-    prefixes += kCF_MemberMark;
-    char hex[8];
-    prefixes.append(hex, Hex(folder.index, hex));
-  }
+  // A name is its folder's prefix, a mark and its text. Names in id order
+  // keep to a few folders at a time, so a prefix is made when asked for and
+  // kept in a small cache by folder number, made from its nearest ancestor
+  // there (no table of every folder's prefix).
+  constexpr std::uint32_t kCachedPrefixes = 1024;
+  constexpr std::uint32_t kCachedBytes = 52;  // a longer prefix is made anew each time
+  struct CachedPrefix {
+    std::uint32_t folder = kNone;
+    std::uint32_t hash = 0;  // HashName of the bytes, once they are four or more
+    std::uint32_t length = 0;
+    char bytes[kCachedBytes];
+  };
+  struct Prefix {
+    std::string_view bytes;
+    std::uint32_t hash;
+  };
+  std::vector<CachedPrefix> cache(kCachedPrefixes);
+  std::vector<std::uint32_t> path;
+  std::string longPrefix;
+  bool withHashes = true;  // only the first pass asks for them
+  auto prefixOf = [&](std::uint32_t folder) -> Prefix {
+    const CachedPrefix& hit = cache[folder % kCachedPrefixes];
+    if (hit.folder == folder) return {std::string_view(hit.bytes, hit.length), hit.hash};
+    if (m_Folders[folder].prefixLength > kCachedBytes) {
+      longPrefix.clear();
+      AppendPrefix(longPrefix, folder);
+      return {longPrefix, withHashes ? HashName(longPrefix) : 0};
+    }
+    // Every ancestor's prefix is shorter, so all of them fit.
+    path.clear();
+    std::uint32_t f = folder;
+    while (cache[f % kCachedPrefixes].folder != f && m_Folders[f].parent != kNone) {
+      path.push_back(f);
+      f = m_Folders[f].parent;
+    }
+    CachedPrefix& top = cache[f % kCachedPrefixes];
+    if (top.folder != f) top = CachedPrefix{f, 0, 0, {}};  // the root: no prefix
+    // Each prefix is made in its own entry from the one above it (which is
+    // the same entry when the two folders share it).
+    const CachedPrefix* from = &top;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      CachedPrefix& c = cache[*it % kCachedPrefixes];
+      const std::uint32_t before = from->length, hashBefore = from->hash;
+      if (&c != from) std::memcpy(c.bytes, from->bytes, before);
+      c.bytes[before] = kCF_MemberMark;
+      c.length = before + 1 + static_cast<std::uint32_t>(Hex(m_Folders[*it].index, c.bytes + before + 1));
+      c.folder = *it;
+      const std::string_view bytes(c.bytes, c.length);
+      if (withHashes) c.hash = before >= 4 ? HashNameContinue(hashBefore, bytes.substr(before)) : HashName(bytes);
+      from = &c;
+    }
+    return {std::string_view(from->bytes, from->length), from->hash};
+  };
   std::string name;
   auto compose = [&](std::uint32_t id) {
     name.clear();
@@ -661,7 +734,7 @@ void CF_OLEOutStorage::WriteNames() {
       name.append(TextOf(n.text));
       return;
     }
-    name.append(prefixes, prefixStart[n.folder], m_Folders[n.folder].prefixLength);
+    name.append(prefixOf(n.folder).bytes);
     if (n.text == kIndexText) {
       name += kCF_IndexMark;
     } else {
@@ -670,83 +743,120 @@ void CF_OLEOutStorage::WriteNames() {
     }
   };
 
-  // The stored order is by HashName, then by bytes. The names are read in
-  // the order of their ids and dealt into buckets by the hash's top bits,
-  // each bucket a run of records {u32 hash, u32 id (stored form), u16
-  // length (stored form), bytes}; a bucket is then sorted where it lies and
-  // written from there, so no pass reads the names in a scattered order.
+  // The stored order is by HashName, then by bytes. A first pass over the
+  // names in the order of their ids takes each one's hash (kept in the
+  // name); then, a group of
+  // buckets (by the hash's top bits) at a time, a pass in id order deals the
+  // group's names into their buckets, each bucket a run of records {u32
+  // hash, u32 id (stored form), u16 length (stored form), bytes}, which is
+  // sorted where it lies and written from there. No pass reads the names in
+  // a scattered order, and only one group's bytes are held at once.
   constexpr unsigned kBucketBits = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
   constexpr std::size_t kHead = 10;
-  std::vector<std::uint32_t> hashes;
-  hashes.reserve(m_UsedNameCount);
+  constexpr std::size_t kGroupBytes = std::size_t{8} << 20;
+  // The directory is written: a name's record part is free, and its chunk
+  // list offset holds the name's hash from here on.
+  auto hashOf = [&](std::uint32_t id) -> std::uint32_t& { return m_Names[id].first.chunkListOffset; };
   std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
   for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
     if (!(m_NameFlags[id] & kNameUsed)) continue;
-    compose(id);
-    const std::uint32_t h = HashName(name);
-    hashes.push_back(h);
-    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + name.size();
+    // The hash continues the folder's prefix hash, so the name need not be made.
+    const Name& n = m_Names[id];
+    const Prefix prefix = n.folder == kNone ? Prefix{{}, 0} : prefixOf(n.folder);
+    std::uint32_t h = 0;
+    std::size_t length = 0;
+    if (n.folder != kNone && prefix.bytes.size() >= 4) {
+      const char mark = n.text == kIndexText ? kCF_IndexMark : kCF_MemberMark;
+      h = HashNameContinue(prefix.hash, std::string_view(&mark, 1));
+      length = prefix.bytes.size() + 1;
+      if (n.text != kIndexText) {
+        h = HashNameContinue(h, TextOf(n.text));
+        length += TextOf(n.text).size();
+      }
+    } else {
+      compose(id);
+      h = HashName(name);
+      length = name.size();
+    }
+    hashOf(id) = h;
+    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + length;
   }
   for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
-  std::vector<unsigned char> records(bucketStart[kBuckets]);
-  {
-    std::vector<std::size_t> at(bucketStart.begin(), bucketStart.end() - 1);
-    std::size_t k = 0;
-    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
-      if (!(m_NameFlags[id] & kNameUsed)) continue;
-      compose(id);
-      const std::uint32_t h = hashes[k++];
-      unsigned char* p = records.data() + at[h >> (32 - kBucketBits)];
-      std::memcpy(p, &h, 4);
-      PutU32(p + 4, id);
-      PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
-      std::memcpy(p + kHead, name.data(), name.size());
-      at[h >> (32 - kBucketBits)] += kHead + name.size();
-    }
-  }
-  // Nothing past this point needs the tables.
-  hashes = {};
-  prefixes = std::string();
-  prefixStart = {};
-  name = std::string();
-  m_Names = {};
-  m_NameFlags = {};
-  m_Folders = {};
-  m_TextBytes = std::string();
-  m_TextStarts = {};
+  withHashes = false;
 
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);
   m_Container->Write(word, 4);
-  auto bytesOf = [&](std::size_t r) {
-    return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead), GetU16(records.data() + r + 8));
-  };
+  // Buckets [groups[g], groups[g + 1]) make group g: as many as fit, at least one.
+  std::vector<std::size_t> groups{0};
+  std::size_t largest = 0;
+  while (groups.back() < kBuckets) {
+    const std::size_t first = groups.back();
+    std::size_t last = first + 1;
+    while (last < kBuckets && bucketStart[last + 1] - bucketStart[first] <= kGroupBytes) ++last;
+    largest = std::max(largest, bucketStart[last] - bucketStart[first]);
+    groups.push_back(last);
+  }
+  std::vector<unsigned char> records;
+  records.reserve(largest);  // else a larger group would double it
+  std::vector<std::size_t> at(kBuckets);
   // Sorted as (hash, place in the bucket) keys, so most comparisons are
   // settled without going back to the records.
   std::vector<std::size_t> places;
   std::vector<std::uint64_t> keys;
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    places.clear();
-    keys.clear();
-    for (std::size_t r = bucketStart[b]; r < bucketStart[b + 1]; r += kHead + GetU16(records.data() + r + 8)) {
-      std::uint32_t h;
-      std::memcpy(&h, records.data() + r, 4);
-      keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
-      places.push_back(r);
+  for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+    const std::size_t first = groups[g], last = groups[g + 1];
+    const std::size_t base = bucketStart[first];
+    records.resize(bucketStart[last] - base);
+    for (std::size_t b = first; b < last; ++b) at[b] = bucketStart[b] - base;
+    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
+      if (!(m_NameFlags[id] & kNameUsed)) continue;
+      const std::uint32_t h = hashOf(id);
+      const std::size_t b = h >> (32 - kBucketBits);
+      if (b < first || b >= last) continue;
+      compose(id);
+      unsigned char* p = records.data() + at[b];
+      std::memcpy(p, &h, 4);
+      PutU32(p + 4, id);
+      PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
+      std::memcpy(p + kHead, name.data(), name.size());
+      at[b] += kHead + name.size();
     }
-    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
-      if ((x >> 32) != (y >> 32)) return x < y;
-      return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
-    });
-    for (const std::uint64_t k : keys) {
-      const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(k)];
-      const std::uint16_t n = GetU16(p + 8);
-      m_Container->Write(p + 8, 2);
-      m_Container->Write(p + kHead, n);
-      m_Container->Write(p + 4, 4);
+    auto bytesOf = [&](std::size_t r) {
+      return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead),
+                              GetU16(records.data() + r + 8));
+    };
+    for (std::size_t b = first; b < last; ++b) {
+      places.clear();
+      keys.clear();
+      for (std::size_t r = bucketStart[b] - base; r < bucketStart[b + 1] - base;
+           r += kHead + GetU16(records.data() + r + 8)) {
+        std::uint32_t h;
+        std::memcpy(&h, records.data() + r, 4);
+        keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
+        places.push_back(r);
+      }
+      std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
+        if ((x >> 32) != (y >> 32)) return x < y;
+        return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
+      });
+      for (const std::uint64_t key : keys) {
+        const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(key)];
+        const std::uint16_t n = GetU16(p + 8);
+        m_Container->Write(p + 8, 2);
+        m_Container->Write(p + kHead, n);
+        m_Container->Write(p + 4, 4);
+      }
     }
   }
+  // Nothing past this point needs the tables.
+  cache = {};
+  m_Names.Clear();
+  m_NameFlags.Clear();
+  m_Folders.Clear();
+  m_TextBytes = std::string();
+  m_TextStarts = {};
 }
 
 void CF_OLEOutStorage::Finish() {
@@ -783,14 +893,20 @@ void CF_OLEOutStorage::Finish() {
     // Nothing opens or closes from here on: what only look-ups need goes.
     m_Released = true;
     m_Open = {};
-    m_Children = {};
+    m_Children.Clear();
     m_ChildIndex.Clear();
     m_FolderIndex.Clear();
     m_NameIndex.Clear();
     m_TextIndex.Clear();
     m_MoreRecords.Clear();
     const auto [entryCount, directoryOffset] = WriteDirectory();
-    m_Records = {};
+    m_Records.Clear();
+#if defined(__GLIBC__)
+    // The tables freed just now stay in the allocator's heap, which keeps
+    // their pages, while the name table's buffers below are large and take
+    // fresh ones: handing the free pages back keeps the peak at the walk's.
+    malloc_trim(0);
+#endif
     WriteNames();
     m_Container->WriteHeader(entryCount, directoryOffset);
     m_Container.reset();

@@ -40,6 +40,7 @@
 
 #include "container/cf_out_container.h"
 #include "container/cf_out_storage.h"
+#include "container/cf_table.h"
 #include "container/flat_index.h"
 #include "container/ole_storage.h"
 #include "container/property_set.h"
@@ -112,15 +113,8 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     std::uint64_t hash;
   };
   static constexpr std::uint32_t kIndexText = 0xFFFFFFFEu;
-  struct Name {
-    std::uint32_t folder;  // kNone: the text is the full name
-    std::uint32_t text;    // the member's text, or kIndexText
-    std::uint32_t record;  // the first record of this name, or kNone
-    std::uint32_t next;    // the folder's name before it
-  };
-  enum NameFlags : std::uint8_t { kNameUsed = 1, kNameHasMore = 2 };
-  struct Record {
-    std::uint32_t name;
+  // A record: a directory entry of a name, kept from the stream's creation.
+  struct RecordData {
     std::uint32_t elementNumber;
     std::uint32_t chunkListOffset;
     std::uint8_t compressMode;
@@ -130,7 +124,25 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     kRecordIndex = 1,  // a folder index, which a rewrite replaces
     kRecordOpen = 2,   // its stream is open
     kRecordGone = 4,   // renamed away: not in the directory, its key free
+    kRecordHere = 8,   // the slot holds a record
   };
+  // Nearly every name has one record, under one element number, so a name's
+  // first record lives in the name (24 bytes for both, instead of 33 apart);
+  // its record id is the name id. A name's further records are kept in
+  // m_Records, with ids from kMoreRecords up.
+  static constexpr std::uint32_t kMoreRecords = 0x80000000u;
+  struct Name {
+    std::uint32_t folder;  // kNone: the text is the full name
+    std::uint32_t text;    // the member's text, or kIndexText
+    std::uint32_t next;    // the folder's name before it
+    RecordData first;      // flags 0: no record yet
+  };
+  enum NameFlags : std::uint8_t { kNameUsed = 1, kNameHasMore = 2 };
+  struct Record {
+    std::uint32_t name;
+    RecordData data;
+  };
+  static_assert(sizeof(Name) == 24 && sizeof(Record) == 16);
   // A folder finds its names, children and sub-folders by walking its own
   // short lists (newest first, so recently made and in the cache) while they
   // hold at most kShortList entries, and through the storage's indexes past
@@ -139,17 +151,22 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   struct Folder {
     std::uint32_t parent;  // kNone for the root
     std::uint32_t index;   // its hex part in the parent's prefix
-    std::uint64_t hash;    // of the prefix bytes, to be continued
     std::uint32_t prefixLength;
     std::uint32_t openObjects = 0;
     std::uint32_t firstChild = kNone;  // the child table
     std::uint32_t childCount = 0;
     std::uint32_t firstSub = kNone;  // the sub-folders made
-    std::uint32_t subCount = 0;
     std::uint32_t nextSibling = kNone;
     std::uint32_t firstName = kNone;  // the names made in the folder
-    std::uint32_t nameCount = 0;
+    // Only ever held against kShortList, so they stop at 0xFFFF (a folder
+    // is 40 bytes, and a container has hundreds of thousands).
+    std::uint16_t subCount = 0;
+    std::uint16_t nameCount = 0;
   };
+  static_assert(sizeof(Folder) == 40);
+  static void CountUp(std::uint16_t& count) {
+    if (count < 0xFFFF) ++count;
+  }
   struct Child {
     std::uint32_t folder;
     std::uint32_t text;
@@ -162,7 +179,7 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void CheckWritable() const;
 
   std::string_view TextOf(std::uint32_t id) const {
-    return std::string_view(m_TextBytes).substr(m_TextStarts[id], m_TextStarts[id + 1] - m_TextStarts[id]);
+    return std::string_view(m_TextBytes.data() + m_TextStarts[id], m_TextStarts[id + 1] - m_TextStarts[id]);
   }
   std::uint32_t AddText(std::string_view bytes);
   std::uint32_t InternText(std::string_view bytes);
@@ -177,6 +194,15 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void AppendKeyName(std::string& out, const NameKey& key) const;
   void AppendName(std::string& out, std::uint32_t name) const;
   std::string PrintableKey(const NameKey& key, std::size_t limit = std::string::npos) const;
+  // The hash state after the folder's prefix bytes, which its names continue.
+  // Not kept per folder: the folders asked for keep to a few at a time, so
+  // a small cache by folder number holds them, each made from its nearest
+  // ancestor there.
+  std::uint64_t FolderHash(std::uint32_t folder) const {
+    const CachedHash& cached = m_HashCache[folder % kCachedHashes];
+    return cached.folder == folder ? cached.hash : FolderHashMissed(folder);
+  }
+  std::uint64_t FolderHashMissed(std::uint32_t folder) const;
   bool SameName(std::uint32_t name, const NameKey& key) const;
   std::uint64_t HashOfName(std::uint32_t name) const;
   bool NamesIndexed(const NameKey& key) const {
@@ -192,7 +218,18 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   // The record of (name, number), or kNone; withGone: also one renamed away.
   std::uint32_t FindRecord(std::uint32_t name, std::uint32_t elementNumber, bool withGone = false) const;
   // A record for a key no live record has: the one it had before, or a new one.
-  std::uint32_t PlaceRecord(std::uint32_t name, std::uint32_t elementNumber, const Record& record);
+  std::uint32_t PlaceRecord(std::uint32_t name, const RecordData& record);
+  bool IsRecord(std::uint32_t r) const {
+    return r < kMoreRecords ? r < m_Names.size() && (m_Names[r].first.flags & kRecordHere)
+                            : r - kMoreRecords < m_Records.size();
+  }
+  RecordData& RecordAt(std::uint32_t r) { return r < kMoreRecords ? m_Names[r].first : m_Records[r - kMoreRecords].data; }
+  const RecordData& RecordAt(std::uint32_t r) const {
+    return r < kMoreRecords ? m_Names[r].first : m_Records[r - kMoreRecords].data;
+  }
+  std::uint32_t NameOfRecord(std::uint32_t r) const {
+    return r < kMoreRecords ? r : m_Records[r - kMoreRecords].name;
+  }
   std::unique_ptr<CF_OLEOutStream> NewStream(const NameKey& key, std::uint32_t elementNumber,
                                              std::uint32_t compressMode, bool isIndex);
   void Rename(const NameKey& oldKey, std::uint32_t oldNumber, const NameKey& newKey, std::uint32_t newNumber);
@@ -203,6 +240,7 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void WriteFolderIndex(std::uint32_t folder);
   // Returns the entry count and the directory's offset.
   std::pair<std::uint32_t, std::uint32_t> WriteDirectory();
+  // After WriteDirectory only: it takes the names' record parts for their hashes.
   void WriteNames();
 
   std::optional<OLEStorage> m_Storage;
@@ -215,22 +253,29 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   std::vector<std::uint32_t> m_TextStarts{0};
   CF_FlatIndex m_TextIndex;
 
-  std::vector<Name> m_Names;  // by name id, in the order of first use
-  std::vector<std::uint8_t> m_NameFlags;
+  CF_Table<Name> m_Names;  // by name id, in the order of first use
+  CF_Table<std::uint8_t> m_NameFlags;
   CF_FlatIndex m_NameIndex;  // by the full name's hash: names given whole, of large folders, or all
   bool m_AllNamesIndexed = false;
   std::uint32_t m_UsedNameCount = 0;
 
-  // In the order made; the stored order is made once, at Finish. A name's
-  // records past its first are found through m_MoreRecords.
-  std::vector<Record> m_Records;
+  // A name's records past its first, in the order made, found through
+  // m_MoreRecords; the stored order is made once, at Finish.
+  CF_Table<Record> m_Records;
   CF_FlatIndex m_MoreRecords;  // by (name, element number)
   std::vector<CF_OLEOutStream*> m_Open;
 
-  std::vector<Folder> m_Folders;
+  CF_Table<Folder> m_Folders;
+  static constexpr std::uint32_t kCachedHashes = 256;
+  struct CachedHash {
+    std::uint32_t folder = kNone;
+    std::uint64_t hash = 0;
+  };
+  mutable std::vector<CachedHash> m_HashCache = std::vector<CachedHash>(kCachedHashes);
+  mutable std::vector<std::uint32_t> m_HashPath;
   CF_FlatIndex m_FolderIndex;  // sub-folders of large folders, by (parent, index)
   std::uint32_t m_Root = kNone;
-  std::vector<Child> m_Children;
+  CF_Table<Child> m_Children;
   CF_FlatIndex m_ChildIndex;  // children of large folders, by (folder, text, element number)
 
   std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;

@@ -8,3 +8,5 @@
 #include <string_view>
 
 std::uint32_t HashName(std::string_view name);
+// HashName of a name of at least four bytes whose HashName is h, followed by more.
+std::uint32_t HashNameContinue(std::uint32_t h, std::string_view more);

@@ -132,25 +132,44 @@ TEST(CF_OutFolder, LargeFoldersContinueTheirTablesWhenOpenedAgain) {
   }
 }
 
+// The name table holds every name of `made` (in the order of first use)
+// once with the id of its first use, in the order of HashName, then bytes.
+void ExpectOrderedByHashThenBytes(const CodeFileLayout& layout, const std::vector<std::string>& made) {
+  ASSERT_EQ(layout.names.size(), layout.nameCount);
+  ASSERT_EQ(layout.names.size(), made.size());
+  std::map<std::string, std::uint32_t> idOf;
+  for (std::size_t k = 0; k < made.size(); ++k) idOf[made[k]] = static_cast<std::uint32_t>(k);
+  for (std::size_t i = 0; i < layout.names.size(); ++i) {
+    const auto& name = layout.names[i];
+    ASSERT_EQ(idOf.count(name.name), 1u) << i;
+    EXPECT_EQ(name.nameId, idOf[name.name]) << i;
+    if (i == 0) continue;
+    const auto& before = layout.names[i - 1];
+    const std::uint32_t ha = HashName(before.name), hb = HashName(name.name);
+    ASSERT_TRUE(ha < hb || (ha == hb && before.name < name.name)) << i;
+  }
+}
+
+std::string Hex(std::uint32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(n));
+  return text;
+}
+
 // Thousands of names, many in runs of one HashName (it keeps little more
 // than the last bytes of a long name): one table, in the order of the hash
 // and then of the bytes, each name once with the id of its first use.
 TEST(CF_OLEOutStorage, ManyNamesAreOrderedByHashThenBytes) {
   ContainerFile file;
   std::vector<std::string> made;  // every name in the order of first use
-  auto hex = [](std::uint32_t n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(n));
-    return std::string(text);
-  };
   file.Write(false, [&](const Storage& s) {
     auto root = CreateRootFolder(s);
     for (std::uint32_t i = 0; i < 100; ++i) {
       auto item = root->CreateFolder("Item[]/", i);
-      const std::string itemPrefix = "\x01" + hex(i);
+      const std::string itemPrefix = "\x01" + Hex(i);
       for (std::uint32_t j = 0; j < 60; ++j) {
         auto sub = item->CreateFolder("Sub[]/", j);
-        const std::string prefix = itemPrefix + "\x01" + hex(j);
+        const std::string prefix = itemPrefix + "\x01" + Hex(j);
         for (const char* leaf : {"m_NameRef", "m_ValueRef"}) {
           Put(sub->CreateStream(leaf, 0, kCF_Store), "v");
           made.push_back(prefix + "\x01" + leaf);
@@ -168,22 +187,85 @@ TEST(CF_OLEOutStorage, ManyNamesAreOrderedByHashThenBytes) {
     s->Finish();
   });
   const CodeFileLayout layout(file.CodeFile());
-  ASSERT_EQ(layout.names.size(), layout.nameCount);
-  ASSERT_EQ(layout.names.size(), made.size());
-  std::map<std::string, std::uint32_t> idOf;
-  for (std::size_t k = 0; k < made.size(); ++k) idOf[made[k]] = static_cast<std::uint32_t>(k);
+  ExpectOrderedByHashThenBytes(layout, made);
   std::set<std::uint32_t> hashes;
-  for (std::size_t i = 0; i < layout.names.size(); ++i) {
-    const auto& name = layout.names[i];
-    ASSERT_EQ(idOf.count(name.name), 1u) << i;
-    EXPECT_EQ(name.nameId, idOf[name.name]) << i;
-    hashes.insert(HashName(name.name));
-    if (i == 0) continue;
-    const auto& before = layout.names[i - 1];
-    const std::uint32_t ha = HashName(before.name), hb = HashName(name.name);
-    ASSERT_TRUE(ha < hb || (ha == hb && before.name < name.name)) << i;
-  }
+  for (const auto& name : layout.names) hashes.insert(HashName(name.name));
   EXPECT_LT(hashes.size(), 3 * layout.names.size() / 4);  // the runs this is about
+}
+
+// Names of more bytes than the writer sorts at once (it deals them out a
+// group of hash ranges at a time): still one table in the one order, runs of
+// one hash (the same last bytes) included, given whole and in folders.
+TEST(CF_OLEOutStorage, NamesOfManyMegabytesAreOrderedAcrossTheWholeTable) {
+  ContainerFile file;
+  std::vector<std::string> made;
+  const std::string middle(240, 'x');
+  file.Write(false, [&](const Storage& s) {
+    auto root = CreateRootFolder(s);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      auto folder = root->CreateFolder("Part[]/", i);
+      for (std::uint32_t j = 0; j < 5000; ++j) {
+        const std::string text = Hex(j) + middle + Hex(j % 500);
+        Put(folder->CreateStream(text.c_str(), 0, kCF_Store), "");
+        made.push_back("\x01" + Hex(i) + "\x01" + text);
+      }
+      folder->Close();
+      made.push_back("\x01" + Hex(i) + "\x02");
+    }
+    for (std::uint32_t j = 0; j < 2000; ++j) {
+      const std::string name = "whole" + Hex(j) + middle + Hex(j % 300);
+      Put(s->CreateStream(name.c_str(), 0, kCF_Store), "");
+      made.push_back(name);
+    }
+    root->Close();
+    made.push_back("\x02");
+    s->Finish();
+  });
+  const CodeFileLayout layout(file.CodeFile());
+  std::size_t bytes = 0;
+  for (const std::string& name : made) bytes += name.size();
+  ASSERT_GT(bytes, std::size_t{9} << 20);  // more than one group
+  ExpectOrderedByHashThenBytes(layout, made);
+}
+
+// Folders nested deeper than the writer keeps prefixes for, and shallower
+// ones whose prefixes are shorter than the four bytes the hash starts with:
+// every name whole in the table, in the one order.
+TEST(CF_OLEOutStorage, NamesInDeepAndShallowFoldersAreMadeInFull) {
+  ContainerFile file;
+  std::vector<std::string> made;
+  file.Write(false, [&](const Storage& s) {
+    auto root = CreateRootFolder(s);
+    Put(root->CreateStream("a", 0, kCF_Store), "");
+    made.push_back("\x01" "a");
+    std::vector<std::unique_ptr<CF_OutFolder>> chain;
+    std::string prefix;
+    for (std::uint32_t depth = 0; depth < 40; ++depth) {
+      CF_OutFolder& parent = chain.empty() ? *root : *chain.back();
+      // Several children, so the chain's folder numbers are spread out.
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        auto side = parent.CreateFolder("Side[]/", k);
+        Put(side->CreateStream("s", 0, kCF_Store), "");
+        made.push_back(prefix + "\x01" + Hex(k) + "\x01" "s");
+        side->Close();
+        made.push_back(prefix + "\x01" + Hex(k) + "\x02");
+      }
+      chain.push_back(parent.CreateFolder("Deep[]/", 0));
+      prefix += "\x01" "3";  // the fourth child of its parent
+      Put(chain.back()->CreateStream("d", 0, kCF_Store), "");
+      made.push_back(prefix + "\x01" "d");
+    }
+    while (!chain.empty()) {
+      chain.back()->Close();
+      made.push_back(prefix + "\x02");
+      chain.pop_back();
+      prefix.resize(prefix.size() - 2);
+    }
+    root->Close();
+    made.push_back("\x02");
+    s->Finish();
+  });
+  ExpectOrderedByHashThenBytes(CodeFileLayout(file.CodeFile()), made);
 }
 
 }  // namespace
