@@ -184,12 +184,20 @@ bool StoryTextIndex::FollowsEdits(const StoryRecord& story) const {
          follows(m_Character, story.character_runs);
 }
 
-StoryTextIndex StoryTextIndex::ForEdit() const {
+StoryTextIndex StoryTextIndex::ForEdit(std::shared_ptr<const StoryTextIndex>& kept) {
   StoryTextIndex out;
-  out.m_Size = m_Size;
-  out.m_Paragraph = m_Paragraph;
-  out.m_Character = m_Character;
-  out.m_Returns = m_Returns;
+  out.m_Size = kept->m_Size;
+  if (kept.use_count() == 1) {
+    // Nobody else sees it (the edit dropped the document's own): no copy.
+    out.m_Paragraph = std::move(kept->m_Paragraph);
+    out.m_Character = std::move(kept->m_Character);
+    out.m_Returns = std::move(kept->m_Returns);
+    kept.reset();
+  } else {
+    out.m_Paragraph = kept->m_Paragraph;
+    out.m_Character = kept->m_Character;
+    out.m_Returns = kept->m_Returns;
+  }
   return out;
 }
 
@@ -328,28 +336,35 @@ StoryTextIndex* StoryTextEdit::Index() {
   if (!m_IndexAsked) {
     m_IndexAsked = true;
     const StoryRecord* record = m_Data.Get<StoryRecord>(m_Story);
-    if (m_Kept && record && m_Kept->FollowsEdits(*record)) m_Index = m_Kept->ForEdit();
+    if (m_Kept && record && m_Kept->FollowsEdits(*record)) m_Index = StoryTextIndex::ForEdit(m_Kept);
   }
   return m_Index ? &*m_Index : nullptr;
 }
 
 void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t inserted) {
-  if (!m_Kept) return;
+  if (!m_Kept && !m_Index) return;
   const StoryRecord* record = m_Doc.Data().Get<StoryRecord>(m_Story);
   if (!record) return;
   const DocumentRecord* root = m_Doc.Data().Root();
-  if (m_Index && m_Index->m_Size == Size(*record)) {
-    // Kept in step by the edit: only the conditions are indexed again.
+  static const std::vector<UID> kNone;
+  const std::vector<UID>& conditions = root ? root->conditions : kNone;
+  if (m_Index) {
     StoryTextIndex index = std::move(*m_Index);
     m_Index.reset();
-    index.RefreshConditions(*record, root ? root->conditions : std::vector<UID>{});
-    m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return std::move(index); });
-    return;
+    if (index.m_Size == Size(*record)) {
+      // Kept in step by the edit: only the conditions are indexed again.
+      index.RefreshConditions(*record, conditions);
+      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return std::move(index); });
+      return;
+    }
+    if (!m_Kept) {
+      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return StoryTextIndex(*record, conditions); });
+      return;
+    }
   }
   const std::shared_ptr<const StoryTextIndex> kept = std::move(m_Kept);
   m_Doc.Derived<StoryTextIndex>(m_Story, [&] {
-    return StoryTextIndex::Spliced(*kept, *record, root ? root->conditions : std::vector<UID>{}, at, removed,
-                                   inserted);
+    return StoryTextIndex::Spliced(*kept, *record, conditions, at, removed, inserted);
   });
 }
 

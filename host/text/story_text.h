@@ -44,9 +44,10 @@ class StoryTextIndex {
   // when the index describes `story` as it stands and every run of both
   // strands holds text (the edits then find and change runs by their starts).
   bool FollowsEdits(const StoryRecord& story) const;
-  // The copy an edit keeps in step: runs, marks and size; the conditions
-  // are indexed again when the edit is done (RefreshConditions).
-  StoryTextIndex ForEdit() const;
+  // The index an edit keeps in step: `kept`'s runs, marks and size (the
+  // conditions are indexed again when the edit is done, RefreshConditions).
+  // Taken over when `kept` is the only holder (kept is then reset), else copied.
+  static StoryTextIndex ForEdit(std::shared_ptr<const StoryTextIndex>& kept);
   // `runs` (the paragraph strand's or the character strand's, as `paragraph`
   // says) and this index together: run i grows by n units (the last when i
   // is past the end; a first run of n units when there is none).
@@ -89,9 +90,10 @@ class StoryTextIndex {
   void IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions);
 
   TextIndex m_Size = 0;
-  Runs m_Paragraph;
-  Runs m_Character;
-  std::vector<TextIndex> m_Returns;           // ascending
+  // Mutable only so that ForEdit can take them from an index nobody else holds.
+  mutable Runs m_Paragraph;
+  mutable Runs m_Character;
+  mutable std::vector<TextIndex> m_Returns;  // ascending
   std::vector<TextIndex> m_ConditionChanges;  // ascending; the pieces lie between them
   std::vector<UID> m_Conditions;              // the document's list
   std::vector<std::vector<std::uint32_t>> m_PieceConditions;  // per piece, list positions ascending

@@ -262,8 +262,10 @@ TEST_F(TextViews, ViewsHeldAcrossEditsAnswerAsTheEditedRecord) {
   auto paraStyles = Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand);
   auto charStyles = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
   ASSERT_TRUE(cmds && scanner && paragraphs && paraStyles && charStyles);
-  // Someone holds the index of before each edit (so it outlives the edit).
+  // Before every other edit someone holds the index (so it outlives the
+  // edit); before the others nobody does (the edit takes it over).
   std::shared_ptr<const StoryTextIndex> held;
+  int checks = 0;
   auto check = [&](const std::string& what) {
     const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
     const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
@@ -292,7 +294,7 @@ TEST_F(TextViews, ViewsHeldAcrossEditsAnswerAsTheEditedRecord) {
         EXPECT_EQ(runLength, i < runs.size() ? start + runs[i].length - at : 0) << where;
       }
     }
-    held = StoryIndexOf(*doc, story);
+    held = ++checks % 2 ? StoryIndexOf(*doc, story) : nullptr;
   };
   check("as opened");
   auto run = [&](ICommand* made) {
