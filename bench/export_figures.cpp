@@ -6,12 +6,16 @@
 // the walk (every logical stream of the exported code file written again
 // through the code-file writer, the document copy deflated at the same level
 // and the private data, into a new compound file). The host's composition,
-// done once per document, is timed apart. The machine is shared, so export
+// done once per document, is timed apart. An export is timed as the export
+// provider and the batch runs ask for it: the container into the host's
+// stream, no target file beside it. The machine is shared, so export
 // and floor are timed in pairs, one right after the other, and the ratio is
 // the median of the pairs' ratios (a burst of load lands on both of a pair);
 // the times shown are the medians of each. Beside it the same ratio of the
 // CPU time each took (this thread's), which load on other cores hardly moves. Files go to $QDX_BENCH_DIR
-// (default /tmp) and are deleted afterwards.
+// (default /tmp) and are deleted afterwards. QDX_BENCH_LARGE=1 adds a
+// document of 300,000 paragraphs (a few minutes more), sizes given as
+// arguments replace the default ones.
 // Peak memory is taken per size in a process of its own (this program in its
 // worker mode): its largest resident size once the document is open and once
 // it is exported, against the document file's size; the worker writes the
@@ -329,13 +333,16 @@ Figure Measure(int paragraphs) {
   }
 
   double cpu = 0;  // the CPU time of the last export or floor
-  auto exportOnce = [&] {
+  // The export into the host's stream alone, as the export provider and the
+  // batch runs ask for it; with a target (the first, uncounted export, whose
+  // container gives the floor its streams) the driver also copies it there.
+  auto exportOnce = [&](const IDFile& to) {
     auto sink = std::make_shared<std::vector<std::uint8_t>>();
     InterfacePtr<IPMStream> stream(StreamUtil::CreateMemoryStreamWrite(sink));
     QuillonTextExport job{stream.get(), document.get(), 130};
     const double c = CpuNow();
     const double t = Now();
-    if (!job.Export(IDFile(target))) {
+    if (!job.Export(to)) {
       std::fprintf(stderr, "export_figures: the export failed\n");
       std::exit(1);
     }
@@ -344,7 +351,7 @@ Figure Measure(int paragraphs) {
     return elapsed;
   };
   // The first export gives the floor its streams; it is not counted.
-  exportOnce();
+  exportOnce(IDFile(target));
 
   const std::vector<Stream> streams = CodeFileStreams(target);
   {
@@ -366,7 +373,7 @@ Figure Measure(int paragraphs) {
   }
   std::vector<double> exports, floors, ratios, cpuRatios, exportCpus;
   for (int pair = 0; pair < kPairs; ++pair) {
-    exports.push_back(exportOnce());
+    exports.push_back(exportOnce(IDFile()));
     const double exportCpu = cpu;
     exportCpus.push_back(cpu);
     const double c = CpuNow();
@@ -395,6 +402,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<int> sizes = {1000, 10000, 40000, 100000};
+  if (const char* large = std::getenv("QDX_BENCH_LARGE"); large && std::string(large) == "1") sizes.push_back(300000);
   if (argc > 1) {
     sizes.clear();
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));

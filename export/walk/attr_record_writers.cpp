@@ -5,6 +5,7 @@
 #include "container/number_format.h"
 #include "export/walk/object_maps.h"
 #include "export/walk/qdx_document_info.h"
+#include "export/walk/typed_stream_cast.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::uint32_t NumberRef(QDX_DocumentInfo& context, std::uint32_t number) {
 
 void WriteOneOf(std::uint32_t index, QDX_OutStream* stream, std::initializer_list<std::uint32_t> fields) {
   if (index >= fields.size()) return;
-  QDX_WriteValue(stream, static_cast<std::int32_t>(fields.begin()[index]));
+  QDX_WalkWriteValue(stream, static_cast<std::int32_t>(fields.begin()[index]));
 }
 
 // The UID that the number space's map holds under the number, if any.
@@ -87,7 +88,7 @@ void QDX_Attr_OutConditionalText::WriteField(std::uint32_t index, QDX_OutStream*
 QDX_Attr_OutObject::QDX_Attr_OutObject(QDX_DocumentInfo& context, std::uint32_t objectFolderID, bool isStoryRef,
                                        QDX_NumberSpace space) {
   m_ObjectFolderID = objectFolderID;
-  m_ObjectTypeRef = Ref(context, isStoryRef ? u"StoriesSet/" : u"point");
+  m_ObjectTypeRef = context.LiteralRef(isStoryRef ? u"StoriesSet/" : u"point");
   if (const std::uint32_t* uid = ObjectUID(objectFolderID, space)) m_ObjectUID = NumberRef(context, *uid);
 }
 
@@ -101,13 +102,13 @@ QDX_Attr_OutXRef::QDX_Attr_OutXRef(QDX_DocumentInfo& context, std::uint32_t obje
   switch (refType) {
     case 0:
     case 3:
-      m_RefTypeRef = Ref(context, u"point");
+      m_RefTypeRef = context.LiteralRef(u"point");
       break;
     case 1:
-      m_RefTypeRef = Ref(context, u"start");
+      m_RefTypeRef = context.LiteralRef(u"start");
       break;
     case 2:
-      m_RefTypeRef = Ref(context, u"end");
+      m_RefTypeRef = context.LiteralRef(u"end");
       break;
     default:
       break;
@@ -117,7 +118,7 @@ QDX_Attr_OutXRef::QDX_Attr_OutXRef(QDX_DocumentInfo& context, std::uint32_t obje
   } else if (refType == 1 || refType == 2) {
     m_ObjectTypeRef = NumberRef(context, number);
   } else {
-    m_ObjectTypeRef = Ref(context, u"point");
+    m_ObjectTypeRef = context.LiteralRef(u"point");
   }
   if (const std::uint32_t* uid = ObjectUID(objectFolderID)) {
     m_ObjectUID = NumberRef(context, *uid);

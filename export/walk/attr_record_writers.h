@@ -25,6 +25,8 @@ class QDX_Attr_Out : public QDX_OutRecord, public CF_Attr {
   QDX_Attr_Out(QDX_DocumentInfo& context, const char16_t* name, const char16_t* value);
   // valueRef: a reference the caller already holds.
   QDX_Attr_Out(QDX_DocumentInfo& context, const char16_t* name, std::uint32_t valueRef);
+  // Both references already held.
+  QDX_Attr_Out(std::uint32_t nameRef, std::uint32_t valueRef) : CF_Attr{nameRef, valueRef} {}
   void EnumerateFields(QDX_FieldReceiver& receiver) const override;
   void WriteField(std::uint32_t index, QDX_OutStream* stream) const override;
 };

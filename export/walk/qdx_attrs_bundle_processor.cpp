@@ -68,16 +68,26 @@ class Writer {
   void Run();
 
  private:
-  std::int32_t Ref(const char16_t* text) { return static_cast<std::int32_t>(m_Strings.AddString(text)); }
-  std::int32_t Ref(const std::u16string& text) { return Ref(text.c_str()); }
-  void Write(const char16_t* name, const char16_t* value) { m_Bundle.WriteRecord(QDX_Attr_Out(m_Context, name, value)); }
+  std::int32_t Ref(const std::u16string& text) { return static_cast<std::int32_t>(m_Strings.AddString(text.c_str())); }
+  // A string literal's reference (kept by the context after the first).
+  std::int32_t Lit(const char16_t* literal) { return static_cast<std::int32_t>(m_Context.LiteralRef(literal)); }
+  // Both texts literals; the name's reference is asked first, as always.
+  void Write(const char16_t* name, const char16_t* value) {
+    const std::uint32_t nameRef = m_Context.LiteralRef(name);
+    m_Bundle.WriteRecord(QDX_Attr_Out(nameRef, m_Context.LiteralRef(value)));
+  }
+  // The name a literal, the value a text of its own.
+  void WriteText(const char16_t* name, const char16_t* value) {
+    const std::uint32_t nameRef = m_Context.LiteralRef(name);
+    m_Bundle.WriteRecord(QDX_Attr_Out(nameRef, m_Strings.AddString(value)));
+  }
   void WriteRef(const char16_t* name, std::int32_t valueRef) {
-    m_Bundle.WriteRecord(QDX_Attr_Out(m_Context, name, static_cast<std::uint32_t>(valueRef)));
+    m_Bundle.WriteRecord(QDX_Attr_Out(m_Context.LiteralRef(name), static_cast<std::uint32_t>(valueRef)));
   }
   void WriteNumber(const char16_t* name, std::int32_t value) {
     char16_t text[kNumberUnits];
     FormatLong(static_cast<std::uint32_t>(value), kNumberUnits, text, false);
-    Write(name, text);
+    WriteText(name, text);
   }
 
   void ReadUniqueID(IPMUnknown* unique);
@@ -207,31 +217,31 @@ void Writer::Attribute(std::int32_t index, IDataBase* db) {
   } else if (Is(name, u"cTypeface")) {
     m_TypefaceStyle = Ref(value);
   } else if (Is(name, u"cUnderline")) {
-    s[4] = Ref(Is(value, u"0") ? u"off" : u"single");
+    s[4] = Lit(Is(value, u"0") ? u"off" : u"single");
   } else if (Is(name, u"cStrikethru")) {
-    s[5] = Ref(Is(value, u"0") ? u"off" : u"on");
+    s[5] = Lit(Is(value, u"0") ? u"off" : u"on");
   } else if (Is(name, u"cCase")) {
-    if (Is(value, u"Small Caps")) s[6] = Ref(u"small_caps");
-    else if (Is(value, u"All Caps")) s[6] = Ref(u"uppercase");
-    else if (Is(value, u"Caps To Small Caps")) s[6] = Ref(u"lowercase");
-    else if (Is(value, u"Normal")) s[6] = Ref(u"initial_caps");
+    if (Is(value, u"Small Caps")) s[6] = Lit(u"small_caps");
+    else if (Is(value, u"All Caps")) s[6] = Lit(u"uppercase");
+    else if (Is(value, u"Caps To Small Caps")) s[6] = Lit(u"lowercase");
+    else if (Is(value, u"Normal")) s[6] = Lit(u"initial_caps");
   } else if (Is(name, u"cSize")) {
     s[3] = Ref(FormatReal16(2.0 * real));
   } else if (Is(name, u"cPosition")) {
-    if (Is(value, u"Superior")) s[8] = Ref(u"superior");
-    else if (Is(value, u"Inferior")) s[7] = Ref(u"inferior");
-    else if (Is(value, u"Numerator")) s[8] = Ref(u"numerator");
-    else if (Is(value, u"Denominator")) s[7] = Ref(u"denominator");
-    else if (Is(value, u"Superscript")) s[8] = Ref(u"top");
-    else if (Is(value, u"Subscript")) s[7] = Ref(u"bottom");
-    else if (Is(value, u"Normal")) s[9] = Ref(u"normal");
+    if (Is(value, u"Superior")) s[8] = Lit(u"superior");
+    else if (Is(value, u"Inferior")) s[7] = Lit(u"inferior");
+    else if (Is(value, u"Numerator")) s[8] = Lit(u"numerator");
+    else if (Is(value, u"Denominator")) s[7] = Lit(u"denominator");
+    else if (Is(value, u"Superscript")) s[8] = Lit(u"top");
+    else if (Is(value, u"Subscript")) s[7] = Lit(u"bottom");
+    else if (Is(value, u"Normal")) s[9] = Lit(u"normal");
   } else if (Is(name, u"bnListType")) {
-    if (Is(value, u"Numbered")) s[14] = Ref(u"numbered");
-    else if (Is(value, u"Bullet")) s[14] = Ref(u"bulleted");
+    if (Is(value, u"Numbered")) s[14] = Lit(u"numbered");
+    else if (Is(value, u"Bullet")) s[14] = Lit(u"bulleted");
   } else if (Is(name, u"cColor")) {
     Colour(value);
   } else if (Is(name, u"cAutoPairKern")) {
-    s[11] = Ref(Is(value, u"Optical") ? u"0" : Is(value, u"Metrics") ? u"1" : Is(value, u"Metrics - Roman Only") ? u"3" : u"2");
+    s[11] = Lit(Is(value, u"Optical") ? u"0" : Is(value, u"Metrics") ? u"1" : Is(value, u"Metrics - Roman Only") ? u"3" : u"2");
   } else if (Is(name, u"cTracking")) {
     s[12] = Ref(value);
   } else if (Is(name, u"cKerning")) {
@@ -239,7 +249,7 @@ void Writer::Attribute(std::int32_t index, IDataBase* db) {
   } else if (Is(name, u"cSpecialGlyph")) {
     const std::int32_t glyph = PMString(value).GetAsNumber();
     if (glyph != 0) {
-      if (m_Private) m_Private[kPrivateSpecialGlyph] = Ref(u"1");
+      if (m_Private) m_Private[kPrivateSpecialGlyph] = Lit(u"1");
       m_P.m_SpecialGlyph = glyph;
     }
   } else if (m_Private) {
@@ -349,7 +359,7 @@ void Writer::CompleteRun() {
   const std::uint32_t key = RegisterPrivateAttrs(m_Context, *m_P.m_RunRecord);
   char16_t text[12];
   FormatLong(key, 12, text, false);
-  Write(u"private", text);
+  WriteText(u"private", text);
 
   if (m_Private[kPrivateTypeface] == kNoSlotValue) {
     inheritStandard(1);
@@ -404,7 +414,7 @@ void Writer::WritePosition() {
   WriteNumber(u"height", TruncateCoordinate(p.m_Values[3]));
   char16_t angle[kNumberUnits];
   FormatDouble(p.m_Values[4], kNumberUnits, angle);
-  Write(u"angle", angle);
+  WriteText(u"angle", angle);
 }
 
 void Writer::ParagraphUniqueID() {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "container/debug_trace.h"
+#include "container/qdx_records.h"
 #include "host/core/interface_ptr.h"
 #include "host/layout/spread_interfaces.h"
 
@@ -217,4 +219,27 @@ std::optional<std::int32_t> QDX_DocumentInfo::PageNameNumber(UID page) {
     if (!name.GetUTF16().empty()) at->second = name.GetAsNumber();
   }
   return at->second;
+}
+
+std::uint32_t QDX_DocumentInfo::LiteralRef(const char16_t* literal) {
+  QDX_StringsMap_Out* map = GetStringsMap();
+  if (!map || !literal) return kQDX_None;
+  if (map != m_KeptFor) {
+    m_KeptLiterals.fill(KeptLiteral{});
+    m_KeptFor = map;
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(literal);
+  std::size_t slot = static_cast<std::size_t>((address >> 1) * 0x9E3779B97F4A7C15ull >> 56) % m_KeptLiterals.size();
+  for (std::size_t probe = 0; probe < m_KeptLiterals.size(); ++probe) {
+    KeptLiteral& kept = m_KeptLiterals[slot];
+    if (kept.text == literal) return kept.ref;
+    if (!kept.text) {
+      const std::uint32_t ref = map->AddString(literal);
+      // A full map refuses; it is asked again next time.
+      if (ref != kQDX_None) kept = KeptLiteral{literal, ref};
+      return ref;
+    }
+    slot = (slot + 1) % m_KeptLiterals.size();
+  }
+  return map->AddString(literal);
 }

@@ -5,6 +5,7 @@
 // book writer; every processor gets a pointer to it. The interface
 // pointers are borrowed; the context owns its containers and settings.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -98,6 +99,12 @@ class QDX_DocumentInfo {
   // Asked of the host once per page: names do not change during a walk, and
   // every paragraph asks for the page of its frame.
   std::optional<std::int32_t> PageNameNumber(UID page);
+  // The strings-map reference of a string literal, as AddString gives it.
+  // Every record names its attribute by a literal, so the reference is kept
+  // by the literal's address after the first asking (which enters the text
+  // where it always did). Only for texts of static storage that never
+  // change; any other text goes to AddString.
+  std::uint32_t LiteralRef(const char16_t* literal);
 
   IDocument* m_Document;
   std::int32_t m_ThreadKind = 0;
@@ -151,6 +158,13 @@ class QDX_DocumentInfo {
 
  private:
   std::map<UID, std::optional<std::int32_t>> m_PageNameNumbers;
+  struct KeptLiteral {
+    const char16_t* text = nullptr;
+    std::uint32_t ref = 0;
+  };
+  // Open addressing by the address; a full table asks the map.
+  std::array<KeptLiteral, 256> m_KeptLiterals{};
+  const QDX_StringsMap_Out* m_KeptFor = nullptr;  // the map they were asked of
   // For FindPageByPosition: per node of a tree over the document pages, the
   // largest right and bottom edge of a readable page and the largest top of
   // a readable page following one (less the margin the search compares with).

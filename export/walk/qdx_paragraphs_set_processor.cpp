@@ -71,6 +71,13 @@ bool HoldsPair(const std::u16string& text) {
   return false;
 }
 
+// A unit Classify passes over when nothing is owned at it and no hyperlink
+// source cuts the run: not a control code (tables, notes, specials, breaks),
+// not a marker anchor or an inline object, not a special character.
+bool IsPlainUnit(char16_t c) {
+  return c >= 0x20 && c != 0xFEFF && c != 0xFFFC && !LookupSpecialChar(c, nullptr, nullptr, nullptr);
+}
+
 std::u16string Units(TextIterator& chunk, std::int32_t count) {
   WideString text;
   if (count > 0) chunk.AppendToStringAndIncrement(&text, count);
@@ -86,6 +93,21 @@ void QDX_ParagraphsSetProcessor::Process(QDX_OutFolder& folder) {
   if (!paraStyles || !paragraphs) return;
   InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
   IDataBase* db = GetDataBase(m_TextModel);
+
+  QDX_ParagraphQueries queries;
+  queries.charStyles = StrandOf<IAttributeStrand>(m_TextModel, kClass_CharacterAttrStrand);
+  queries.paraStyles = paraStyles;
+  queries.ownedItems = StrandOf<IStrand>(m_TextModel, kClass_OwnedItemStrand);
+  queries.scanner = scanner;
+  queries.db = db;
+  queries.endnoteStory = GetClass(m_TextModel) == kClass_EndnoteStory;
+  queries.modelRef = GetUIDRef(m_TextModel);
+  queries.hyperlinks = UtilsBoss::Query<IHyperlinkUtils>();
+  // Only a table cell's paragraph uses the width of its widest line
+  // (GetCoord, a centred paragraph in a cell); elsewhere the characters'
+  // positions change nothing written and are not asked for.
+  if (m_TableNumber != -1) queries.positions = UtilsBoss::Query<ICharPositionUtils>();
+  queries.conditions = UtilsBoss::Query<IConditionalTextUtils>();
 
   auto refOf = [&](UID uid) {
     InterfacePtr<IStyle> style(db, uid, kIID_Style);
@@ -148,7 +170,7 @@ void QDX_ParagraphsSetProcessor::Process(QDX_OutFolder& folder) {
     if (len <= 0) break;
     if (paraStyle && overrides) {
       QDX_ParagraphProcessor paragraph(m_DocInfo, m_TextModel, paraStyle.get(), overrides, m_TextPos, len,
-                                       m_StoryIndex, k, m_TableNumber, m_Page, m_Width, first);
+                                       m_StoryIndex, k, m_TableNumber, m_Page, m_Width, first, queries);
       folder.ProcessSubFolder(paragraph, qdx_nodes::kParagraphItem, k);
       first = false;
     }
@@ -191,9 +213,8 @@ void QDX_ParagraphProcessor::MeasureCharacter(const ICharPositionUtils* position
   m_LastY = y;
 }
 
-UID QDX_ParagraphProcessor::NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const {
+UID QDX_ParagraphProcessor::NestedStyle(const ICompositionStyle* settings, UID charUID, TextIndex pos) const {
   UID nested = kInvalidUID;
-  InterfacePtr<ICompositionStyle> settings(drawingStyle, kIID_CompositionStyle);
   if (!settings) return nested;
   std::int16_t dropChars = 0, dropLines = 0;
   settings->GetDropCap(&dropChars, &dropLines);
@@ -343,13 +364,19 @@ void QDX_ParagraphProcessor::CollectRunItems(IStrand* strand, TextIndex from, Te
   if (end > from) strand->CollectOwnedItems(from, end - from, &m_RunItems.all);
 }
 
-void QDX_ParagraphProcessor::ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items) {
-  items.clear();
+bool QDX_ParagraphProcessor::HasItemAt(IStrand* strand, TextIndex at) {
   // The walk's own insertion before a table (inside a footnote met here)
   // moves what follows it: the rest of the run is collected again.
   if (m_RunItems.edits != m_DocInfo->m_InsertedTexts.size()) CollectRunItems(strand, at, m_RunItems.end);
   const auto& all = m_RunItems.all;
   while (m_RunItems.next < all.size() && all[m_RunItems.next].fAt < at) ++m_RunItems.next;
+  return m_RunItems.next < all.size() && all[m_RunItems.next].fAt == at;
+}
+
+void QDX_ParagraphProcessor::ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items) {
+  items.clear();
+  if (!HasItemAt(strand, at)) return;
+  const auto& all = m_RunItems.all;
   for (std::size_t k = m_RunItems.next; k < all.size() && all[k].fAt == at; ++k) items.push_back(all[k]);
 }
 
@@ -664,8 +691,8 @@ void QDX_ParagraphProcessor::InsertMarkBeforeTable(IFootnote* footnote) {
 }
 
 void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
-  auto charStyles = StrandOf<IAttributeStrand>(m_TextModel, kClass_CharacterAttrStrand);
-  InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
+  IAttributeStrand* const charStyles = m_Queries.charStyles.get();
+  IComposeScanner* const scanner = m_Queries.scanner.get();
   if (!charStyles || !scanner) return;
 
   const std::uint32_t styleRef = StyleRef(m_DocInfo, m_ParaStyle);
@@ -682,23 +709,20 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
   m_DocInfo->m_RunAttrMax = 0;
   m_DocInfo->m_UniqueID = -1;
 
-  auto ownedItems = StrandOf<IStrand>(m_TextModel, kClass_OwnedItemStrand);
+  IStrand* const ownedItems = m_Queries.ownedItems.get();
   if (!ownedItems) return;
-  auto paraStyles = StrandOf<IAttributeStrand>(m_TextModel, kClass_ParagraphAttrStrand);
+  IAttributeStrand* const paraStyles = m_Queries.paraStyles.get();
 
   ClearObjectMaps();
   m_DocInfo->m_RunExtended = 0;
-  IDataBase* db = GetDataBase(m_TextModel);
+  IDataBase* db = m_Queries.db;
   m_DataBase = db;
-  m_EndnoteStory = GetClass(m_TextModel) == kClass_EndnoteStory;
-  const UIDRef modelRef = GetUIDRef(m_TextModel);
-  auto hyperlinks = UtilsBoss::Query<IHyperlinkUtils>();
-  // Only a table cell's paragraph uses the width of its widest line
-  // (GetCoord, a centred paragraph in a cell); elsewhere the characters'
-  // positions change nothing written and are not asked for.
+  m_EndnoteStory = m_Queries.endnoteStory;
+  const UIDRef& modelRef = m_Queries.modelRef;
+  IHyperlinkUtils* const hyperlinks = m_Queries.hyperlinks.get();
   const bool measures = m_TableNumber != -1;
-  const auto positions = measures ? UtilsBoss::Query<ICharPositionUtils>() : InterfacePtr<ICharPositionUtils>();
-  auto conditions = UtilsBoss::Query<IConditionalTextUtils>();
+  const ICharPositionUtils* const positions = m_Queries.positions.get();
+  IConditionalTextUtils* const conditions = m_Queries.conditions.get();
 
   std::int32_t styleRunNumber = 0;
   TextIndex pos = m_ParaStart;
@@ -714,10 +738,13 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     IDrawingStyle* rawStyle = nullptr;
     scanner->QueryDataAt(&chunk, pos, &rawStyle, &len);
     InterfacePtr<IDrawingStyle> style(rawStyle);
+    // The run's paragraph settings, asked once for the cut, the nested style
+    // and the break after the run; a style without settings reads as no break.
+    InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
     // The chunk and count as given, before the cuts below.
     const TextIterator runChunk = chunk;
     const std::int32_t runCount = len;
-    if (len > 1 && BreakKind(style.get()) == kBreakColumn) len = 1;
+    if (len > 1 && settings && settings->GetBreakKind() == kBreakColumn) len = 1;
 
     // A hyperlink source cuts the run at its start and at its end.
     // Asked only where a source of this story may be (hyperlink_ranges.h).
@@ -759,7 +786,7 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     }
 
     const UID charUID = charStyles->GetStyleUID(pos);
-    const UID nestedUID = NestedStyle(style.get(), charUID, pos);
+    const UID nestedUID = NestedStyle(settings.get(), charUID, pos);
     run.charStyle = InterfacePtr<IStyle>(db, charUID, kIID_Style);
     run.nestedStyle = InterfacePtr<IStyle>(db, nestedUID, kIID_Style);
     run.overrides = charStyles->GetLocalOverrides(pos);
@@ -774,9 +801,10 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
     // Characters outside the Basic Multilingual Plane: the run is lengthened
     // by a unit, as the import counts it, but never past the paragraph (in a
     // cell that unit would be the next paragraph's or cell's, written twice).
+    std::u16string units;
     {
       TextIterator again = runChunk;
-      const std::u16string units = Units(again, runCount);
+      units = Units(again, runCount);
       if (units.empty()) break;
       if (HoldsPair(units)) {
         if (m_TableNumber != -1) {
@@ -797,7 +825,13 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       }
     }
 
-    run.text = Units(chunk, len);
+    // The run's units are the chunk's first ones unless lengthened past it.
+    if (len <= runCount) {
+      units.resize(std::min(units.size(), static_cast<std::size_t>(len)));
+      run.text = std::move(units);
+    } else {
+      run.text = Units(chunk, len);
+    }
     if (run.text.empty()) break;
 
     // The conditions of the run itself, not of the rest of the paragraph.
@@ -809,19 +843,21 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       // The chunk may end before a lengthened run does.
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(run.text.size(), static_cast<std::size_t>(len)));
       std::int32_t i = 0;
-      CollectRunItems(ownedItems.get(), pos, pos + count);
+      CollectRunItems(ownedItems, pos, pos + count);
       for (; i < count; ++i) {
-        if (measures) MeasureCharacter(positions.get(), i, pos + i);
-        Classify(folder, run, i, ownedItems.get());
+        if (measures) MeasureCharacter(positions, i, pos + i);
+        // Most units are plain text that no step of Classify takes.
+        if (!run.hyperlinkFound && IsPlainUnit(run.text[static_cast<std::size_t>(i)]) &&
+            !HasItemAt(ownedItems, pos + i))
+          continue;
+        Classify(folder, run, i, ownedItems);
       }
       const std::int32_t rest = i - run.runStart;
       if (rest > 0 && !(rest == 1 && run.text[static_cast<std::size_t>(run.runStart)] == u'\r'))
         WritePending(folder, run, i);
     }
 
-    // The break that follows the run, and the paragraph settings it carries;
-    // a style without settings reads as no break.
-    InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+    // The break that follows the run, and the paragraph settings it carries.
     if (settings) {
       const std::int32_t kind = settings->GetBreakKind();
       double indent = settings->GetFirstLineIndent();

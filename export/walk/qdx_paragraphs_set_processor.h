@@ -11,6 +11,12 @@
 #include "export/walk/qdx_document_info.h"
 #include "export/walk/qdx_processor_with_style_out.h"
 #include "host/core/interface_ptr.h"
+#include "host/core/uid_ref.h"
+#include "host/layout/composition_interfaces.h"
+#include "host/objects/conditional_text.h"
+#include "host/objects/hyperlinks.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/strands.h"
 #include "host/text/style_interfaces.h"
 
 class AttributeBossList;
@@ -18,9 +24,25 @@ class ICharPositionUtils;
 class IFootnote;
 class IAttributeStrand;
 class IComposeScanner;
+class ICompositionStyle;
 class IStrand;
 class ITextModel;
 class IDataBase;
+
+// What every paragraph of a text range asks of its text model and of the
+// host's utilities, asked once for the range instead of once a paragraph.
+struct QDX_ParagraphQueries {
+  InterfacePtr<IAttributeStrand> charStyles;
+  InterfacePtr<IAttributeStrand> paraStyles;
+  InterfacePtr<IStrand> ownedItems;
+  InterfacePtr<IComposeScanner> scanner;
+  IDataBase* db = nullptr;
+  bool endnoteStory = false;
+  UIDRef modelRef;
+  InterfacePtr<IHyperlinkUtils> hyperlinks;
+  InterfacePtr<ICharPositionUtils> positions;  // only for a table cell's paragraphs
+  InterfacePtr<IConditionalTextUtils> conditions;
+};
 
 class QDX_ParagraphsSetProcessor final : public QDX_OutFolderProcessor {
  public:
@@ -55,7 +77,7 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   QDX_ParagraphProcessor(QDX_DocumentInfo* context, ITextModel* textModel, IStyle* paraStyle,
                          const AttributeBossList* overrides, std::int32_t start, std::int32_t length,
                          std::uint32_t storyIndex, std::uint32_t paraIndex, std::int32_t tableNumber,
-                         std::int32_t page, double width, bool isFirst)
+                         std::int32_t page, double width, bool isFirst, const QDX_ParagraphQueries& queries)
       : m_DocInfo(context),
         m_TextModel(textModel),
         m_ParaStyle(paraStyle),
@@ -67,7 +89,8 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
         m_TableNumber(tableNumber),
         m_Page(page),
         m_Width(width),
-        m_IsFirst(isFirst) {}
+        m_IsFirst(isFirst),
+        m_Queries(queries) {}
   void Process(QDX_OutFolder& folder) override;
 
   QDX_DocumentInfo* m_DocInfo;
@@ -131,10 +154,12 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   // and handed out by position.
   void CollectRunItems(IStrand* strand, TextIndex from, TextIndex end);
   void ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items);
+  // Whether an owned item of the run lies at `at` (moving the hand-out on).
+  bool HasItemAt(IStrand* strand, TextIndex at);
   // The host's position utility is queried once per paragraph by the caller,
   // and only for a table cell's paragraph (the others never use the widths).
   void MeasureCharacter(const ICharPositionUtils* positions, std::int32_t i, TextIndex at);
-  UID NestedStyle(const IPMUnknown* drawingStyle, UID charUID, TextIndex pos) const;
+  UID NestedStyle(const ICompositionStyle* settings, UID charUID, TextIndex pos) const;
 
   struct RunItems {
     K2Vector<OwnedItemData> all;
@@ -143,6 +168,7 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
     std::size_t edits = 0;  // m_InsertedTexts.size() when collected
   };
   RunItems m_RunItems;
+  const QDX_ParagraphQueries& m_Queries;
   IDataBase* m_DataBase = nullptr;
   bool m_EndnoteStory = false;
   std::int32_t m_RunNumber = 0;

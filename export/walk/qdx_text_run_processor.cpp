@@ -5,6 +5,7 @@
 #include "export/walk/container_node_names.h"
 #include "export/walk/qdx_attrs_bundle_processor.h"
 #include "export/walk/style_ref.h"
+#include "export/walk/typed_stream_cast.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/object_access.h"
 #include "host/core/utils_boss.h"
@@ -35,7 +36,7 @@ void SetRunAttrs(QDX_AttrsBundleProcessor& attrs, QDX_DocumentInfo* context, con
 
 void QDX_TextStreamProcessor::Process(QDX_OutStream& stream) {
   if (m_Length < 1) return;
-  QDX_OutCast<std::uint16_t>(stream).Write(reinterpret_cast<const std::uint16_t*>(m_Text),
+  QDX_WalkCast<std::uint16_t>(stream).Write(reinterpret_cast<const std::uint16_t*>(m_Text),
                                            static_cast<std::uint32_t>(m_Length));
 }
 

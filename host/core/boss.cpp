@@ -27,9 +27,14 @@ Boss::~Boss() {
   // Only a session tearing down its documents destroys an object still referenced.
   if (m_Refs > 0) m_Session.CountReference(-m_Refs);
   m_Session.Unregister(this);
+  // The views go in the order they were made.
+  m_FirstView.reset();
+  m_Views.clear();
 }
 
 ViewBase* Boss::MadeView(PMIID iid) const {
+  if (!m_FirstView) return nullptr;
+  if (m_FirstIid == iid) return m_FirstView.get();
   for (const auto& [made, view] : m_Views) {
     if (made == iid) return view.get();
   }
@@ -60,7 +65,12 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
     }
     if (!made) return nullptr;
     view = made.get();
-    m_Views.emplace_back(iid, std::move(made));
+    if (!m_FirstView) {
+      m_FirstIid = iid;
+      m_FirstView = std::move(made);
+    } else {
+      m_Views.emplace_back(iid, std::move(made));
+    }
   } else if (entry && entry->present && !entry->present(*this)) {
     return nullptr;
   }

@@ -74,6 +74,8 @@ class Boss {
   virtual bool IsSwitchedOff(PMIID iid) const;
 
  private:
+  friend class Session;  // keeps every live boss in a list through m_PrevLive/m_NextLive
+
   IPMUnknown* Resolve(PMIID iid);
   ViewBase* MadeView(PMIID iid) const;
 
@@ -84,9 +86,15 @@ class Boss {
   // The class's interface table, found at the first query (the registry keeps
   // it in place); null until then, and while the class has none.
   const std::vector<std::pair<PMIID, ClassEntry>>* m_Table = nullptr;
-  // The views made so far, in the order they were made: an object answers a few.
+  // The views made so far, in the order they were made: an object answers a
+  // few, most objects one, so the first is kept in place and the rest after it.
+  PMIID m_FirstIid;
+  std::unique_ptr<ViewBase> m_FirstView;
   std::vector<std::pair<PMIID, std::unique_ptr<ViewBase>>> m_Views;
   std::set<PMIID> m_Off;
+  // The session's list of live objects (no allocation per object).
+  Boss* m_PrevLive = nullptr;
+  Boss* m_NextLive = nullptr;
 };
 
 // Base of a view implementing interface I of a boss of type B.

@@ -51,7 +51,7 @@ ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::stri
     delete boss;  // a command class with its command interface switched off
     return nullptr;
   }
-  return dynamic_cast<ICommand*>(unknown);
+  return InterfaceCast<ICommand>(unknown);
 }
 
 void RegisterCommandClass(ClassID cls, std::string name, CommandRun run, bool repeatable) {

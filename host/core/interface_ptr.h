@@ -1,5 +1,8 @@
 #pragma once
 // Holder of one reference to a host interface; releases it when it goes.
+#include <cstddef>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "host/core/ipm_unknown.h"
@@ -10,7 +13,33 @@ class UIDRef;
 
 namespace host {
 IPMUnknown* InstantiateFrom(IDataBase* db, UID uid, PMIID iid);
+
+// p as a T, or null when the object is no T (what dynamic_cast<T*> gives).
+// An object's class and where p sits in it fix where its T sits, so the last
+// class seen for each T (per thread) is remembered and a query answered by a
+// view of the same class again costs no search of the class tree.
+template <class T>
+T* InterfaceCast(IPMUnknown* p) {
+  if constexpr (std::is_same_v<std::remove_cv_t<T>, IPMUnknown>) {
+    return p;
+  } else {
+    if (!p) return nullptr;
+    struct Memo {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t from = 0;  // where p sits in the whole object
+      std::ptrdiff_t to = 0;    // where the T sits in it
+    };
+    static thread_local Memo memo;
+    const std::type_info* type = &typeid(*p);
+    auto* whole = static_cast<char*>(dynamic_cast<void*>(p));
+    const std::ptrdiff_t from = reinterpret_cast<char*>(p) - whole;
+    if (type == memo.type && from == memo.from) return reinterpret_cast<T*>(whole + memo.to);
+    T* t = dynamic_cast<T*>(p);
+    if (t) memo = Memo{type, from, reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - whole};
+    return t;
+  }
 }
+}  // namespace host
 
 template <class T>
 class InterfacePtr {
@@ -60,7 +89,7 @@ class InterfacePtr {
  private:
   static T* Cast(IPMUnknown* p) {
     if (!p) return nullptr;
-    T* t = dynamic_cast<T*>(p);
+    T* t = host::InterfaceCast<T>(p);
     if (!t) p->Release();
     return t;
   }

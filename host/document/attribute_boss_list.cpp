@@ -73,3 +73,11 @@ host::AttributeList AttributeBossList::Attributes() const {
   for (const auto& b : m_Bosses) out.push_back(b->Data());
   return out;
 }
+
+bool AttributeBossList::Holds(const host::AttributeList& attributes) const {
+  if (attributes.size() != m_Bosses.size()) return false;
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    if (!(m_Bosses[i]->Data() == attributes[i])) return false;
+  }
+  return true;
+}

@@ -56,6 +56,8 @@ class AttributeBossList {
   std::int32_t LiveReferences() const;
   // The attributes' data, in list order.
   host::AttributeList Attributes() const;
+  // Whether the list holds exactly these attributes, in this order.
+  bool Holds(const host::AttributeList& attributes) const;
 
  private:
   host::Session* m_Session = nullptr;

@@ -30,8 +30,11 @@ Document::Document(Session& session, DocumentData data, std::u16string name, IDF
 
 Document::~Document() {
   // Lists and strands before the objects; all of them quietly.
+  m_LastRunLists = nullptr;
   m_Lists.clear();
+  m_RunLists.clear();
   m_RetiredLists.clear();
+  m_RecentStrands = {};
   m_Strands.clear();
   m_Bosses.clear();
   m_Derived.clear();
@@ -68,41 +71,83 @@ ObjectBoss* Document::BossOf(UID uid) {
 
 StrandBoss* Document::Strand(UID story, ClassID strandClass) {
   if (!m_Data.Get<StoryRecord>(story)) return nullptr;
+  for (const RecentStrand& r : m_RecentStrands) {
+    if (r.boss && r.story == story && r.strandClass == strandClass) return r.boss;
+  }
   auto& slot = m_Strands[{story, strandClass}];
   if (!slot) slot = std::make_unique<StrandBoss>(m_Session, *this, story, strandClass);
+  m_RecentStrands[m_NextRecentStrand] = {story, strandClass, slot.get()};
+  m_NextRecentStrand = (m_NextRecentStrand + 1) % m_RecentStrands.size();
   return slot.get();
 }
 
 const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner kind, std::size_t runIndex) {
-  if (m_ListGeneration != m_Generation) {
-    // Lists handed out before an edit stay valid until the document closes.
-    for (auto& [key, list] : m_Lists) m_RetiredLists.push_back(std::move(list));
-    m_Lists.clear();
-    m_ListGeneration = m_Generation;
-  }
-  const ListKey key{owner, kind, runIndex};
-  if (const auto it = m_Lists.find(key); it != m_Lists.end()) return it->second.get();
-
-  const OptionalAttributeList* source = nullptr;
+  KeptList* kept = nullptr;
+  std::vector<KeptList>* runLists = nullptr;
   if (kind == AttributeListOwner::kStyle) {
-    if (const auto* p = m_Data.Get<ParagraphStyleRecord>(owner)) source = &p->attributes;
-    if (const auto* c = m_Data.Get<CharacterStyleRecord>(owner)) source = &c->attributes;
+    if (const auto it = m_Lists.find({owner, kind, runIndex}); it != m_Lists.end()) kept = &it->second;
+  } else {
+    const std::pair<UID, AttributeListOwner> runOwner{owner, kind};
+    if (m_LastRunLists && m_LastRunOwner == runOwner) {
+      runLists = m_LastRunLists;
+    } else if (const auto it = m_RunLists.find(runOwner); it != m_RunLists.end()) {
+      runLists = &it->second;
+      m_LastRunOwner = runOwner;
+      m_LastRunLists = runLists;
+    }
+    if (runLists && runIndex < runLists->size()) kept = &(*runLists)[runIndex];
+  }
+  if (kept && kept->list && kept->generation == m_Generation) return kept->list.get();
+
+  const host::AttributeList* source = nullptr;
+  if (kind == AttributeListOwner::kStyle) {
+    const StyleRecord* style = m_Data.Get<ParagraphStyleRecord>(owner);
+    if (const auto* c = m_Data.Get<CharacterStyleRecord>(owner)) style = c;
+    if (style && style->attributes) source = &*style->attributes;
   } else if (const auto* story = m_Data.Get<StoryRecord>(owner)) {
     const auto& runs = kind == AttributeListOwner::kParagraphRun ? story->paragraph_runs : story->character_runs;
-    if (runIndex < runs.size()) source = &runs[runIndex].overrides;
+    if (runIndex < runs.size() && runs[runIndex].overrides) source = &*runs[runIndex].overrides;
   }
-  if (!source || !source->has_value()) return nullptr;
-  auto list = std::make_unique<AttributeBossList>(m_Session, this, **source);
-  const AttributeBossList* result = list.get();
-  m_Lists.emplace(key, std::move(list));
-  return result;
+  if (kept && kept->list) {
+    // Made before an edit: still valid for whoever holds it.
+    if (source && kept->list->Holds(*source)) {
+      kept->generation = m_Generation;
+      return kept->list.get();
+    }
+    m_RetiredLists.push_back(std::move(kept->list));
+  }
+  if (!source) return nullptr;
+  if (!kept) {
+    if (kind == AttributeListOwner::kStyle) {
+      kept = &m_Lists[{owner, kind, runIndex}];
+    } else {
+      // runIndex is below the story's run count here.
+      if (!runLists) {
+        runLists = &m_RunLists[{owner, kind}];
+        m_LastRunOwner = {owner, kind};
+        m_LastRunLists = runLists;
+      }
+      if (runLists->size() <= runIndex) runLists->resize(runIndex + 1);
+      kept = &(*runLists)[runIndex];
+    }
+  }
+  kept->list = std::make_unique<AttributeBossList>(m_Session, this, *source);
+  kept->generation = m_Generation;
+  return kept->list.get();
 }
 
 std::int64_t Document::LiveReferences() const {
   std::int64_t n = 0;
   for (const auto& [uid, boss] : m_Bosses) n += boss->RefCount();
   for (const auto& [key, boss] : m_Strands) n += boss->RefCount();
-  for (const auto& [key, list] : m_Lists) n += list->LiveReferences();
+  for (const auto& [key, kept] : m_Lists) {
+    if (kept.list) n += kept.list->LiveReferences();
+  }
+  for (const auto& [key, lists] : m_RunLists) {
+    for (const KeptList& kept : lists) {
+      if (kept.list) n += kept.list->LiveReferences();
+    }
+  }
   for (const auto& list : m_RetiredLists) n += list->LiveReferences();
   return n;
 }

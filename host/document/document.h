@@ -2,6 +2,7 @@
 // An open document: its data, its database, its name and file, and the
 // objects the views are built on. Every change of the data goes through
 // Edit(), which marks the document modified.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,20 +123,55 @@ class Document {
   std::uint64_t m_Generation = 0;
   ObjectTable<std::unique_ptr<ObjectBoss>> m_Bosses;  // made on first use, by UID
   std::map<std::pair<UID, ClassID>, std::unique_ptr<StrandBoss>> m_Strands;
+  // The strands asked for last: a walk asks for a few strands of one story in turn.
+  struct RecentStrand {
+    UID story = kInvalidUID;
+    ClassID strandClass;
+    StrandBoss* boss = nullptr;
+  };
+  std::array<RecentStrand, 4> m_RecentStrands{};
+  std::size_t m_NextRecentStrand = 0;
   using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
-  std::uint64_t m_ListGeneration = 0;
-  std::map<ListKey, std::unique_ptr<AttributeBossList>> m_Lists;
+  // A list made before the last edit is given again when it still holds
+  // what the data holds, else it is retired and a new one made. Ordered: a
+  // walk asks for a story's runs in order, so neighbouring look-ups share
+  // their path through the tree.
+  struct KeptList {
+    std::unique_ptr<AttributeBossList> list;  // null: none made
+    std::uint64_t generation = 0;
+  };
+  std::map<ListKey, KeptList> m_Lists;  // styles' lists
+  // Runs' lists by owner and strand, then by run index (below the run count
+  // when made): a walk asks for one story's runs in a row, so the last
+  // owner's lists are kept at hand.
+  std::map<std::pair<UID, AttributeListOwner>, std::vector<KeptList>> m_RunLists;
+  std::pair<UID, AttributeListOwner> m_LastRunOwner{kInvalidUID, AttributeListOwner::kStyle};
+  std::vector<KeptList>* m_LastRunLists = nullptr;
   std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
-  std::map<std::pair<UID, std::type_index>, std::shared_ptr<const void>> m_Derived;
+  // Derived data by type (a few types; type_index equality is a pointer
+  // compare when both sides share the type's name, an ordering is a strcmp),
+  // then by UID.
+  struct DerivedOfType {
+    std::type_index type;
+    std::unordered_map<UID, std::shared_ptr<const void>> byUid;
+  };
+  std::vector<DerivedOfType> m_Derived;
   mutable std::deque<std::shared_ptr<const void>> m_Recent;
 };
 
 template <class T, class Make>
 std::shared_ptr<const T> Document::Derived(UID uid, Make&& make) {
-  const std::pair<UID, std::type_index> key{uid, std::type_index(typeid(T))};
-  auto it = m_Derived.find(key);
-  if (it == m_Derived.end()) it = m_Derived.emplace(key, std::make_shared<const T>(make())).first;
-  return std::static_pointer_cast<const T>(it->second);
+  const std::type_index type(typeid(T));
+  auto kind = m_Derived.begin();
+  while (kind != m_Derived.end() && kind->type != type) ++kind;
+  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}});
+  if (const auto it = kind->byUid.find(uid); it != kind->byUid.end()) return std::static_pointer_cast<const T>(it->second);
+  // make() may ask for other derived data, which may move m_Derived's entries: found again after it.
+  std::shared_ptr<const void> made = std::make_shared<const T>(make());
+  kind = m_Derived.begin();
+  while (kind != m_Derived.end() && kind->type != type) ++kind;
+  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}});
+  return std::static_pointer_cast<const T>(kind->byUid.emplace(uid, std::move(made)).first->second);
 }
 
 template <class R>

@@ -112,10 +112,97 @@ class CompositionBox {
   std::unique_ptr<CompositionData> m_Values;
 };
 
+// A run's overrides, read like an OptionalAttributeList: one pointer, where
+// the empty list (what nearly every run has) and no list at all take no
+// block of their own. Writing through a box without a list of its own (->,
+// *, Edit) gives it one.
+class AttributeListBox {
+ public:
+  AttributeListBox() = default;                 // no list, as a value-initialized optional
+  AttributeListBox(std::nullopt_t) {}           // NOLINT: as an optional
+  AttributeListBox(AttributeList list) { *this = std::move(list); }  // NOLINT: a run takes a list as it is
+  AttributeListBox(const OptionalAttributeList& list) {  // NOLINT: as an optional
+    if (list) *this = *list;
+  }
+  AttributeListBox(const AttributeListBox& other) {
+    if (other.has_value()) *this = *other;
+  }
+  AttributeListBox(AttributeListBox&& other) noexcept : m_List(other.m_List) { other.m_List = nullptr; }
+  AttributeListBox& operator=(const AttributeListBox& other) {
+    if (this != &other) {
+      if (other.has_value()) {
+        *this = *other;
+      } else {
+        reset();
+      }
+    }
+    return *this;
+  }
+  AttributeListBox& operator=(AttributeListBox&& other) noexcept {
+    if (this != &other) {
+      Free();
+      m_List = other.m_List;
+      other.m_List = nullptr;
+    }
+    return *this;
+  }
+  AttributeListBox& operator=(AttributeList list) {
+    if (list.empty()) {
+      Free();
+      m_List = Empty();
+    } else if (Owned()) {
+      *m_List = std::move(list);
+    } else {
+      m_List = new AttributeList(std::move(list));
+    }
+    return *this;
+  }
+  AttributeListBox& operator=(std::nullopt_t) {
+    reset();
+    return *this;
+  }
+  ~AttributeListBox() { Free(); }
+
+  bool has_value() const { return m_List != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  void reset() {
+    Free();
+    m_List = nullptr;
+  }
+  const AttributeList& operator*() const { return Owned() ? *m_List : None(); }
+  const AttributeList* operator->() const { return &**this; }
+  AttributeList& operator*() { return Edit(); }
+  AttributeList* operator->() { return &Edit(); }
+  // The list to change (made, empty, when there is none).
+  AttributeList& Edit() {
+    if (!Owned()) m_List = new AttributeList();
+    return *m_List;
+  }
+
+  friend bool operator==(const AttributeListBox& a, const AttributeListBox& b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
+  }
+
+ private:
+  // The mark of the empty list: a value no list has, never read through, so
+  // that a box made in one module and ended in another agrees on it.
+  static AttributeList* Empty() { return reinterpret_cast<AttributeList*>(alignof(AttributeList)); }
+  // What the empty list reads as.
+  static const AttributeList& None() {
+    static const AttributeList kNone;
+    return kNone;
+  }
+  bool Owned() const { return m_List != nullptr && m_List != Empty(); }
+  void Free() {
+    if (Owned()) delete m_List;
+  }
+  AttributeList* m_List = nullptr;  // null: no list; Empty(): the empty list; else owned
+};
+
 struct StyleRunData {
   std::int32_t length = 0;
   UID style = kInvalidUID;  // 0: none
-  OptionalAttributeList overrides = AttributeList{};
+  AttributeListBox overrides = AttributeList{};
   CompositionBox composition;
   friend bool operator==(const StyleRunData&, const StyleRunData&) = default;
 };

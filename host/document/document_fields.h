@@ -49,6 +49,23 @@ struct Codec<CompositionBox> {
   }
 };
 
+// A run's overrides: as an optional list (null reads as none).
+template <>
+struct Codec<AttributeListBox> {
+  static Json Write(const AttributeListBox& box) {
+    return box.has_value() ? Codec<AttributeList>::Write(*box) : Json(nullptr);
+  }
+  static void Read(const Json& j, AttributeListBox& box, ReadContext& ctx) {
+    if (j.is_null()) {
+      box.reset();
+      return;
+    }
+    AttributeList list;
+    Codec<AttributeList>::Read(j, list, ctx);
+    box = std::move(list);
+  }
+};
+
 template <>
 struct FieldList<StyleRunData> {
   using S = StyleRunData;

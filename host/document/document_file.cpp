@@ -151,9 +151,7 @@ class DocumentReader {
     return m_Part->start_object(n);
   }
   bool key(string_t& name) {
-    if (!m_Keys.back().insert(name).second) {
-      throw GuardStop{"the member \"" + name + "\" appears twice in one object"};
-    }
+    if (!AddKey(name)) throw GuardStop{"the member \"" + name + "\" appears twice in one object"};
     if (m_Depth == 1) {
       m_Members.emplace_back(name, Json());
       m_InObjects = name == "objects";
@@ -203,11 +201,28 @@ class DocumentReader {
       throw GuardStop{"nested more than " + std::to_string(kMaxDocumentJsonDepth) + " levels deep"};
     }
     ++m_Depth;
-    m_Keys.emplace_back();
+    m_Levels.push_back({m_Names.size(), {}});
   }
   void Close() {
     --m_Depth;
-    m_Keys.pop_back();
+    m_Names.resize(m_Levels.back().first);
+    m_Levels.pop_back();
+  }
+  // False when the open object has the member already. An object has a few
+  // members, compared in a short list; past kFewKeys they go into a set, so
+  // a hostile object of very many members costs no quadratic time.
+  bool AddKey(const std::string& name) {
+    static constexpr std::size_t kFewKeys = 16;
+    KeyLevel& level = m_Levels.back();
+    if (level.many.empty() && m_Names.size() - level.first < kFewKeys) {
+      for (std::size_t i = level.first; i < m_Names.size(); ++i) {
+        if (m_Names[i] == name) return false;
+      }
+      m_Names.push_back(name);
+      return true;
+    }
+    if (level.many.empty()) level.many.insert(m_Names.begin() + static_cast<std::ptrdiff_t>(level.first), m_Names.end());
+    return level.many.insert(name).second;
   }
   // A value of the top object, or an element of the objects list, begins.
   void StartPart(Json* target = nullptr) {
@@ -245,7 +260,14 @@ class DocumentReader {
   DocumentData& m_Data;
   json::ReadContext& m_Ctx;
   std::size_t m_Depth = 0;  // containers open
-  std::vector<std::set<std::string>> m_Keys;
+  // The member names of the open objects: each level's first few in
+  // m_Names from `first`, all of them in `many` once there are more.
+  struct KeyLevel {
+    std::size_t first = 0;
+    std::set<std::string> many;
+  };
+  std::vector<KeyLevel> m_Levels;
+  std::vector<std::string> m_Names;
   std::vector<std::pair<std::string, Json>> m_Members;
   bool m_InObjects = false;      // inside the top object's "objects" member
   bool m_ObjectsIsList = false;  // and it is a list (else it is kept whole)
@@ -358,14 +380,15 @@ void WriteDocumentPieces(const DocumentData& data, const std::function<void(std:
   } else {
     out += "[";
     bool first = true;
+    // Each object dumped straight into the piece, two levels in: what the
+    // whole tree's dump gives for it (texts are escaped, so every line
+    // break is the layout's own).
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                                  nlohmann::json::error_handler_t::strict);
     for (const auto& [uid, object] : data.objects) {
       out += first ? "\n    " : ",\n    ";
       first = false;
-      // Texts are escaped, so every line break is the layout's own.
-      for (char c : dump(WriteObject(uid, object))) {
-        out += c;
-        if (c == '\n') out += "    ";
-      }
+      serializer.dump(WriteObject(uid, object), true, false, 2, 4);
       if (out.size() >= kPiece) {
         put(out);
         out.clear();

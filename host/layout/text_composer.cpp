@@ -31,7 +31,8 @@ struct Metrics {
   double leading = kDefaultPointSize * kAutoLeadingFactor;
 };
 
-std::optional<double> RealIn(const OptionalAttributeList& list, ClassID cls) {
+template <class List>  // an OptionalAttributeList or a run's AttributeListBox
+std::optional<double> RealIn(const List& list, ClassID cls) {
   if (!list) return std::nullopt;
   for (const AttributeData& a : *list) {
     if (a.class_id == cls && a.real && std::isfinite(*a.real)) return a.real;
@@ -120,10 +121,13 @@ void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::v
     run.length = runEnd - j;
     run.offset = x;
     double advance = 0;
+    double height = 0;
     for (TextIndex k = j; k < runEnd; ++k) {
       advance += metrics[Index(k)].size / 2;
-      run.height = std::max(run.height, metrics[Index(k)].leading);
+      const double leading = metrics[Index(k)].leading;
+      height = height < leading ? leading : height;  // std::max by value: kept in a register
     }
+    run.height = height;
     run.object_value = object ? 0 : advance;
     x += advance;
     line.runs.push_back(run);
@@ -298,14 +302,23 @@ class Composer {
     line.start = broken.start;
     line.length = broken.end - broken.start;
     line.line_height = broken.height;
+    // PMMatrix::Transformed's arithmetic, in line: a call per unit was the
+    // composer's largest cost.
+    const double a = matrix.A(), b = matrix.B(), c = matrix.C(), d = matrix.D(), tx = matrix.Tx(), ty = matrix.Ty();
     double x = 0;
+    double textHeight = 0;
+    double width = 0;
     for (TextIndex j = broken.start; j < broken.end; ++j) {
-      line.text_height = std::max(line.text_height, m_Metrics[Index(j)].size);
-      m_Out.units[Index(j)] = {matrix.Transformed(PMPoint(left + broken.indent + x, baseline)), frame};
-      x += m_Metrics[Index(j)].size / 2;
-      const char16_t c = m_Text[Index(j)];
-      if (c != kSpace && c != kParagraphMark) line.width = x;
+      const Metrics& m = m_Metrics[Index(j)];
+      textHeight = textHeight < m.size ? m.size : textHeight;
+      const double px = left + broken.indent + x;
+      m_Out.units[Index(j)] = {PMPoint(a * px + c * baseline + tx, b * px + d * baseline + ty), frame};
+      x += m.size / 2;
+      const char16_t unit = m_Text[Index(j)];
+      if (unit != kSpace && unit != kParagraphMark) width = x;
     }
+    line.text_height = textHeight;
+    line.width = width;
     line.origin_x = left + broken.indent;
     line.origin_y = -baseline;
     line.transform = matrix;

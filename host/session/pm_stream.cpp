@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "host/core/boss.h"
 #include "host/core/class_ids.h"
 #include "host/core/class_registry.h"
+#include "host/core/interface_ptr.h"
 #include "host/core/view_registration.h"
 #include "host/session/session.h"
 
@@ -66,16 +68,32 @@ class StreamBoss : public Boss {
       }
       case StreamKind::kMemoryWrite: {
         std::vector<std::uint8_t>& sink = *m_Sink;
-        if (sink.size() < m_Position + count) sink.resize(m_Position + count);
-        std::memcpy(sink.data() + m_Position, buffer, count);
+        if (m_Position == sink.size()) {  // the usual append: no zeros written first
+          sink.insert(sink.end(), buffer, buffer + count);
+        } else {
+          if (sink.size() < m_Position + count) sink.resize(m_Position + count);
+          std::memcpy(sink.data() + m_Position, buffer, count);
+        }
         m_Position += count;
         return count;
       }
       case StreamKind::kFileRead: {
         if (!Open()) return 0;
+        // Small reads are served from a read-ahead of the file (readers copy
+        // in pieces of a kilobyte); large ones go straight to the caller.
         std::size_t done = 0;
         while (done < count) {
-          const ssize_t got = ::read(m_Fd, buffer + done, count - done);
+          if (m_Ahead < m_AheadEnd) {
+            const std::size_t n = std::min<std::size_t>(m_AheadEnd - m_Ahead, count - done);
+            std::memcpy(buffer + done, m_ReadAhead.data() + m_Ahead, n);
+            m_Ahead += n;
+            done += n;
+            continue;
+          }
+          const bool direct = count - done >= kReadAhead;
+          if (!direct && m_ReadAhead.empty()) m_ReadAhead.resize(kReadAhead);
+          const ssize_t got = direct ? ::read(m_Fd, buffer + done, count - done)
+                                     : ::read(m_Fd, m_ReadAhead.data(), kReadAhead);
           if (got < 0 && errno == EINTR) continue;
           if (got < 0) {
             m_State = kStreamStateFailure;
@@ -85,7 +103,12 @@ class StreamBoss : public Boss {
             m_State = kStreamStateEOF;
             break;
           }
-          done += static_cast<std::size_t>(got);
+          if (direct) {
+            done += static_cast<std::size_t>(got);
+          } else {
+            m_Ahead = 0;
+            m_AheadEnd = static_cast<std::size_t>(got);
+          }
         }
         m_Position += done;
         return static_cast<std::uint32_t>(done);
@@ -124,6 +147,7 @@ class StreamBoss : public Boss {
     const std::int64_t target = base + offset;
     if (target < 0) return -1;
     if (IsFile() && ::lseek(m_Fd, static_cast<off_t>(target), SEEK_SET) < 0) return -1;
+    m_Ahead = m_AheadEnd = 0;  // the file is read on from the new place
     m_Position = static_cast<std::size_t>(target);
     if (m_State == kStreamStateEOF) m_State = kStreamStateGood;
     return target;
@@ -166,6 +190,10 @@ class StreamBoss : public Boss {
   bool m_Lazy;
   int m_Fd = -1;
   std::vector<char> m_Temp;
+  static constexpr std::size_t kReadAhead = 64 * 1024;
+  std::vector<std::uint8_t> m_ReadAhead;  // bytes [m_Ahead, m_AheadEnd) are the file's next, not yet handed out
+  std::size_t m_Ahead = 0;
+  std::size_t m_AheadEnd = 0;
   std::size_t m_Position = 0;
   StreamState m_State = kStreamStateGood;
   bool m_Finished = false;
@@ -204,7 +232,7 @@ IPMStream* Hand(StreamBoss* boss) {
     delete boss;
     return nullptr;
   }
-  return dynamic_cast<IPMStream*>(p);
+  return InterfaceCast<IPMStream>(p);
 }
 
 }  // namespace

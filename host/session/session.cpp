@@ -6,6 +6,7 @@
 #include "host/core/class_ids.h"
 #include "host/core/command.h"
 #include "host/core/interface_ids.h"
+#include "host/core/interface_ptr.h"
 #include "host/document/document.h"
 #include "host/document/document_file.h"
 #include "host/session/session_interfaces.h"
@@ -57,13 +58,30 @@ bool Session::GetPluginFile(PluginID id, IDFile* file) const {
 
 std::vector<std::string> Session::LiveReferenceReport() const {
   std::vector<std::string> out;
-  for (const Boss* boss : m_Bosses) {
+  for (const Boss* boss = m_LiveBosses; boss; boss = boss->m_NextLive) {
     if (boss->RefCount() == 0) continue;
     out.push_back("class " + FormatHostId(boss->GetClass()) + " UID " + std::to_string(boss->GetUID()) + ": " +
                   std::to_string(boss->RefCount()) + " references");
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+void Session::Register(Boss* boss) {
+  boss->m_PrevLive = nullptr;
+  boss->m_NextLive = m_LiveBosses;
+  if (m_LiveBosses) m_LiveBosses->m_PrevLive = boss;
+  m_LiveBosses = boss;
+}
+
+void Session::Unregister(Boss* boss) {
+  if (boss->m_PrevLive) {
+    boss->m_PrevLive->m_NextLive = boss->m_NextLive;
+  } else if (m_LiveBosses == boss) {
+    m_LiveBosses = boss->m_NextLive;
+  }
+  if (boss->m_NextLive) boss->m_NextLive->m_PrevLive = boss->m_PrevLive;
+  boss->m_PrevLive = boss->m_NextLive = nullptr;
 }
 
 Document& Session::NewDocument(DocumentData data, std::u16string name) {
@@ -186,7 +204,7 @@ ISession* Session::SessionInterface() {
   IPMUnknown* p = m_SessionBoss->Query(kIID_Session);
   if (!p) return nullptr;
   p->Release();  // the session object lives as long as the session
-  return dynamic_cast<ISession*>(p);
+  return InterfaceCast<ISession>(p);
 }
 
 IPMUnknown* Session::QueryUtility(PMIID iid) { return m_UtilitiesBoss->Query(iid); }

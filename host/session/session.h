@@ -132,8 +132,8 @@ class Session {
 
   // Bookkeeping of Boss.
   void CountReference(std::int32_t delta) { m_Live += delta; }
-  void Register(Boss* boss) { m_Bosses.insert(boss); }
-  void Unregister(Boss* boss) { m_Bosses.erase(boss); }
+  void Register(Boss* boss);
+  void Unregister(Boss* boss);
 
  private:
   void ReleaseParkedDocuments();
@@ -151,7 +151,7 @@ class Session {
   std::map<PluginID, IDFile> m_Plugins;
   std::int32_t m_FeatureSet = kRomanFeatureSet;
   std::int64_t m_Live = 0;
-  std::set<Boss*> m_Bosses;
+  Boss* m_LiveBosses = nullptr;  // the newest; the rest through Boss::m_NextLive
   std::int32_t m_CommandDepth = 0;
   ErrorCode m_GlobalError = kSuccess;
   std::int32_t m_Untitled = 0;

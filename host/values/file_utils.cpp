@@ -51,8 +51,18 @@ bool16 CopyFileW(const IDFile& source, const IDFile& destination) {
     return kFalse;
   }
   bool ok = true;
-  std::vector<char> buffer(64 * 1024);
+  // The kernel copies between the files where it can (no pass through user
+  // memory); where it cannot (another file system, an old kernel), the bytes
+  // go through a buffer from where it stopped.
+  bool copied = false;
   for (;;) {
+    const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved == 0) copied = true;
+    if (moved <= 0) break;
+  }
+  std::vector<char> buffer(copied ? 0 : 64 * 1024);
+  while (!copied) {
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -1,6 +1,8 @@
 // Objects, interfaces, references and the database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 #include "host/core/class_ids.h"
@@ -11,6 +13,7 @@
 #include "host/document/document.h"
 #include "host/document/document_interfaces.h"
 #include "host/session/session.h"
+#include "host/session/pm_stream.h"
 #include "host/session/session_interfaces.h"
 #include "host/text/style_interfaces.h"
 #include "host/text/text_model.h"
@@ -64,6 +67,81 @@ TEST_F(ObjectModel, InterfacePtrCountsEveryReference) {
               std::vector<std::string>{"class 0x7F000101 UID " + std::to_string(story) + ": 2 references"});
   }
   EXPECT_EQ(session.LiveReferences(), 0);
+}
+
+// The session lists the objects it holds whatever order they are made and go
+// in (the first, the last and one in the middle of those alive), and an object
+// asked for its interfaces again and in another order gives the same views.
+TEST_F(ObjectModel, TheReportNamesTheHoldersWhateverOrderObjectsGoIn) {
+  const std::string streamLine = "class " + FormatHostId(kClass_Stream) + " UID 0: 1 references";
+  const std::string storyLine = "class 0x7F000101 UID " + std::to_string(story) + ": 1 references";
+  std::vector<InterfacePtr<IPMStream>> streams;
+  for (int i = 0; i < 5; ++i) streams.emplace_back(StreamUtil::CreateMemoryStreamRead({1, 2, 3}));
+  InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+  auto expect = [&](std::size_t held) {
+    std::vector<std::string> want(held, streamLine);
+    want.push_back(storyLine);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(session.LiveReferenceReport(), want);
+    EXPECT_EQ(session.LiveReferences(), static_cast<std::int64_t>(held) + 1);
+  };
+  expect(5);
+  for (const std::size_t gone : {0u, 4u, 2u}) {  // the oldest, the newest, a middle one
+    streams[gone].reset();
+    expect(static_cast<std::size_t>(std::count_if(streams.begin(), streams.end(), [](const auto& p) { return p; })));
+  }
+  IPMStream* first = streams[1].get();
+  InterfacePtr<IPMUnknown> unknown(first, kIID_Unknown);
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(InterfacePtr<IPMStream>(unknown, kIID_PMStream).get(), first);
+  EXPECT_EQ(InterfacePtr<IPMUnknown>(first, kIID_Unknown).get(), unknown.get());
+  EXPECT_FALSE(InterfacePtr<IStreamFile>(first, kIID_StreamFile));  // a memory stream has no file
+  unknown.reset();
+  streams.clear();
+  expect(0);
+}
+
+// Interface casts remember the last class per target type; every answer
+// is still dynamic_cast's, whichever classes and which of an object's
+// IPMUnknown parts come one after another.
+struct CastA : IPMUnknown {
+  virtual int A() const { return 1; }
+};
+struct CastB : IPMUnknown {
+  virtual int B() const { return 2; }
+};
+struct CastAB final : CastA, CastB {  // two IPMUnknown parts
+  IPMUnknown* QueryInterface(PMIID) const override { return nullptr; }
+  void AddRef() const override {}
+  void Release() const override {}
+  Boss& GetBoss() const override { std::abort(); }
+  int pad = 0;
+};
+struct CastBOnly final : CastB {
+  IPMUnknown* QueryInterface(PMIID) const override { return nullptr; }
+  void AddRef() const override {}
+  void Release() const override {}
+  Boss& GetBoss() const override { std::abort(); }
+};
+
+TEST(InterfaceCasts, GiveWhatDynamicCastGivesWhateverCameBefore) {
+  CastAB ab;
+  CastBOnly b;
+  IPMUnknown* abAsA = static_cast<CastA*>(&ab);
+  IPMUnknown* abAsB = static_cast<CastB*>(&ab);
+  IPMUnknown* bOnly = &b;
+  const std::vector<IPMUnknown*> order = {abAsA, abAsA, abAsB, abAsA, bOnly, abAsB, bOnly, bOnly, abAsA, nullptr, abAsB};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
+    IPMUnknown* p = order[i];
+    EXPECT_EQ(InterfaceCast<CastA>(p), dynamic_cast<CastA*>(p));
+    EXPECT_EQ(InterfaceCast<CastB>(p), dynamic_cast<CastB*>(p));
+    EXPECT_EQ(InterfaceCast<const CastB>(p), dynamic_cast<const CastB*>(p));
+    EXPECT_EQ(InterfaceCast<IPMUnknown>(p), p);
+  }
+  EXPECT_EQ(InterfaceCast<CastA>(abAsB)->A(), 1);
+  EXPECT_EQ(InterfaceCast<CastB>(abAsA)->B(), 2);
+  EXPECT_EQ(InterfaceCast<CastA>(bOnly), nullptr);
 }
 
 TEST_F(ObjectModel, QueriesForTheWrongTypeReleaseWhatTheyGot) {

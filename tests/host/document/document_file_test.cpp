@@ -195,6 +195,11 @@ TEST(DocumentFile, DamageIsRefusedWithThePlaceNamed) {
   const std::string group = "{\"uid\":2,\"kind\":\"style_group\",\"children\":[]}";
   auto story = [](const std::string& members) { return "{\"uid\":3,\"kind\":\"story\"," + members + "}"; };
   auto file = [&](const std::string& objects) { return head + objects + "]}"; };
+  auto manyMembers = [](int n) {
+    std::string members;
+    for (int i = 0; i < n; ++i) members += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+    return members;
+  };
   const std::string runs = "\"text\":\"ab\\r\",\"paragraph_runs\":[{\"length\":3}],\"character_runs\":[{\"length\":3}]";
   struct Case {
     std::string bytes;
@@ -227,6 +232,12 @@ TEST(DocumentFile, DamageIsRefusedWithThePlaceNamed) {
        "class 0x24F is not a class of kind \"story\""},
       {file(doc + "," + group + "," + story("\"text\":\"\\ud800\"")), "damaged document file"},
       {head + doc + "]," + "\"root\":2}", "damaged document file: the member \"root\" appears twice"},
+      // Objects of many members: a name repeated among the first few, among the later ones, and after a
+      // nested object of many members has closed.
+      {file(doc + "," + group + "," + story(manyMembers(20) + ",\"m2\":0")), "the member \"m2\" appears twice"},
+      {file(doc + "," + group + "," + story(manyMembers(40) + ",\"m33\":0")), "the member \"m33\" appears twice"},
+      {file(doc + "," + group + "," + story("\"text\":{" + manyMembers(20) + "},\"own_length\":0,\"text\":0")),
+       "the member \"text\" appears twice"},
       {file(doc + "," + group + "," + story(runs) + ",{\"uid\":9,\"kind\":\"object\"}"),
        "UID not below next_uid 9"},
       {head + "]}", "the root UID 1 is not a document object"},

@@ -110,4 +110,64 @@ TEST_F(Streams, FileReadStreamReadsAndSeeks) {
   EXPECT_EQ(in->Position(), 10);
 }
 
+// A read stream reads ahead of the caller; whatever the pieces, seeks and
+// ends, it hands out what plain reads of the file give, with the same
+// positions and states.
+TEST_F(Streams, AFileReadInPiecesAndSeeksGivesTheFilesBytes) {
+  std::string bytes(200 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+  Write(File("big.bin"), bytes);
+  struct Step {
+    std::int64_t seek;  // < 0: no seek, read on
+    std::uint32_t count;
+  };
+  const std::vector<std::vector<Step>> plans = {
+      {{-1, 1024}, {-1, 1024}, {-1, 70000}, {-1, 1}, {-1, 65536}, {-1, 1024}, {-1, 200000}},
+      {{5, 3}, {-1, 65533}, {-1, 65536}, {70000, 10}, {2, 1024}, {-1, 131072}, {204790, 100}, {-1, 4}},
+      {{0, 204807}, {-1, 1}, {204800, 7}, {-1, 1}},
+      {{300000, 10}, {10, 65536}, {-1, 65536}},
+  };
+  for (std::size_t p = 0; p < plans.size(); ++p) {
+    SCOPED_TRACE(p);
+    InterfacePtr<IPMStream> in(StreamUtil::CreateFileStreamRead(File("big.bin")));
+    ASSERT_TRUE(in);
+    std::size_t at = 0;
+    for (const Step& step : plans[p]) {
+      if (step.seek >= 0) {
+        EXPECT_EQ(in->Seek(step.seek, kSeekFromStart), step.seek);
+        at = static_cast<std::size_t>(step.seek);
+      }
+      std::string got(step.count, '.');
+      const std::size_t left = at < bytes.size() ? bytes.size() - at : 0;
+      const std::size_t want = std::min<std::size_t>(step.count, left);
+      ASSERT_EQ(in->XferByte(Bytes(got), step.count), want);
+      EXPECT_EQ(got.substr(0, want), bytes.substr(std::min(at, bytes.size()), want));
+      EXPECT_EQ(got.substr(want), std::string(step.count - want, '.'));
+      at += want;
+      EXPECT_EQ(in->Position(), static_cast<std::int64_t>(at));
+      EXPECT_EQ(in->GetStreamState(), want < step.count ? kStreamStateEOF : kStreamStateGood);
+    }
+    EXPECT_EQ(in->Seek(-3, kSeekFromCurrent), static_cast<std::int64_t>(at) - 3);
+    EXPECT_EQ(in->Seek(-2, kSeekFromEnd), static_cast<std::int64_t>(bytes.size()) - 2);
+    std::string tail(4, '.');
+    EXPECT_EQ(in->XferByte(Bytes(tail), 4), 2u);
+    EXPECT_EQ(tail.substr(0, 2), bytes.substr(bytes.size() - 2));
+  }
+}
+
+// Writes at the end and over bytes already written, also past the end.
+TEST_F(Streams, AMemoryWriteStreamAppendsOverwritesAndFillsGaps) {
+  auto sink = std::make_shared<std::vector<std::uint8_t>>();
+  InterfacePtr<IPMStream> out(StreamUtil::CreateMemoryStreamWrite(sink));
+  std::string a = "abcdef", b = "XY";
+  EXPECT_EQ(out->XferByte(Bytes(a), 6), 6u);
+  EXPECT_EQ(out->Seek(4, kSeekFromStart), 4);
+  EXPECT_EQ(out->XferByte(Bytes(a), 4), 4u);  // over "ef" and on
+  EXPECT_EQ(out->Seek(3, kSeekFromEnd), 11);
+  EXPECT_EQ(out->XferByte(Bytes(b), 2), 2u);
+  EXPECT_EQ(out->Position(), 13);
+  EXPECT_EQ(out->XferByte(Bytes(b), 1), 1u);
+  EXPECT_EQ(std::string(sink->begin(), sink->end()), std::string("abcdabcd\0\0\0XYX", 14));
+}
+
 }  // namespace

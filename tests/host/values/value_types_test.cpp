@@ -180,6 +180,28 @@ TEST(FileUtils, CopyReplacesTheTargetOnlyWhenItSucceeds) {
   std::filesystem::remove_all(dir);
 }
 
+// The copy gives the source's bytes whatever their size (none, less than a
+// page, several pieces of a copy buffer), over a longer target too.
+TEST(FileUtils, CopyGivesTheSourcesBytesAtAnySize) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qdxhost-fc-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ofstream(dir / "dst", std::ios::binary) << std::string(300000, 'z');
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{65536 * 3 + 17}}) {
+    SCOPED_TRACE(size);
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 131 + (i >> 9));
+    std::ofstream(dir / "src", std::ios::binary | std::ios::trunc) << data;
+    ASSERT_EQ(FileUtils::CopyFileW(IDFile((dir / "src").string()), IDFile((dir / "dst").string())), kTrue);
+    EXPECT_EQ(bytes(dir / "dst"), data);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);  // no temporary left
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Geometry, MatricesTransformAndInvert) {
   const PMMatrix m = PMMatrix::Rotation(std::acos(0.0)).Then(PMMatrix::Translation(10, 20));
   PMPoint p(1, 0);
