@@ -111,6 +111,7 @@ StoryTextIndex::Runs StoryTextIndex::IndexRuns(const std::vector<StyleRunData>& 
   for (const StyleRunData& run : runs) {
     out.starts.push_back(start);
     if (run.length < 0) out.ordered = false;
+    if (run.length <= 0) out.positive = false;
     start += run.length;
   }
   out.starts.push_back(start);
@@ -175,6 +176,108 @@ StoryTextIndex StoryTextIndex::Spliced(const StoryTextIndex& before, const Story
   return out;
 }
 
+bool StoryTextIndex::FollowsEdits(const StoryRecord& story) const {
+  auto follows = [](const Runs& runs, const std::vector<StyleRunData>& record) {
+    return runs.ordered && runs.positive && runs.starts.size() == record.size() + 1;
+  };
+  return m_Size == Size(story) && follows(m_Paragraph, story.paragraph_runs) &&
+         follows(m_Character, story.character_runs);
+}
+
+StoryTextIndex StoryTextIndex::ForEdit(std::shared_ptr<const StoryTextIndex>& kept) {
+  StoryTextIndex out;
+  out.m_Size = kept->m_Size;
+  if (kept.use_count() == 1) {
+    // Nobody else sees it (the edit dropped the document's own): no copy.
+    out.m_Paragraph = std::move(kept->m_Paragraph);
+    out.m_Character = std::move(kept->m_Character);
+    out.m_Returns = std::move(kept->m_Returns);
+    kept.reset();
+  } else {
+    out.m_Paragraph = kept->m_Paragraph;
+    out.m_Character = kept->m_Character;
+    out.m_Returns = kept->m_Returns;
+  }
+  return out;
+}
+
+void StoryTextIndex::GrowRun(std::vector<StyleRunData>& runs, bool paragraph, std::size_t i, std::int32_t n) {
+  Runs& index = paragraph ? m_Paragraph : m_Character;
+  if (runs.empty()) {
+    runs.push_back(StyleRunData{n, kInvalidUID, AttributeList{}, {}});
+    index.starts = {0, n};
+    index.positive = n > 0;
+    return;
+  }
+  if (i >= runs.size()) i = runs.size() - 1;
+  runs[i].length += n;
+  for (std::size_t j = i + 1; j < index.starts.size(); ++j) index.starts[j] += n;
+}
+
+void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragraph, TextIndex at, std::int32_t n) {
+  Runs& index = paragraph ? m_Paragraph : m_Character;
+  std::vector<TextIndex>& starts = index.starts;
+  const std::size_t count = runs.size();
+  if (count == 0 || n <= 0) return;
+  const TextIndex cutEnd = at + n;
+  auto moved = [&](TextIndex p) { return p <= at ? p : (p >= cutEnd ? p - n : at); };
+  // Only the runs from the one holding `at` to the last starting in the
+  // cut change; every run holds text, so none outside them goes.
+  const auto holder = std::upper_bound(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(count), at);
+  const std::size_t first = holder == starts.begin() ? 0 : static_cast<std::size_t>(holder - starts.begin() - 1);
+  std::size_t last = first;
+  for (; last < count && starts[last] < cutEnd; ++last) {
+    runs[last].length = moved(starts[last] + runs[last].length) - moved(starts[last]);
+  }
+  std::size_t kept = first;
+  for (std::size_t i = first; i < last; ++i) {
+    if (runs[i].length <= 0) continue;
+    if (kept != i) runs[kept] = std::move(runs[i]);
+    ++kept;
+  }
+  const std::size_t gone = last - kept;
+  if (gone > 0) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.begin() + static_cast<std::ptrdiff_t>(last));
+  TextIndex start = moved(starts[first]);
+  for (std::size_t i = first; i < kept; ++i) {
+    starts[i] = start;
+    start += runs[i].length;
+  }
+  for (std::size_t i = last; i <= count; ++i) starts[i - gone] = moved(starts[i]);
+  starts.resize(count - gone + 1);
+}
+
+void StoryTextIndex::TextInserted(const std::u16string& text, TextIndex at, std::int32_t n) {
+  const auto from = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
+  for (auto it = from; it != m_Returns.end(); ++it) *it += n;
+  std::size_t added = 0;
+  const auto to = static_cast<std::size_t>(at) + static_cast<std::size_t>(n);
+  for (std::size_t i = static_cast<std::size_t>(at); i < to; ++i) added += text[i] == u'\r';
+  if (added > 0) {
+    const auto pos = m_Returns.insert(from, added, 0);
+    auto out = pos;
+    for (std::size_t i = static_cast<std::size_t>(at); i < to; ++i) {
+      if (text[i] == u'\r') *out++ = static_cast<TextIndex>(i);
+    }
+  }
+  m_Size += n;
+}
+
+void StoryTextIndex::TextDeleted(TextIndex at, std::int32_t n) {
+  const auto first = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
+  const auto rest = std::lower_bound(first, m_Returns.end(), at + n);
+  for (auto it = rest; it != m_Returns.end(); ++it) *it -= n;
+  m_Returns.erase(first, rest);
+  m_Size -= n;
+}
+
+void StoryTextIndex::RefreshConditions(const StoryRecord& story, const std::vector<UID>& conditions) {
+  m_ConditionChanges.clear();
+  m_Conditions.clear();
+  m_PieceConditions.clear();
+  m_ConditionsKnown = true;
+  IndexConditions(story, conditions);
+}
+
 std::size_t StoryTextIndex::ParagraphRunAt(TextIndex at, TextIndex* runStart) const {
   return RunAt(m_Paragraph, at, runStart);
 }
@@ -229,15 +332,39 @@ StoryTextEdit::StoryTextEdit(Document& doc, UID story)
       }()),
       m_Data(doc.Edit()) {}
 
+StoryTextIndex* StoryTextEdit::Index() {
+  if (!m_IndexAsked) {
+    m_IndexAsked = true;
+    const StoryRecord* record = m_Data.Get<StoryRecord>(m_Story);
+    if (m_Kept && record && m_Kept->FollowsEdits(*record)) m_Index = StoryTextIndex::ForEdit(m_Kept);
+  }
+  return m_Index ? &*m_Index : nullptr;
+}
+
 void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t inserted) {
-  if (!m_Kept) return;
+  if (!m_Kept && !m_Index) return;
   const StoryRecord* record = m_Doc.Data().Get<StoryRecord>(m_Story);
   if (!record) return;
+  const DocumentRecord* root = m_Doc.Data().Root();
+  static const std::vector<UID> kNone;
+  const std::vector<UID>& conditions = root ? root->conditions : kNone;
+  if (m_Index) {
+    StoryTextIndex index = std::move(*m_Index);
+    m_Index.reset();
+    if (index.m_Size == Size(*record)) {
+      // Kept in step by the edit: only the conditions are indexed again.
+      index.RefreshConditions(*record, conditions);
+      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return std::move(index); });
+      return;
+    }
+    if (!m_Kept) {
+      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return StoryTextIndex(*record, conditions); });
+      return;
+    }
+  }
   const std::shared_ptr<const StoryTextIndex> kept = std::move(m_Kept);
   m_Doc.Derived<StoryTextIndex>(m_Story, [&] {
-    const DocumentRecord* root = m_Doc.Data().Root();
-    return StoryTextIndex::Spliced(*kept, *record, root ? root->conditions : std::vector<UID>{}, at, removed,
-                                   inserted);
+    return StoryTextIndex::Spliced(*kept, *record, conditions, at, removed, inserted);
   });
 }
 
@@ -276,9 +403,10 @@ TextSpan SegmentAt(const StoryRecord& story, TextIndex at) {
   return {start, end};
 }
 
-TextSpan ParagraphAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
-  const TextSpan segment = SegmentAt(story, at);
-  if (segment.start == segment.end) return {};
+namespace {
+
+// The paragraph holding `at` within its segment (not empty).
+TextSpan ParagraphIn(const TextSpan& segment, const StoryTextIndex& index, TextIndex at) {
   const TextIndex before = index.PreviousReturn(at);
   const TextIndex start = std::max(segment.start, before + 1);
   const TextIndex mark = index.NextReturn(at);
@@ -287,9 +415,8 @@ TextSpan ParagraphAt(const StoryRecord& story, const StoryTextIndex& index, Text
   return {start, end};
 }
 
-TextSpan StyleRunAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
-  const TextSpan segment = SegmentAt(story, at);
-  if (segment.start == segment.end) return {};
+// The run of equal drawing style from `at` within its segment (not empty).
+TextSpan StyleRunIn(const StoryRecord& story, const TextSpan& segment, const StoryTextIndex& index, TextIndex at) {
   TextIndex end = segment.end;
   TextIndex start = 0;
   std::size_t i = index.ParagraphRunAt(at, &start);
@@ -297,6 +424,20 @@ TextSpan StyleRunAt(const StoryRecord& story, const StoryTextIndex& index, TextI
   i = index.CharacterRunAt(at, &start);
   end = std::min(end, RunEnd(story.character_runs, i, start, end));
   return {at, end};
+}
+
+}  // namespace
+
+TextSpan ParagraphAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
+  const TextSpan segment = SegmentAt(story, at);
+  if (segment.start == segment.end) return {};
+  return ParagraphIn(segment, index, at);
+}
+
+TextSpan StyleRunAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
+  const TextSpan segment = SegmentAt(story, at);
+  if (segment.start == segment.end) return {};
+  return StyleRunIn(story, segment, index, at);
 }
 
 std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentData& data, const StoryRecord& story,
@@ -326,21 +467,43 @@ std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentDat
 }
 
 TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
-  TextSpan run = StyleRunAt(story, index, at);
-  if (run.start == run.end) return run;
+  // The segment and the paragraph found once; the nested styles' ranges
+  // walked to the one holding `at`, as NestedStyleRanges gives them.
+  const TextSpan segment = SegmentAt(story, at);
+  if (segment.start == segment.end) return {};
+  TextSpan run = StyleRunIn(story, segment, index, at);
   run.end = std::min(run.end, index.NextConditionChange(at));
-  const TextSpan paragraph = ParagraphAt(story, index, at);
-  if (const auto ranges = NestedStyleRanges(data, story, index, paragraph.start)) {
-    TextIndex end = paragraph.start;
-    for (const NestedStyleRange& range : *ranges) {
-      end += range.length;
-      if (end > at) {
-        run.end = std::min(run.end, end);
-        break;
-      }
+  const TextSpan paragraph = ParagraphIn(segment, index, at);
+  const std::vector<UID>* styles =
+      ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
+  if (!styles || styles->empty()) return run;  // no range to end the run
+  const std::vector<std::int32_t>* lengths =
+      ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths);
+  static const std::vector<std::int32_t> kNoLengths;
+  const std::vector<std::int32_t>& n = lengths ? *lengths : kNoLengths;
+  if (std::any_of(n.begin(), n.end(), [](std::int32_t k) { return k < 0; })) return run;
+  TextIndex end = paragraph.start;
+  for (std::size_t i = 0; i < styles->size() && end < paragraph.end; ++i) {
+    const std::int32_t rest = paragraph.end - end;
+    end += i < n.size() ? std::min(n[i], rest) : rest;
+    if (end > at) {
+      run.end = std::min(run.end, end);
+      break;
     }
   }
   return run;
+}
+
+std::shared_ptr<const StoryTextIndex> KeptStoryIndex::Get(Document& doc, UID story) const {
+  if (m_Document == &doc && m_Story == story && m_Generation == doc.Generation()) {
+    if (auto kept = m_Index.lock()) return kept;
+  }
+  auto index = StoryIndexOf(doc, story);
+  m_Document = &doc;
+  m_Story = story;
+  m_Generation = doc.Generation();
+  m_Index = index;
+  return index;
 }
 
 TextSpan ParagraphAt(const StoryRecord& story, TextIndex at) { return ParagraphAt(story, StoryTextIndex(story), at); }

@@ -40,6 +40,26 @@ class StoryTextIndex {
                                 const std::vector<UID>& conditions, TextIndex at, std::int32_t removed,
                                 std::int32_t inserted);
 
+  // What an edit that keeps the index in step uses (text_edit.cpp): true
+  // when the index describes `story` as it stands and every run of both
+  // strands holds text (the edits then find and change runs by their starts).
+  bool FollowsEdits(const StoryRecord& story) const;
+  // The index an edit keeps in step: `kept`'s runs, marks and size (the
+  // conditions are indexed again when the edit is done, RefreshConditions).
+  // Taken over when `kept` is the only holder (kept is then reset), else copied.
+  static StoryTextIndex ForEdit(std::shared_ptr<const StoryTextIndex>& kept);
+  // `runs` (the paragraph strand's or the character strand's, as `paragraph`
+  // says) and this index together: run i grows by n units (the last when i
+  // is past the end; a first run of n units when there is none).
+  void GrowRun(std::vector<StyleRunData>& runs, bool paragraph, std::size_t i, std::int32_t n);
+  // The units [at, at + n) leave the runs; runs left without text go.
+  void DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragraph, TextIndex at, std::int32_t n);
+  // `text` (the story's text after the insertion) got n units at `at`.
+  void TextInserted(const std::u16string& text, TextIndex at, std::int32_t n);
+  // n units at `at` left the text.
+  void TextDeleted(TextIndex at, std::int32_t n);
+  void RefreshConditions(const StoryRecord& story, const std::vector<UID>& conditions);
+
   // The run holding unit `at` and where it starts; the number of runs when none.
   std::size_t ParagraphRunAt(TextIndex at, TextIndex* runStart = nullptr) const;
   std::size_t CharacterRunAt(TextIndex at, TextIndex* runStart = nullptr) const;
@@ -60,7 +80,9 @@ class StoryTextIndex {
   struct Runs {
     std::vector<TextIndex> starts;  // one per run, then the end of the last
     bool ordered = true;            // false: a negative length, looked up by a scan
+    bool positive = true;           // every run holds text
   };
+  friend class StoryTextEdit;
   StoryTextIndex() = default;
   static Runs IndexRuns(const std::vector<StyleRunData>& runs);
   void IndexReturns(const std::u16string& text, std::size_t from, std::size_t to);
@@ -68,9 +90,10 @@ class StoryTextIndex {
   void IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions);
 
   TextIndex m_Size = 0;
-  Runs m_Paragraph;
-  Runs m_Character;
-  std::vector<TextIndex> m_Returns;           // ascending
+  // Mutable only so that ForEdit can take them from an index nobody else holds.
+  mutable Runs m_Paragraph;
+  mutable Runs m_Character;
+  mutable std::vector<TextIndex> m_Returns;  // ascending
   std::vector<TextIndex> m_ConditionChanges;  // ascending; the pieces lie between them
   std::vector<UID> m_Conditions;              // the document's list
   std::vector<std::vector<std::uint32_t>> m_PieceConditions;  // per piece, list positions ascending
@@ -82,6 +105,22 @@ class Document;
 // The index of a story of an open document, kept until the document's next
 // edit; null when `story` names no story.
 std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story);
+
+// A view's hold on its story's index: while the document is not edited
+// (its generation stays) the index the document keeps is handed out again
+// without looking it up. The document keeps it until its next edit, so it
+// is held weakly.
+class KeptStoryIndex {
+ public:
+  // StoryIndexOf(doc, story).
+  std::shared_ptr<const StoryTextIndex> Get(Document& doc, UID story) const;
+
+ private:
+  mutable const Document* m_Document = nullptr;
+  mutable UID m_Story = kInvalidUID;
+  mutable std::uint64_t m_Generation = 0;
+  mutable std::weak_ptr<const StoryTextIndex> m_Index;
+};
 
 // An edit of a story's text that keeps the story's index across it: the
 // text commands make one around their edit, so the next look-up does not
@@ -97,6 +136,11 @@ class StoryTextEdit {
   StoryTextEdit& operator=(const StoryTextEdit&) = delete;
 
   DocumentData& Data() { return m_Data; }
+  // The kept index for the edit to keep in step (text_edit.h's forms that
+  // take one), asked for just before the edit; null when there is none to
+  // keep or it cannot follow (the edit then runs without one and the index
+  // is spliced as below).
+  StoryTextIndex* Index();
   // After a successful edit: [at, at + removed) of the old text became
   // [at, at + inserted).
   void Done(TextIndex at, std::int32_t removed, std::int32_t inserted);
@@ -105,6 +149,8 @@ class StoryTextEdit {
   Document& m_Doc;
   UID m_Story;
   std::shared_ptr<const StoryTextIndex> m_Kept;
+  std::optional<StoryTextIndex> m_Index;  // the kept one's copy the edit keeps in step
+  bool m_IndexAsked = false;              // Index() was called: the edit keeps m_Index, if any, in step
   DocumentData& m_Data;
 };
 

@@ -145,7 +145,8 @@ bool FitsInsertion(const StoryRecord& story, std::size_t units) {
          story.text.size() + units <= (std::size_t{1} << 28);
 }
 
-bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, bool holdsEnd) {
+bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, bool holdsEnd,
+            StoryTextIndex* index) {
   StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story || at < 0 || static_cast<std::size_t>(at) > story->text.size()) return false;
   if (text.empty()) return true;
@@ -160,12 +161,15 @@ bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view 
   // the segment before (`at` starts a thread or ends the text).
   const bool paragraphStart = at == 0 || story->text[static_cast<std::size_t>(at - 1)] == u'\r';
   const bool joinsSegmentBefore = at > 0 && SegmentAt(*story, at).start == at;
-  const std::size_t paraRun = paragraphStart && !atEnd && !joinsSegmentBefore
-                                  ? RunAt(story->paragraph_runs, at)
-                                  : RunAt(story->paragraph_runs, before);
-  const std::size_t charRun = RunAt(story->character_runs, before);
-  GrowRun(story->paragraph_runs, paraRun, n);
-  GrowRun(story->character_runs, charRun, n);
+  const TextIndex paraAt = paragraphStart && !atEnd && !joinsSegmentBefore ? at : before;
+  if (index) {
+    // Every run holds text: the index's run at a unit is the scan's.
+    index->GrowRun(story->paragraph_runs, true, index->ParagraphRunAt(paraAt), n);
+    index->GrowRun(story->character_runs, false, index->CharacterRunAt(before), n);
+  } else {
+    GrowRun(story->paragraph_runs, RunAt(story->paragraph_runs, paraAt), n);
+    GrowRun(story->character_runs, RunAt(story->character_runs, before), n);
+  }
 
   // The story's own text and its threads: the one holding unit at - 1 grows.
   bool grown = false;
@@ -196,6 +200,7 @@ bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view 
   ShiftOthersForInsert(data, storyUid, at, n, holdsEnd);
 
   story->text.insert(static_cast<std::size_t>(at), text);
+  if (index) index->TextInserted(story->text, at, n);
   if (story->track_changes) {
     TrackedChangeData change{ChangeKind::kInsert, at, n};
     const auto pos = std::find_if(story->changes.begin(), story->changes.end(),
@@ -208,10 +213,18 @@ bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view 
 }  // namespace
 
 bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text) {
-  return Insert(data, storyUid, at, text, false);
+  return Insert(data, storyUid, at, text, false, nullptr);
+}
+
+bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, StoryTextIndex* index) {
+  return Insert(data, storyUid, at, text, false, index);
 }
 
 bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count) {
+  return DeleteText(data, storyUid, at, count, nullptr);
+}
+
+bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count, StoryTextIndex* index) {
   StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story || at < 0 || count < 0 || static_cast<std::size_t>(at) > story->text.size() ||
       static_cast<std::size_t>(count) > story->text.size() - static_cast<std::size_t>(at)) {
@@ -219,8 +232,13 @@ bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t cou
   }
   if (count == 0) return true;
   if (story->composed) DeleteFromComposed(*story->composed, at, count);
-  DeleteFromRuns(story->paragraph_runs, at, count);
-  DeleteFromRuns(story->character_runs, at, count);
+  if (index) {
+    index->DeleteFromRuns(story->paragraph_runs, true, at, count);
+    index->DeleteFromRuns(story->character_runs, false, at, count);
+  } else {
+    DeleteFromRuns(story->paragraph_runs, at, count);
+    DeleteFromRuns(story->character_runs, at, count);
+  }
   {
     TextIndex s = 0;
     std::int32_t own = story->own_length;
@@ -245,29 +263,35 @@ bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t cou
                               story->condition_runs.end());
   ShiftOthersForDelete(data, storyUid, at, count);
   story->text.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
+  if (index) index->TextDeleted(at, count);
   return true;
 }
 
 bool ReplaceText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count, std::u16string_view text) {
+  return ReplaceText(data, storyUid, at, count, text, nullptr);
+}
+
+bool ReplaceText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count, std::u16string_view text,
+                 StoryTextIndex* index) {
   const StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story || at < 0 || count < 0 || static_cast<std::size_t>(at) > story->text.size() ||
       static_cast<std::size_t>(count) > story->text.size() - static_cast<std::size_t>(at)) {
     return false;
   }
-  if (count == 0) return InsertText(data, storyUid, at, text);
+  if (count == 0) return InsertText(data, storyUid, at, text, index);
   // Checked here, so no step below can fail half way.
   if (!FitsInsertion(*story, text.size())) return false;
   const bool tracking = story->track_changes;
   // The new text goes in after the first replaced unit, so it takes that
   // unit's runs, thread and ranges; then the old units around it go.
   const auto n = static_cast<std::int32_t>(text.size());
-  Insert(data, storyUid, at + 1, text, true);
+  Insert(data, storyUid, at + 1, text, true, index);
   if (tracking) {
     TrackDeletion(data, storyUid, at, 1);
     if (count > 1) TrackDeletion(data, storyUid, at + 1 + n, count - 1);
   } else {
-    DeleteText(data, storyUid, at, 1);
-    DeleteText(data, storyUid, at + n, count - 1);
+    DeleteText(data, storyUid, at, 1, index);
+    DeleteText(data, storyUid, at + n, count - 1, index);
   }
   return true;
 }

@@ -10,6 +10,8 @@
 
 namespace host {
 
+class StoryTextIndex;
+
 // Inserts text at `at` (0..length). The inserted units join the story's own
 // text or the thread that holds the unit before `at` (the story's own text at
 // 0), and the character run of that unit; they take the paragraph run of
@@ -39,6 +41,16 @@ bool ReplaceText(DocumentData& data, UID story, TextIndex at, std::int32_t count
 // Inserts `text` (not empty) as InsertText does and a new object of class
 // cls holding `record`, owned by the first inserted unit (a variable
 // instance, a note). Its UID; 0, with nothing changed, where InsertText fails.
+// The same three edits keeping `index` in step with them: it must be the
+// story's index as the data stands before the edit, able to follow edits
+// (StoryTextIndex::FollowsEdits); afterwards it answers as one made from the
+// edited story, its conditions aside (RefreshConditions). Runs are then
+// found by their starts, not by a pass over the story. Null: the forms above.
+bool InsertText(DocumentData& data, UID story, TextIndex at, std::u16string_view text, StoryTextIndex* index);
+bool DeleteText(DocumentData& data, UID story, TextIndex at, std::int32_t count, StoryTextIndex* index);
+bool ReplaceText(DocumentData& data, UID story, TextIndex at, std::int32_t count, std::u16string_view text,
+                 StoryTextIndex* index);
+
 UID InsertAnchoredObject(DocumentData& data, UID story, TextIndex at, std::u16string_view text, ClassID cls,
                          ObjectRecord record);
 

@@ -14,11 +14,15 @@ class TextIterator {
   // The units [0, text.size()) of a chunk that starts at text index `position`.
   TextIterator(std::shared_ptr<const std::u16string> text, TextIndex position);
 
+  // Inline: callers step through a chunk unit by unit.
   bool IsEnd() const { return !m_Text || m_Offset >= m_Text->size(); }
-  char16_t operator*() const;  // 0 at the end
-  TextIterator& operator++();
-  TextIndex Position() const;  // text index of the current unit
-  std::int32_t Remaining() const;
+  char16_t operator*() const { return IsEnd() ? char16_t{0} : (*m_Text)[m_Offset]; }  // 0 at the end
+  TextIterator& operator++() {
+    if (!IsEnd()) ++m_Offset;
+    return *this;
+  }
+  TextIndex Position() const { return m_Start + static_cast<TextIndex>(m_Offset); }  // text index of the current unit
+  std::int32_t Remaining() const { return IsEnd() ? 0 : static_cast<std::int32_t>(m_Text->size() - m_Offset); }
 
   // Copies up to count UTF-16 units to the end of *out and moves past them;
   // kFalse when fewer were left (those are copied).

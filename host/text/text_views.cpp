@@ -1,7 +1,9 @@
 // A story's text model (0x202), its text interface (0x233), its text
 // commands (0x2FE) and its strands (0x20A, 0x208).
 #include <algorithm>
+#include <charconv>
 #include <memory>
+#include <string>
 
 #include "host/core/class_ids.h"
 #include "host/core/command.h"
@@ -50,18 +52,35 @@ void NotePartial(Session& session, const char* what, std::int32_t done, std::int
   }
 }
 
+// A command's description, built in one string (the text commands run
+// for every edit).
+void SayPiece(std::string& out, const char* text) { out += text; }
+template <class N>
+void SayPiece(std::string& out, N number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+template <class... Pieces>
+std::string Said(const Pieces&... pieces) {
+  std::string out;
+  out.reserve(64);
+  (SayPiece(out, pieces), ...);
+  return out;
+}
+
 ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, std::u16string units, ReportPtr report) {
   Session& session = doc.GetSession();
-  const std::string what = "insert " + std::to_string(units.size()) + " units at " + std::to_string(at) +
-                           " in story " + std::to_string(story);
-  return MakeCommand(session, kClass_InsertTextCmd, "InsertText", what, [&session, &doc, story, at, units, report] {
+  std::string what = Said("insert ", units.size(), " units at ", at, " in story ", story);
+  return MakeCommand(session, kClass_InsertTextCmd, "InsertText", std::move(what), [&session, &doc, story, at, units = std::move(units), report] {
     if (!session.IsOpen(&doc)) return kFailure;
     const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
     if (!InsideText(s, at, 0)) return kFailure;
     const auto asked = static_cast<std::int32_t>(units.size());
     const std::int32_t done = session.Faults().TakeEditLimit(kClass_InsertTextCmd, asked);
     StoryTextEdit edit(doc, story);
-    if (!InsertText(edit.Data(), story, at, std::u16string_view(units).substr(0, static_cast<std::size_t>(done)))) {
+    if (!InsertText(edit.Data(), story, at, std::u16string_view(units).substr(0, static_cast<std::size_t>(done)),
+                    edit.Index())) {
       return kFailure;
     }
     edit.Done(at, 0, done);
@@ -73,9 +92,8 @@ ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, std::u16string u
 
 ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr report) {
   Session& session = doc.GetSession();
-  const std::string what = "delete " + std::to_string(range.Length()) + " units at " + std::to_string(range.Start()) +
-                           " in story " + std::to_string(story);
-  return MakeCommand(session, kClass_DeleteTextCmd, "DeleteText", what, [&session, &doc, story, range, report] {
+  std::string what = Said("delete ", range.Length(), " units at ", range.Start(), " in story ", story);
+  return MakeCommand(session, kClass_DeleteTextCmd, "DeleteText", std::move(what), [&session, &doc, story, range, report] {
     if (!session.IsOpen(&doc)) return kFailure;
     const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
     if (!InsideText(s, range.Start(), range.Length())) return kFailure;
@@ -83,7 +101,7 @@ ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr rep
     const bool tracked = s->track_changes;
     StoryTextEdit edit(doc, story);
     const bool ok = tracked ? TrackDeletion(edit.Data(), story, range.Start(), done)
-                            : DeleteText(edit.Data(), story, range.Start(), done);
+                            : DeleteText(edit.Data(), story, range.Start(), done, edit.Index());
     if (!ok) return kFailure;
     // A tracked deletion keeps the text.
     edit.Done(range.Start(), tracked ? 0 : done, 0);
@@ -95,11 +113,10 @@ ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr rep
 
 ICommand* MakeReplaceCmd(Document& doc, UID story, RangeData range, std::u16string units, ReportPtr report) {
   Session& session = doc.GetSession();
-  const std::string what = "replace " + std::to_string(range.Length()) + " units at " +
-                           std::to_string(range.Start()) + " with " + std::to_string(units.size()) + " in story " +
-                           std::to_string(story);
-  return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", what,
-                     [&session, &doc, story, range, units, report] {
+  std::string what =
+      Said("replace ", range.Length(), " units at ", range.Start(), " with ", units.size(), " in story ", story);
+  return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", std::move(what),
+                     [&session, &doc, story, range, units = std::move(units), report] {
                        if (!session.IsOpen(&doc)) return kFailure;
                        const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
                        if (!InsideText(s, range.Start(), range.Length())) return kFailure;
@@ -107,7 +124,9 @@ ICommand* MakeReplaceCmd(Document& doc, UID story, RangeData range, std::u16stri
                        const std::int32_t done = session.Faults().TakeEditLimit(kClass_ReplaceTextCmd, range.Length());
                        const bool tracked = s->track_changes;
                        StoryTextEdit edit(doc, story);
-                       if (!ReplaceText(edit.Data(), story, range.Start(), done, units)) return kFailure;
+                       if (!ReplaceText(edit.Data(), story, range.Start(), done, units, edit.Index())) {
+                         return kFailure;
+                       }
                        // Tracked, the old units stay and the new follow the first of them.
                        const auto n = static_cast<std::int32_t>(units.size());
                        if (!tracked) {
@@ -252,15 +271,15 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
     const StoryRecord* story = Owner().Record<StoryRecord>();
     if (!story) return kFalse;
     const DocumentData& data = Owner().Doc().Data();
-    const auto index = StoryIndexOf(Owner().Doc(), Owner().GetUID());
+    const auto index = m_Index.Get(Owner().Doc(), Owner().GetUID());
     const TextSpan run = TextRunAt(data, *story, *index, at);
     if (run.start == run.end) return kFalse;
     Session& session = Owner().GetSession();
     if (chunk) {
       const TextIndex end =
           session.Policies().textChunkReadsPastStyleRun ? static_cast<TextIndex>(story->text.size()) : run.end;
-      auto text = std::make_shared<const std::u16string>(
-          story->text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)));
+      auto text = std::make_shared<const std::u16string>(story->text, static_cast<std::size_t>(at),
+                                                         static_cast<std::size_t>(end - at));
       *chunk = TextIterator(std::move(text), at);
     }
     if (style) {
@@ -275,6 +294,9 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
     if (length) *length = run.end - run.start;
     return kTrue;
   }
+
+ private:
+  KeptStoryIndex m_Index;
 };
 
 // The first variable of the document named `name`; null when none.
@@ -378,9 +400,10 @@ class AttributeStrandView final : public View<IAttributeStrand, StrandBoss> {
     return Paragraph() ? story.paragraph_runs : story.character_runs;
   }
   std::size_t RunAt(TextIndex at, TextIndex* start) const {
-    const auto index = StoryIndexOf(Owner().Doc(), Owner().Story());
+    const auto index = m_Index.Get(Owner().Doc(), Owner().Story());
     return Paragraph() ? index->ParagraphRunAt(at, start) : index->CharacterRunAt(at, start);
   }
+  KeptStoryIndex m_Index;
 };
 
 class StrandView final : public View<IStrand, StrandBoss> {
@@ -389,7 +412,7 @@ class StrandView final : public View<IStrand, StrandBoss> {
   std::int32_t GetParagraphLength(TextIndex at) const override {
     const StoryRecord* story = StoryOf(Owner());
     if (!story || Owner().GetClass() != kClass_ParagraphAttrStrand) return 0;
-    const TextSpan p = ParagraphAt(*story, *StoryIndexOf(Owner().Doc(), Owner().Story()), at);
+    const TextSpan p = ParagraphAt(*story, *m_Index.Get(Owner().Doc(), Owner().Story()), at);
     // The rest of the paragraph from `at`: a range that starts inside a
     // paragraph (a footnote's text after its marker) ends at that paragraph's end.
     return p.start == p.end ? 0 : p.end - at;
@@ -410,6 +433,9 @@ class StrandView final : public View<IStrand, StrandBoss> {
     }
     return n;
   }
+
+ private:
+  KeptStoryIndex m_Index;
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <random>
 #include <set>
 
+#include "host/core/class_ids.h"
+#include "host/text/text_edit.h"
+
 namespace {
 
 using namespace host;
@@ -180,6 +183,97 @@ TEST(StoryTextIndex, ASplicedIndexAnswersAsANewOne) {
       EXPECT_EQ(spliced.CharacterRunAt(i), fresh.CharacterRunAt(i)) << where;
     }
   }
+}
+
+// The edits that keep an index in step change the story exactly as the
+// forms without one do, and after each of a chain of edits the index answers
+// as one made from the edited story: insertions, deletions and replacements,
+// returns among the new and the removed units, runs emptied, a thread at the
+// end, owned items, tracking on.
+TEST(StoryTextIndex, AnIndexKeptThroughEditsAnswersAsANewOne) {
+  std::mt19937 random(4242);
+  auto randomText = [&](TextIndex n) {
+    std::u16string t;
+    for (TextIndex i = 0; i < n; ++i) t.push_back(random() % 3 == 0 ? u'\r' : u'a');
+    return t;
+  };
+  for (int round = 0; round < 300; ++round) {
+    DocumentData plain;
+    plain.root = plain.Add(kClass_Document, DocumentRecord{});
+    StoryRecord s;
+    s.text = randomText(static_cast<TextIndex>(random() % 40));
+    const auto size = static_cast<TextIndex>(s.text.size());
+    s.own_length = size;
+    if (round % 3 == 0 && size > 4) {
+      s.own_length = size - 3;
+      s.threads = {{7, 0, size - 3, 3}};
+    }
+    for (TextIndex i = 0; i < size; i += 1 + static_cast<TextIndex>(random() % 9)) {
+      s.owned_items.push_back({i, static_cast<UID>(50 + i), kClass_IndexMark});
+    }
+    s.track_changes = round % 7 == 0;
+    s.paragraph_runs = RandomRuns(random, size, false);
+    s.character_runs = RandomRuns(random, size, false);
+    const UID story = plain.Add(kClass_TextStory, s);
+    DocumentData kept = plain;
+    StoryTextIndex index(*kept.Get<StoryRecord>(story));
+    for (int e = 0; e < 8; ++e) {
+      const auto now = static_cast<TextIndex>(kept.Get<StoryRecord>(story)->text.size());
+      ASSERT_TRUE(index.FollowsEdits(*kept.Get<StoryRecord>(story)));
+      const int kind = static_cast<int>(random() % 3);
+      const auto at = static_cast<TextIndex>(random() % static_cast<unsigned>(now + 1));
+      const auto count = static_cast<std::int32_t>(random() % static_cast<unsigned>(now - at + 1));
+      const std::u16string text = randomText(static_cast<TextIndex>(random() % 6));
+      const std::string where = "round " + std::to_string(round) + " edit " + std::to_string(e) + " kind " +
+                                std::to_string(kind) + " at " + std::to_string(at) + " count " +
+                                std::to_string(count) + " new " + std::to_string(text.size());
+      bool a = false, b = false;
+      if (kind == 0) {
+        a = InsertText(plain, story, at, text);
+        b = InsertText(kept, story, at, text, &index);
+      } else if (kind == 1) {
+        a = DeleteText(plain, story, at, count);
+        b = DeleteText(kept, story, at, count, &index);
+      } else {
+        a = ReplaceText(plain, story, at, count, text);
+        b = ReplaceText(kept, story, at, count, text, &index);
+      }
+      ASSERT_EQ(a, b) << where;
+      const StoryRecord& edited = *kept.Get<StoryRecord>(story);
+      ASSERT_TRUE(*plain.Get<StoryRecord>(story) == edited) << where;
+      const StoryTextIndex fresh(edited);
+      for (TextIndex i = -2; i < static_cast<TextIndex>(edited.text.size()) + 2; ++i) {
+        TextIndex keptStart = -7, freshStart = -7;
+        ASSERT_EQ(index.ParagraphRunAt(i, &keptStart), fresh.ParagraphRunAt(i, &freshStart)) << where << " @" << i;
+        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
+        keptStart = freshStart = -7;
+        ASSERT_EQ(index.CharacterRunAt(i, &keptStart), fresh.CharacterRunAt(i, &freshStart)) << where << " @" << i;
+        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
+        ASSERT_EQ(index.NextReturn(i), fresh.NextReturn(i)) << where << " @" << i;
+        ASSERT_EQ(index.PreviousReturn(i), fresh.PreviousReturn(i)) << where << " @" << i;
+      }
+    }
+  }
+}
+
+// Runs made in code that hold nothing (or less than nothing) cannot be
+// followed: such an index is not kept through an edit.
+TEST(StoryTextIndex, RunsWithoutTextAreNotFollowed) {
+  std::mt19937 random(5);
+  StoryRecord s;
+  s.text = u"abc\rdef";
+  s.own_length = 8;
+  s.paragraph_runs = {{8, 1, {}, {}}};
+  s.character_runs = {{3, 1, {}, {}}, {0, 2, {}, {}}, {5, 3, {}, {}}};
+  EXPECT_FALSE(StoryTextIndex(s).FollowsEdits(s));
+  s.character_runs = {{3, 1, {}, {}}, {-1, 2, {}, {}}, {6, 3, {}, {}}};
+  EXPECT_FALSE(StoryTextIndex(s).FollowsEdits(s));
+  s.character_runs = {{3, 1, {}, {}}, {5, 3, {}, {}}};
+  const StoryTextIndex index(s);
+  EXPECT_TRUE(index.FollowsEdits(s));
+  StoryRecord other = s;
+  other.text += u"x";  // not the story it describes
+  EXPECT_FALSE(index.FollowsEdits(other));
 }
 
 TEST(StoryTextIndex, DeeplyNestedConditionRunsAreLeftToTheScan) {

@@ -250,6 +250,85 @@ TEST_F(TextViews, AKeptIndexAnswersAfterEveryEditAsANewOne) {
   }
 }
 
+// Views held across edits (they keep the story's index between calls while
+// the document is not edited) answer after every kind of edit as the record
+// does: text commands, styles applied to either strand, runs changed in the
+// data directly, and a document opened anew.
+TEST_F(TextViews, ViewsHeldAcrossEditsAnswerAsTheEditedRecord) {
+  InterfacePtr<ITextModel> model = Model();
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  auto paragraphs = Strand<IStrand>(kClass_ParagraphAttrStrand, kIID_Strand);
+  auto paraStyles = Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand);
+  auto charStyles = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  ASSERT_TRUE(cmds && scanner && paragraphs && paraStyles && charStyles);
+  // Before every other edit someone holds the index (so it outlives the
+  // edit); before the others nobody does (the edit takes it over).
+  std::shared_ptr<const StoryTextIndex> held;
+  int checks = 0;
+  auto check = [&](const std::string& what) {
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    const auto size = static_cast<TextIndex>(record.text.size());
+    for (TextIndex at = -1; at <= size + 1; ++at) {
+      const std::string where = what + " at " + std::to_string(at);
+      const TextSpan run = TextRunAt(doc->Data(), record, fresh, at);
+      TextIterator chunk;
+      std::int32_t length = -1;
+      scanner->QueryDataAt(&chunk, at, nullptr, &length);
+      ASSERT_EQ(length, run.end - run.start) << where;
+      if (length > 0) {
+        EXPECT_EQ(*chunk, record.text[static_cast<std::size_t>(at)]) << where;
+        EXPECT_EQ(chunk.Remaining(), length) << where;
+      }
+      const TextSpan paragraph = ParagraphAt(record, fresh, at);
+      EXPECT_EQ(paragraphs->GetParagraphLength(at), paragraph.start == paragraph.end ? 0 : paragraph.end - at)
+          << where;
+      for (bool para : {true, false}) {
+        const auto& runs = para ? record.paragraph_runs : record.character_runs;
+        TextIndex start = 0;
+        const std::size_t i = RunIndexAt(runs, at, &start);
+        std::int32_t runLength = -1;
+        const UID style = (para ? paraStyles : charStyles)->GetStyleUID(at, &runLength);
+        EXPECT_EQ(style, i < runs.size() ? runs[i].style : kInvalidUID) << where << (para ? " paragraph" : "");
+        EXPECT_EQ(runLength, i < runs.size() ? start + runs[i].length - at : 0) << where;
+      }
+    }
+    held = ++checks % 2 ? StoryIndexOf(*doc, story) : nullptr;
+  };
+  check("as opened");
+  auto run = [&](ICommand* made) {
+    InterfacePtr<ICommand> cmd(made);
+    ASSERT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+  };
+  run(cmds->InsertCmd(3, std::make_shared<WideString>(u"ab\rc")));
+  check("inserted");
+  run(cmds->DeleteCmd(RangeData(1, 6)));
+  check("deleted");
+  run(cmds->ReplaceCmd(RangeData(2, 3), std::make_shared<WideString>(u"\rxyz")));
+  check("replaced");
+  ASSERT_EQ(model->ApplyStyle(0, 4, bold, kClass_CharacterAttrStrand), kSuccess);
+  check("a character style applied");
+  ASSERT_EQ(model->ApplyStyle(0, 0, heading, kClass_ParagraphAttrStrand), kSuccess);
+  check("a paragraph style applied");
+  {
+    // A run split in the data, the text untouched.
+    auto& runs = doc->Edit().Get<StoryRecord>(story)->character_runs;
+    ASSERT_GT(runs[0].length, 1);
+    StyleRunData second = runs[0];
+    second.length = runs[0].length - 1;
+    second.style = bold;
+    runs[0].length = 1;
+    runs.insert(runs.begin() + 1, second);
+  }
+  check("a run split in the data");
+  doc->Edit().Get<StoryRecord>(story)->track_changes = true;
+  run(cmds->DeleteCmd(RangeData(2, 2)));
+  check("a tracked deletion");
+  run(cmds->ReplaceCmd(RangeData(1, 2), std::make_shared<WideString>(u"q\r")));
+  check("a tracked replacement");
+}
+
 TEST_F(TextViews, OwnedItemsOfARange) {
   auto strand = Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand);
   K2Vector<OwnedItemData> items{OwnedItemData{1, 2, ClassID(3)}};
