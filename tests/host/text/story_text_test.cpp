@@ -75,6 +75,13 @@ std::set<UID> ConditionsAt(const StoryRecord& story, const std::set<UID>& listed
   return out;
 }
 
+// Text of n units, about a third of them returns.
+std::u16string RandomText(std::mt19937& random, TextIndex n) {
+  std::u16string t;
+  for (TextIndex i = 0; i < n; ++i) t.push_back(random() % 3 == 0 ? u'\r' : u'a');
+  return t;
+}
+
 std::vector<StyleRunData> RandomRuns(std::mt19937& random, TextIndex size, bool withEmpty) {
   std::vector<StyleRunData> runs;
   for (TextIndex covered = 0; covered < size;) {
@@ -154,20 +161,15 @@ TEST(StoryTextIndex, AnswersAsTheScansDo) {
 // record; sizes that do not add up make it anew.
 TEST(StoryTextIndex, ASplicedIndexAnswersAsANewOne) {
   std::mt19937 random(99);
-  auto randomText = [&](TextIndex n) {
-    std::u16string t;
-    for (TextIndex i = 0; i < n; ++i) t.push_back(random() % 3 == 0 ? u'\r' : u'a');
-    return t;
-  };
   for (int round = 0; round < 300; ++round) {
     StoryRecord s;
-    s.text = randomText(static_cast<TextIndex>(random() % 30));
+    s.text = RandomText(random, static_cast<TextIndex>(random() % 30));
     const auto size = static_cast<TextIndex>(s.text.size());
     const StoryTextIndex before(s);
     const auto at = static_cast<TextIndex>(random() % static_cast<unsigned>(size + 1));
     const auto removed = static_cast<std::int32_t>(random() % static_cast<unsigned>(size - at + 1));
     const auto inserted = static_cast<std::int32_t>(random() % 8);
-    s.text.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), randomText(inserted));
+    s.text.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), RandomText(random, inserted));
     s.own_length = static_cast<TextIndex>(s.text.size());
     s.paragraph_runs = RandomRuns(random, s.own_length, false);
     s.character_runs = RandomRuns(random, s.own_length, round % 2 == 0);
@@ -192,16 +194,11 @@ TEST(StoryTextIndex, ASplicedIndexAnswersAsANewOne) {
 // end, owned items, tracking on.
 TEST(StoryTextIndex, AnIndexKeptThroughEditsAnswersAsANewOne) {
   std::mt19937 random(4242);
-  auto randomText = [&](TextIndex n) {
-    std::u16string t;
-    for (TextIndex i = 0; i < n; ++i) t.push_back(random() % 3 == 0 ? u'\r' : u'a');
-    return t;
-  };
   for (int round = 0; round < 300; ++round) {
     DocumentData plain;
     plain.root = plain.Add(kClass_Document, DocumentRecord{});
     StoryRecord s;
-    s.text = randomText(static_cast<TextIndex>(random() % 40));
+    s.text = RandomText(random, static_cast<TextIndex>(random() % 40));
     const auto size = static_cast<TextIndex>(s.text.size());
     s.own_length = size;
     if (round % 3 == 0 && size > 4) {
@@ -223,7 +220,7 @@ TEST(StoryTextIndex, AnIndexKeptThroughEditsAnswersAsANewOne) {
       const int kind = static_cast<int>(random() % 3);
       const auto at = static_cast<TextIndex>(random() % static_cast<unsigned>(now + 1));
       const auto count = static_cast<std::int32_t>(random() % static_cast<unsigned>(now - at + 1));
-      const std::u16string text = randomText(static_cast<TextIndex>(random() % 6));
+      const std::u16string text = RandomText(random, static_cast<TextIndex>(random() % 6));
       const std::string where = "round " + std::to_string(round) + " edit " + std::to_string(e) + " kind " +
                                 std::to_string(kind) + " at " + std::to_string(at) + " count " +
                                 std::to_string(count) + " new " + std::to_string(text.size());
