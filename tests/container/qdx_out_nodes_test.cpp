@@ -374,6 +374,26 @@ TEST(QDX_OutNodes, ATypeMismatchIsAFilterException) {
   });
 }
 
+// Streams of other implementations: one of QDX_Out<T> casts to it and to
+// nothing else; one that only claims an element type is refused.
+TEST(QDX_OutNodes, AStreamCastsOnlyToItsOwnElementType) {
+  struct Longs final : QDX_Out<std::int32_t> {
+    std::vector<std::int32_t> written;
+    void Write(const std::int32_t* v, std::uint32_t n) override { written.insert(written.end(), v, v + n); }
+  } longs;
+  struct Claims final : QDX_OutStream {
+    const std::type_info& ElementType() const override { return typeid(std::int32_t); }
+  } claims;
+  QDX_WriteValue<std::int32_t>(&longs, 7);
+  EXPECT_EQ(&QDX_OutCast<std::int32_t>(longs), &longs);
+  EXPECT_EQ(longs.written, std::vector<std::int32_t>{7});
+  const char* refused = "A value stream was written with values of another type";
+  EXPECT_EQ(MessageOf([&] { QDX_OutCast<std::uint32_t>(longs); }), refused);
+  EXPECT_EQ(MessageOf([&] { QDX_OutCast<void>(longs); }), refused);
+  EXPECT_EQ(MessageOf([&] { QDX_OutCast<std::int32_t>(claims); }), refused);
+  EXPECT_EQ(MessageOf([&] { QDX_WriteValue<std::int32_t>(nullptr, 1); }), refused);
+}
+
 TEST(QDX_OutNodes, ATypedProcessorAlwaysGetsItsType) {
   ContainerFile file;
   struct Units final : QDX_TypedStreamProcessor<std::uint16_t> {
