@@ -72,6 +72,13 @@ class QDX_OutFolder : public polymorphic {
 class QDX_OutStream : public polymorphic {
  public:
   virtual const std::type_info& ElementType() const = 0;
+  // The stream's QDX_Out<T> part when T is type, else null (QDX_OutCast
+  // then asks the cast): one call instead of a cast through the virtual
+  // bases for every value written.
+  virtual void* TypedPart(const std::type_info& type) noexcept {
+    static_cast<void>(type);
+    return nullptr;
+  }
 };
 
 class QDX_OutStream2 : public virtual QDX_OutStream, public ReferredObject {};
@@ -97,11 +104,15 @@ template <typename T>
 class QDX_Out : public virtual QDX_OutStream, public outstream<T> {
  public:
   const std::type_info& ElementType() const override { return typeid(T); }
+  void* TypedPart(const std::type_info& type) noexcept override {
+    return &type == &typeid(T) || type == typeid(T) ? this : nullptr;
+  }
 };
 
 // The stream as QDX_Out<T>; another element type is a FilterException.
 template <typename T>
 QDX_Out<T>& QDX_OutCast(QDX_OutStream& stream) {
+  if (void* part = stream.TypedPart(typeid(T))) return *static_cast<QDX_Out<T>*>(part);
   if (auto* typed = dynamic_cast<QDX_Out<T>*>(&stream)) return *typed;
   ThrowFilterException("A value stream was written with values of another type");
 }

@@ -1,16 +1,27 @@
 #include "container/qdx_strings_map.h"
 
+#include <cstring>
+
 #include "container/qdx_records.h"
 
 namespace {
 
-std::uint64_t HashText(std::u16string_view text) {
+std::uint64_t Mix(std::uint64_t h) { return h ^ (h >> 29); }
+
+// A zero-terminated text as a view and its hash, in one pass.
+std::u16string_view ViewAndHash(const char16_t* text, std::uint64_t& hash) {
   std::uint64_t h = 0xCBF29CE484222325ull;
-  for (const char16_t c : text) {
-    h ^= c;
+  const char16_t* end = text;
+  for (; *end; ++end) {
+    h ^= *end;
     h *= 0x100000001B3ull;
   }
-  return h ^ (h >> 29);
+  hash = Mix(h);
+  return {text, static_cast<std::size_t>(end - text)};
+}
+
+bool SameText(const std::u16string& held, std::u16string_view text) {
+  return held.size() == text.size() && std::memcmp(held.data(), text.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
 }  // namespace
@@ -22,7 +33,7 @@ QDX_StringsMap::QDX_StringsMap()
 
 QDX_StringsMap::ByTextMap::const_iterator QDX_StringsMap::Recent(std::u16string_view text, std::uint64_t hash) const {
   const RecentEntry& e = (*m_Recent)[hash % kRecent];
-  if (e.valid && e.hash == hash && e.at->first == text) return e.at;
+  if (e.valid && e.hash == hash && SameText(e.at->first, text)) return e.at;
   return m_ByText->cend();
 }
 
@@ -40,8 +51,8 @@ const char16_t* QDX_StringsMap::GetString(std::uint32_t ref) const {
 
 std::uint32_t QDX_StringsMap::AddString(const char16_t* text) {
   if (!text) return kQDX_None;
-  const std::u16string_view key(text);
-  const std::uint64_t hash = HashText(key);
+  std::uint64_t hash = 0;
+  const std::u16string_view key = ViewAndHash(text, hash);
   if (const auto recent = Recent(key, hash); recent != m_ByText->cend()) return recent->second;
   // One walk down the tree: the place found is where a new text goes.
   const auto at = m_ByText->lower_bound(key);
@@ -71,8 +82,8 @@ std::uint32_t QDX_StringsMap::NextReference() {
 
 std::uint32_t QDX_StringsMap::FindString(const char16_t* text) const {
   if (!text) return kQDX_None;
-  const std::u16string_view key(text);
-  const std::uint64_t hash = HashText(key);
+  std::uint64_t hash = 0;
+  const std::u16string_view key = ViewAndHash(text, hash);
   if (const auto recent = Recent(key, hash); recent != m_ByText->cend()) return recent->second;
   auto it = m_ByText->find(key);
   return it == m_ByText->end() ? kQDX_None : it->second;

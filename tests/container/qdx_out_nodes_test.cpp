@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <limits>
 #include <string>
@@ -127,6 +128,106 @@ TEST(QDX_OutNodes, BundlesAreColumnsInFieldOrderFromThePrototype) {
   const auto* second = layout.Find("\x01" "2\x01" "second", 0);
   ASSERT_TRUE(first && second);
   EXPECT_LT(first->chunkListOffset, second->chunkListOffset);
+}
+
+// Long arrays and strings are written in gathered pieces: every element in
+// its place, across the pieces' edges.
+TEST(QDX_OutNodes, LongArraysKeepEveryElementInPlace) {
+  std::vector<std::uint16_t> units(1000);
+  for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<std::uint16_t>(0x0100 * i + i);
+  std::vector<std::int32_t> longs(300);
+  for (std::size_t i = 0; i < longs.size(); ++i) longs[i] = static_cast<std::int32_t>(0x01020304u * i);
+  std::vector<double> doubles(200);
+  for (std::size_t i = 0; i < doubles.size(); ++i) doubles[i] = -0.5 * static_cast<double>(i);
+  std::vector<bool> flags(600);
+  for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = i % 3 == 0;
+  std::u16string text(700, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(0xD7FF - i);
+  ContainerFile file;
+  WriteTree(file, [&](QDX_OutFolder& root) {
+    WriteValues<std::uint16_t>(root, "units", units);
+    WriteValues<std::int32_t>(root, "longs", longs);
+    WriteValues<double>(root, "doubles", doubles);
+    WriteValues<bool>(root, "flags", flags);
+    WriteValues<std::u16string>(root, "texts", {text, u"", text});
+  });
+  auto stored = [](std::uint16_t code, std::size_t size, const std::function<void(unsigned char*, std::size_t)>& put,
+                   std::size_t count) {
+    Bytes b(2 + size * count);
+    PutU16(b.data(), code);
+    for (std::size_t i = 0; i < count; ++i) put(&b[2 + size * i], i);
+    return b;
+  };
+  EXPECT_EQ(StoredStream(file, "units"),
+            stored(5, 2, [&](unsigned char* p, std::size_t i) { PutU16(p, units[i]); }, units.size()));
+  EXPECT_EQ(StoredStream(file, "longs"),
+            stored(6, 4, [&](unsigned char* p, std::size_t i) { PutU32(p, static_cast<std::uint32_t>(longs[i])); },
+                   longs.size()));
+  EXPECT_EQ(StoredStream(file, "doubles"),
+            stored(9, 8, [&](unsigned char* p, std::size_t i) { PutU64(p, std::bit_cast<std::uint64_t>(doubles[i])); },
+                   doubles.size()));
+  EXPECT_EQ(StoredStream(file, "flags"),
+            stored(1, 1, [&](unsigned char* p, std::size_t i) { *p = flags[i] ? 1 : 0; }, flags.size()));
+  Bytes texts{11, 0};
+  for (const std::u16string& t : {text, std::u16string(), text}) {
+    texts.push_back(static_cast<unsigned char>(t.size() & 0xFF));
+    texts.push_back(static_cast<unsigned char>(t.size() >> 8));
+    for (char16_t u : t) {
+      texts.push_back(static_cast<unsigned char>(u & 0xFF));
+      texts.push_back(static_cast<unsigned char>(u >> 8));
+    }
+  }
+  EXPECT_EQ(StoredStream(file, "texts"), texts);
+}
+
+// A prototype reporting its fields in any order, some twice, many or with
+// long names: one column per index, in index order, named by the last report.
+TEST(QDX_OutNodes, BundleColumnsFollowTheLastReportOfEachIndex) {
+  struct Fields final : QDX_FieldsEnumerator {
+    std::vector<std::pair<std::string, std::uint32_t>> reported;
+    void EnumerateFields(QDX_FieldReceiver& r) const override {
+      // Each name from a text of its own, gone once reported.
+      for (const auto& [name, index] : reported) {
+        const std::string copy = name;
+        r.AddField(typeid(std::int32_t), copy.c_str(), index);
+      }
+    }
+  };
+  const std::string longName(300, 'n');
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::uint32_t>> reported;
+    std::vector<std::string> columns;  // in index order
+  } cases[] = {
+      {"backwards, one index twice", {{"c", 7}, {"a", 2}, {"old", 5}, {"b", 5}}, {"a", "b", "c"}},
+      {"more than a record has",
+       {{"f0", 0}, {"f1", 1}, {"f2", 2}, {"f3", 3}, {"f4", 4}, {"f5", 5}, {"f6", 6}, {"f7", 7}, {"f8", 8},
+        {"f9", 9}, {"fa", 10}, {"fb", 11}, {"x4", 4}},
+       {"f0", "f1", "f2", "f3", "x4", "f5", "f6", "f7", "f8", "f9", "fa", "fb"}},
+      {"a name longer than the room for names", {{"z", 1}, {longName, 0}, {"y", 2}}, {longName, "z", "y"}},
+      {"a long name replacing a short one", {{"z", 1}, {"y", 0}, {longName, 1}}, {"y", longName}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fields prototype;
+    prototype.reported = c.reported;
+    ContainerFile file;
+    WriteTree(file, [&](QDX_OutFolder& root) {
+      BundleFn one([](QDX_OutBundle& b) { b.WriteRecord(QDX_Attr_Rec_Out(1, 2)); });
+      root.ProcessBundle(one, prototype, "B{}", 0);
+    });
+    const cftest::CodeFileLayout layout(file.CodeFile());
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < c.columns.size(); ++i) {
+      const auto* record = layout.Find("\x01" "0\x01" + c.columns[i], 0);
+      ASSERT_TRUE(record) << c.columns[i];
+      if (i > 0) {
+        EXPECT_LT(previous, record->chunkListOffset) << c.columns[i];
+      }
+      previous = record->chunkListOffset;
+    }
+    EXPECT_EQ(layout.Find("\x01" "0\x01" "old", 0), nullptr);
+  }
 }
 
 TEST(QDX_OutNodes, ANodeClosesWhenItsLastReferenceGoes) {
@@ -271,6 +372,26 @@ TEST(QDX_OutNodes, ATypeMismatchIsAFilterException) {
     // Columns of the attribute record: m_ValueRef is a long, not a string.
     root.ProcessBundle(wrong, QDX_Attr_Rec(), "Attrs{}", 0);
   });
+}
+
+// Streams of other implementations: one of QDX_Out<T> casts to it and to
+// nothing else; one that only claims an element type is refused.
+TEST(QDX_OutNodes, AStreamCastsOnlyToItsOwnElementType) {
+  struct Longs final : QDX_Out<std::int32_t> {
+    std::vector<std::int32_t> written;
+    void Write(const std::int32_t* v, std::uint32_t n) override { written.insert(written.end(), v, v + n); }
+  } longs;
+  struct Claims final : QDX_OutStream {
+    const std::type_info& ElementType() const override { return typeid(std::int32_t); }
+  } claims;
+  QDX_WriteValue<std::int32_t>(&longs, 7);
+  EXPECT_EQ(&QDX_OutCast<std::int32_t>(longs), &longs);
+  EXPECT_EQ(longs.written, std::vector<std::int32_t>{7});
+  const char* refused = "A value stream was written with values of another type";
+  EXPECT_EQ(MessageOf([&] { QDX_OutCast<std::uint32_t>(longs); }), refused);
+  EXPECT_EQ(MessageOf([&] { QDX_OutCast<void>(longs); }), refused);
+  EXPECT_EQ(MessageOf([&] { QDX_OutCast<std::int32_t>(claims); }), refused);
+  EXPECT_EQ(MessageOf([&] { QDX_WriteValue<std::int32_t>(nullptr, 1); }), refused);
 }
 
 TEST(QDX_OutNodes, ATypedProcessorAlwaysGetsItsType) {
