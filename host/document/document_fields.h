@@ -42,6 +42,9 @@ struct FieldList<CompositionData> {
 template <>
 struct Codec<CompositionBox> {
   static Json Write(const CompositionBox& box) { return Codec<CompositionData>::Write(box.Get()); }
+  static void Put(std::string& out, const CompositionBox& box, int indent) {
+    Codec<CompositionData>::Put(out, box.Get(), indent);
+  }
   static void Read(const Json& j, CompositionBox& box, ReadContext& ctx) {
     CompositionData values;
     Codec<CompositionData>::Read(j, values, ctx);
@@ -54,6 +57,13 @@ template <>
 struct Codec<AttributeListBox> {
   static Json Write(const AttributeListBox& box) {
     return box.has_value() ? Codec<AttributeList>::Write(*box) : Json(nullptr);
+  }
+  static void Put(std::string& out, const AttributeListBox& box, int indent) {
+    if (box.has_value()) {
+      Codec<AttributeList>::Put(out, *box, indent);
+    } else {
+      out += "null";
+    }
   }
   static void Read(const Json& j, AttributeListBox& box, ReadContext& ctx) {
     if (j.is_null()) {

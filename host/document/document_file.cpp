@@ -101,14 +101,25 @@ ObjectData ReadObject(const Json& j, UID* uid, json::ReadContext& ctx) {
   return object;
 }
 
-Json WriteObject(UID uid, const ObjectData& object) {
-  Json j = Json::object();
-  j["uid"] = uid;
-  j["kind"] = std::string(KindName(object.record));
-  if (object.class_id != DefaultClassOf(object.record)) j["class"] = json::Codec<ClassID>::Write(object.class_id);
-  if (!object.switched_off.empty()) j["switched_off"] = json::Codec<std::set<PMIID>>::Write(object.switched_off);
-  std::visit([&](const auto& r) { json::WriteFields(j, r); }, object.record);
-  return j;
+// The text of one object `indent` spaces in: the members in the order the
+// reader's messages and older files know ("uid", "kind", "class",
+// "switched_off", then the record's), with the dump's layout.
+void PutObjectText(std::string& out, UID uid, const ObjectData& object, int indent) {
+  json::PutObject j(out, indent);
+  j.Key("uid");
+  json::Codec<UID>::Put(out, uid, j.Inner());
+  j.Key("kind");
+  json::PutEscaped(out, KindName(object.record));
+  if (object.class_id != DefaultClassOf(object.record)) {
+    j.Key("class");
+    json::Codec<ClassID>::Put(out, object.class_id, j.Inner());
+  }
+  if (!object.switched_off.empty()) {
+    j.Key("switched_off");
+    json::Codec<std::set<PMIID>>::Put(out, object.switched_off, j.Inner());
+  }
+  std::visit([&](const auto& r) { json::PutFields(j, out, r); }, object.record);
+  j.End();
 }
 
 // A problem the guards find stops the parse at once.
@@ -367,7 +378,7 @@ DocumentData ReadDocument(std::string_view bytes, const std::string& source) {
 }
 
 // The same text as the whole tree dumped with an indent of 2, written an
-// object at a time so no tree of the whole document is built.
+// object at a time straight from the data (no tree, not even of an object).
 void WriteDocumentPieces(const DocumentData& data, const std::function<void(std::string_view)>& put) {
   constexpr std::size_t kPiece = std::size_t{64} << 10;
   ValidateDocument(data, "document");
@@ -380,15 +391,11 @@ void WriteDocumentPieces(const DocumentData& data, const std::function<void(std:
   } else {
     out += "[";
     bool first = true;
-    // Each object dumped straight into the piece, two levels in: what the
-    // whole tree's dump gives for it (texts are escaped, so every line
-    // break is the layout's own).
-    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
-                                                  nlohmann::json::error_handler_t::strict);
+    // Each object written straight into the piece, two levels in.
     for (const auto& [uid, object] : data.objects) {
       out += first ? "\n    " : ",\n    ";
       first = false;
-      serializer.dump(WriteObject(uid, object), true, false, 2, 4);
+      PutObjectText(out, uid, object, 4);
       if (out.size() >= kPiece) {
         put(out);
         out.clear();

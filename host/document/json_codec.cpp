@@ -1,5 +1,6 @@
 #include "host/document/json_codec.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "host/document/document_error.h"
@@ -25,6 +26,74 @@ std::string ReadContext::Path() const {
   return out;
 }
 
+void PutSpaces(std::string& out, int n) { out.append(static_cast<std::size_t>(n), ' '); }
+
+namespace {
+
+// One byte of a string as the dump escapes it: quotes, backslashes and
+// control characters; everything else (any UTF-8) stands as it is.
+inline void PutByte(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    default:
+      break;
+  }
+  if (c <= 0x1F) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    out.append(u, sizeof u);
+    return;
+  }
+  out.push_back(static_cast<char>(c));
+}
+
+}  // namespace
+
+void PutEscaped(std::string& out, std::string_view utf8) {
+  out.push_back('"');
+  for (const char c : utf8) PutByte(out, static_cast<unsigned char>(c));
+  out.push_back('"');
+}
+
+void PutDouble(std::string& out, double v) {
+  if (!std::isfinite(v)) throw DocumentError("a document cannot hold a number that is not finite");
+  char buffer[64];
+  char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+void PutInteger(std::string& out, std::int64_t v) {
+  char buffer[24];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
+}
+
+void PutInteger(std::string& out, std::uint64_t v) {
+  char buffer[24];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
+}
+
 Json Codec<double>::Write(double v) {
   if (!std::isfinite(v)) throw DocumentError("a document cannot hold a number that is not finite");
   return v;
@@ -41,6 +110,53 @@ Json Codec<std::u16string>::Write(const std::u16string& v) {
   Json a = Json::array();
   for (const char16_t u : v) a.push_back(static_cast<std::uint32_t>(u));
   return a;
+}
+
+void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
+  if (!IsWellFormedUtf16(v)) {
+    PutArray a(out, indent);
+    for (const char16_t u : v) {
+      a.Next();
+      PutInteger(out, static_cast<std::uint64_t>(u));
+    }
+    a.End();
+    return;
+  }
+  // UTF-8 straight from the units (well-formed, so each surrogate pair is
+  // one character), into room for the longest form: "\u001f" for a unit.
+  const std::size_t start = out.size();
+  out.resize(start + 2 + 6 * v.size());
+  char* p = out.data() + start;
+  *p++ = '"';
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    char32_t c = v[i];
+    if (c < 0x80) {
+      if (c >= 0x20 && c != '"' && c != '\\') {
+        *p++ = static_cast<char>(c);
+        continue;
+      }
+      std::string escaped;
+      PutByte(escaped, static_cast<unsigned char>(c));
+      for (const char e : escaped) *p++ = e;
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(v[++i]) - 0xDC00);
+    }
+    if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  *p++ = '"';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& ctx) {

@@ -69,11 +69,81 @@ concept HasFields = requires { FieldList<S>::Get(); };
 template <class T>
 struct Codec;
 
+// Writing text directly: Put(out, v, indent) appends what the tree of
+// Write(v) gives when dumped with an indent of 2 at `indent` spaces in
+// (ensure_ascii off), without building the tree.
+void PutSpaces(std::string& out, int n);
+void PutEscaped(std::string& out, std::string_view utf8);  // a quoted JSON string
+void PutDouble(std::string& out, double v);                  // throws DocumentError when not finite
+void PutInteger(std::string& out, std::int64_t v);
+void PutInteger(std::string& out, std::uint64_t v);
+
+// The members of one object: Key() before each value, End() after the last.
+class PutObject {
+ public:
+  PutObject(std::string& out, int indent) : m_Out(out), m_Indent(indent) { m_Out.push_back('{'); }
+  void Key(std::string_view name) {
+    m_Out += m_Any ? ",\n" : "\n";
+    m_Any = true;
+    PutSpaces(m_Out, m_Indent + 2);
+    PutEscaped(m_Out, name);
+    m_Out += ": ";
+  }
+  int Inner() const { return m_Indent + 2; }
+  void End() {
+    if (m_Any) {
+      m_Out.push_back('\n');
+      PutSpaces(m_Out, m_Indent);
+    }
+    m_Out.push_back('}');
+  }
+
+ private:
+  std::string& m_Out;
+  int m_Indent;
+  bool m_Any = false;
+};
+
+// A list of values: Next() before each.
+class PutArray {
+ public:
+  PutArray(std::string& out, int indent) : m_Out(out), m_Indent(indent) { m_Out.push_back('['); }
+  void Next() {
+    m_Out += m_Any ? ",\n" : "\n";
+    m_Any = true;
+    PutSpaces(m_Out, m_Indent + 2);
+  }
+  int Inner() const { return m_Indent + 2; }
+  void End() {
+    if (m_Any) {
+      m_Out.push_back('\n');
+      PutSpaces(m_Out, m_Indent);
+    }
+    m_Out.push_back(']');
+  }
+
+ private:
+  std::string& m_Out;
+  int m_Indent;
+  bool m_Any = false;
+};
+
+template <class T>
+void PutList(std::string& out, const T& items, int indent) {
+  PutArray a(out, indent);
+  for (const auto& e : items) {
+    a.Next();
+    Codec<std::remove_cvref_t<decltype(e)>>::Put(out, e, a.Inner());
+  }
+  a.End();
+}
+
 // Scalars
 
 template <>
 struct Codec<bool> {
   static Json Write(bool v) { return v; }
+  static void Put(std::string& out, bool v, int) { out += v ? "true" : "false"; }
   static void Read(const Json& j, bool& v, ReadContext& ctx) {
     if (!j.is_boolean()) ctx.Fail("expected true or false");
     v = j.get<bool>();
@@ -84,6 +154,13 @@ template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Codec<T> {
   static Json Write(T v) { return v; }
+  static void Put(std::string& out, T v, int) {
+    if constexpr (std::is_signed_v<T>) {
+      PutInteger(out, static_cast<std::int64_t>(v));
+    } else {
+      PutInteger(out, static_cast<std::uint64_t>(v));
+    }
+  }
   static void Read(const Json& j, T& v, ReadContext& ctx) {
     if (j.is_number_unsigned()) {
       const auto u = j.get<std::uint64_t>();
@@ -109,6 +186,7 @@ struct Codec<T> {
 template <>
 struct Codec<double> {
   static Json Write(double v);  // throws DocumentError for a value that is not finite
+  static void Put(std::string& out, double v, int) { PutDouble(out, v); }
   static void Read(const Json& j, double& v, ReadContext& ctx);
 };
 
@@ -116,6 +194,7 @@ template <>
 struct Codec<std::u16string> {
   // A JSON string, or an array of UTF-16 units when the text is not well-formed UTF-16.
   static Json Write(const std::u16string& v);
+  static void Put(std::string& out, const std::u16string& v, int indent);
   static void Read(const Json& j, std::u16string& v, ReadContext& ctx);
 };
 
@@ -125,6 +204,7 @@ void ReadHostIdNumber(const Json& j, std::uint32_t& v, ReadContext& ctx);
 template <class Kind>
 struct Codec<HostId<Kind>> {
   static Json Write(HostId<Kind> v) { return FormatHostId(v.Get()); }
+  static void Put(std::string& out, HostId<Kind> v, int) { PutEscaped(out, FormatHostId(v.Get())); }
   static void Read(const Json& j, HostId<Kind>& v, ReadContext& ctx) {
     std::uint32_t n = 0;
     ReadHostIdNumber(j, n, ctx);
@@ -135,18 +215,25 @@ struct Codec<HostId<Kind>> {
 template <>
 struct Codec<ChangeKind> {
   static Json Write(ChangeKind v) { return v == ChangeKind::kInsert ? "insert" : "delete"; }
+  static void Put(std::string& out, ChangeKind v, int) { out += v == ChangeKind::kInsert ? "\"insert\"" : "\"delete\""; }
   static void Read(const Json& j, ChangeKind& v, ReadContext& ctx);
 };
 
 template <>
 struct Codec<PMRect> {  // [left, top, right, bottom]
   static Json Write(const PMRect& v);
+  static void Put(std::string& out, const PMRect& v, int indent) {
+    PutList(out, std::array<double, 4>{v.Left(), v.Top(), v.Right(), v.Bottom()}, indent);
+  }
   static void Read(const Json& j, PMRect& v, ReadContext& ctx);
 };
 
 template <>
 struct Codec<PMMatrix> {  // [a, b, c, d, tx, ty]
   static Json Write(const PMMatrix& v);
+  static void Put(std::string& out, const PMMatrix& v, int indent) {
+    PutList(out, std::array<double, 6>{v.A(), v.B(), v.C(), v.D(), v.Tx(), v.Ty()}, indent);
+  }
   static void Read(const Json& j, PMMatrix& v, ReadContext& ctx);
 };
 
@@ -159,6 +246,8 @@ struct Codec<std::vector<T>> {
     for (const T& e : v) a.push_back(Codec<T>::Write(e));
     return a;
   }
+  template <class V>
+  static void Put(std::string& out, const V& v, int indent) { PutList(out, v, indent); }
   static void Read(const Json& j, std::vector<T>& v, ReadContext& ctx) {
     if (!j.is_array()) ctx.Fail("expected a list");
     v.clear();
@@ -180,6 +269,8 @@ struct Codec<std::array<T, N>> {
     for (const T& e : v) a.push_back(Codec<T>::Write(e));
     return a;
   }
+  template <class V>
+  static void Put(std::string& out, const V& v, int indent) { PutList(out, v, indent); }
   static void Read(const Json& j, std::array<T, N>& v, ReadContext& ctx) {
     if (!j.is_array() || j.size() != N) ctx.Fail("expected a list of " + std::to_string(N));
     for (std::size_t i = 0; i < N; ++i) {
@@ -196,6 +287,8 @@ struct Codec<std::set<T>> {
     for (const T& e : v) a.push_back(Codec<T>::Write(e));
     return a;
   }
+  template <class V>
+  static void Put(std::string& out, const V& v, int indent) { PutList(out, v, indent); }
   static void Read(const Json& j, std::set<T>& v, ReadContext& ctx) {
     std::vector<T> items;
     Codec<std::vector<T>>::Read(j, items, ctx);
@@ -210,6 +303,13 @@ struct Codec<std::set<T>> {
 template <class T>
 struct Codec<std::optional<T>> {
   static Json Write(const std::optional<T>& v) { return v ? Codec<T>::Write(*v) : Json(nullptr); }
+  static void Put(std::string& out, const std::optional<T>& v, int indent) {
+    if (v) {
+      Codec<T>::Put(out, *v, indent);
+    } else {
+      out += "null";
+    }
+  }
   static void Read(const Json& j, std::optional<T>& v, ReadContext& ctx) {
     if (j.is_null()) {
       v.reset();
@@ -234,6 +334,26 @@ void WriteFields(Json& obj, const S& s) {
               if ((field.flags & kAlways) || !(value == defaults.*(field.member))) {
                 using M = std::remove_cvref_t<decltype(value)>;
                 obj[field.name] = Codec<M>::Write(value);
+              }
+            }(),
+            ...);
+      },
+      FieldList<S>::Get());
+}
+
+// The text of WriteFields: the members into an object being put.
+template <class S>
+void PutFields(PutObject& obj, std::string& out, const S& s) {
+  [[maybe_unused]] static const S defaults{};
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              const auto& value = s.*(field.member);
+              if ((field.flags & kAlways) || !(value == defaults.*(field.member))) {
+                using M = std::remove_cvref_t<decltype(value)>;
+                obj.Key(field.name);
+                Codec<M>::Put(out, value, obj.Inner());
               }
             }(),
             ...);
@@ -276,6 +396,11 @@ struct Codec<S> {
     Json obj = Json::object();
     WriteFields(obj, s);
     return obj;
+  }
+  static void Put(std::string& out, const S& s, int indent) {
+    PutObject obj(out, indent);
+    PutFields(obj, out, s);
+    obj.End();
   }
   static void Read(const Json& j, S& s, ReadContext& ctx) { ReadFields(j, s, ctx); }
 };
