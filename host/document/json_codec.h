@@ -323,42 +323,39 @@ struct Codec<std::optional<T>> {
 
 // Records
 
-template <class S>
-void WriteFields(Json& obj, const S& s) {
+// Calls f(name, value) for each member that is stored: every kAlways field
+// and every other one that differs from its default.
+template <class S, class F>
+void ForEachStoredField(const S& s, F&& f) {
   [[maybe_unused]] static const S defaults{};
   std::apply(
       [&](const auto&... field) {
         (
             [&] {
               const auto& value = s.*(field.member);
-              if ((field.flags & kAlways) || !(value == defaults.*(field.member))) {
-                using M = std::remove_cvref_t<decltype(value)>;
-                obj[field.name] = Codec<M>::Write(value);
-              }
+              if ((field.flags & kAlways) || !(value == defaults.*(field.member))) f(field.name, value);
             }(),
             ...);
       },
       FieldList<S>::Get());
 }
 
+template <class S>
+void WriteFields(Json& obj, const S& s) {
+  ForEachStoredField(s, [&](const auto& name, const auto& value) {
+    using M = std::remove_cvref_t<decltype(value)>;
+    obj[name] = Codec<M>::Write(value);
+  });
+}
+
 // The text of WriteFields: the members into an object being put.
 template <class S>
 void PutFields(PutObject& obj, std::string& out, const S& s) {
-  [[maybe_unused]] static const S defaults{};
-  std::apply(
-      [&](const auto&... field) {
-        (
-            [&] {
-              const auto& value = s.*(field.member);
-              if ((field.flags & kAlways) || !(value == defaults.*(field.member))) {
-                using M = std::remove_cvref_t<decltype(value)>;
-                obj.Key(field.name);
-                Codec<M>::Put(out, value, obj.Inner());
-              }
-            }(),
-            ...);
-      },
-      FieldList<S>::Get());
+  ForEachStoredField(s, [&](const auto& name, const auto& value) {
+    using M = std::remove_cvref_t<decltype(value)>;
+    obj.Key(name);
+    Codec<M>::Put(out, value, obj.Inner());
+  });
 }
 
 // Reads the members of obj into s; a member that is neither a field nor in

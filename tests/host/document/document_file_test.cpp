@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -189,6 +190,18 @@ TEST_F(DocumentFiles, OpeningWhatIsNotADocumentGivesAClearErrorNamingTheFile) {
 }
 
 // Damaged documents: each must give a DocumentError naming the place.
+// The message a read of bytes as "bad.indd" is refused with; none (and a
+// failure) when the bytes are accepted.
+std::optional<std::string> RefusalOf(const std::string& bytes) {
+  try {
+    ReadDocument(bytes, "bad.indd");
+    ADD_FAILURE() << "accepted: " << bytes;
+    return std::nullopt;
+  } catch (const DocumentError& e) {
+    return std::string(e.what());
+  }
+}
+
 TEST(DocumentFile, DamageIsRefusedWithThePlaceNamed) {
   const std::string head = "{\"format\":\"qdxhost-document\",\"version\":1,\"root\":1,\"next_uid\":9,\"objects\":[";
   const std::string doc = "{\"uid\":1,\"kind\":\"document\",\"stories\":[3],\"paragraph_styles\":2}";
@@ -252,13 +265,9 @@ TEST(DocumentFile, DamageIsRefusedWithThePlaceNamed) {
        "damaged document file"},
   };
   for (const Case& c : cases) {
-    try {
-      ReadDocument(c.bytes, "bad.indd");
-      ADD_FAILURE() << "accepted: " << c.bytes;
-    } catch (const DocumentError& e) {
-      const std::string what = e.what();
-      EXPECT_EQ(what.rfind("bad.indd: ", 0), 0u) << what;
-      EXPECT_NE(what.find(c.message), std::string::npos) << what << "\n  wanted: " << c.message;
+    if (const auto what = RefusalOf(c.bytes)) {
+      EXPECT_EQ(what->rfind("bad.indd: ", 0), 0u) << *what;
+      EXPECT_NE(what->find(c.message), std::string::npos) << *what << "\n  wanted: " << c.message;
     }
   }
 }
@@ -291,12 +300,8 @@ TEST(DocumentFile, OfSeveralProblemsTheFileLevelOneIsNamed) {
       {top + "\"objects\":[" + doc + "," + doc + "]}", "objects[1]: UID 1 twice"},
   };
   for (const Case& c : cases) {
-    try {
-      ReadDocument(c.bytes, "bad.indd");
-      ADD_FAILURE() << "accepted: " << c.bytes;
-    } catch (const DocumentError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find(c.message), std::string::npos) << what << "\n  wanted: " << c.message;
+    if (const auto what = RefusalOf(c.bytes)) {
+      EXPECT_NE(what->find(c.message), std::string::npos) << *what << "\n  wanted: " << c.message;
     }
   }
   // The same members, sound, in any order after "format".
