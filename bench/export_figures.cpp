@@ -24,14 +24,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,8 +219,10 @@ std::vector<Stream> CodeFileStreams(const std::string& container) {
   return streams;
 }
 
-void WriteFloor(const std::string& path, const std::vector<Stream>& streams, const std::vector<unsigned char>& copy,
-                const std::vector<unsigned char>& privateData) {
+// Not inlined, so a profile can single it out.
+[[gnu::noinline]] void WriteFloor(const std::string& path, const std::vector<Stream>& streams,
+                                  const std::vector<unsigned char>& copy,
+                                  const std::vector<unsigned char>& privateData) {
   OLEStorage file(path.c_str(), kOleCreateMode, nullptr);
   {
     OLEStorage textAndCode(file, kCF_TextAndCodeStorage, kOleCreateMode);
@@ -392,20 +397,49 @@ Figure Measure(int paragraphs) {
   return f;
 }
 
+// A size from the command line: a whole number of paragraphs, at least 1
+// (a size of 0 would divide by zero in every figure).
+std::optional<int> ParagraphCount(const char* text) {
+  int value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [rest, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || rest != end || value < 1) return std::nullopt;
+  return value;
+}
+
+int Usage(FILE* to, int status) {
+  std::fprintf(to,
+               "usage: export_figures [PARAGRAPHS...]   the figures for these sizes (default 1000 10000 40000 100000;\n"
+               "                                        QDX_BENCH_LARGE=1 adds 300000)\n"
+               "       export_figures --generate PARAGRAPHS FILE   only write the generated document\n");
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return PeakWorker(argv[2], argv[3]);
   // The generated document alone, for comparing containers of two builds.
   if (argc == 4 && std::string(argv[1]) == "--generate") {
-    std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << Generate(std::atoi(argv[2]));
+    const std::optional<int> paragraphs = ParagraphCount(argv[2]);
+    if (!paragraphs) return Usage(stderr, 2);
+    std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << Generate(*paragraphs);
     return 0;
   }
   std::vector<int> sizes = {1000, 10000, 40000, 100000};
   if (const char* large = std::getenv("QDX_BENCH_LARGE"); large && std::string(large) == "1") sizes.push_back(300000);
   if (argc > 1) {
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") return Usage(stdout, 0);
     sizes.clear();
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+      const std::optional<int> paragraphs = ParagraphCount(argv[i]);
+      if (!paragraphs) {
+        std::fprintf(stderr, "export_figures: '%s' is not a number of paragraphs\n", argv[i]);
+        return Usage(stderr, 2);
+      }
+      sizes.push_back(*paragraphs);
+    }
   }
   std::printf("export of generated documents (%d interleaved pairs of export and floor: medians, the ratio the median "
               "of the pairs' ratios; composition once, apart)\n",

@@ -4,114 +4,197 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "container/cf_ole_out_stream.h"
 #include "container/little_endian.h"
 
 namespace {
+
+// A value stream's bytes, held back in the node until they would pass N or
+// the stream closes, then handed on in one write; from then on every write
+// goes straight on. Held this far, nothing of them could have left the code
+// file's stream yet (it keeps a stream's first kFrontSize bytes in front of
+// its chunks, and a write there can fail only on a stream closed or failed
+// before), so holding them changes no byte of the code file, no order of its
+// chunks and no failure: it only saves a call per value into the code file.
+template <std::uint32_t N>
+class HeldBytes {
+ public:
+  static_assert(N < CF_OLEOutStream::kFrontSize, "held bytes must stay inside the code file's front");
+
+  explicit HeldBytes(std::unique_ptr<CF_OutStream> stream) : m_Stream(std::move(stream)) {}
+
+  void Write(const void* data, std::uint32_t count) {
+    if (!m_Through && count <= N - m_Fill) {
+      std::memcpy(m_Bytes + m_Fill, data, count);
+      m_Fill += count;
+      return;
+    }
+    PassOn();
+    m_Stream->Write(data, count);
+  }
+  // Room for n more bytes in place, or null once they would pass N.
+  unsigned char* Room(std::uint32_t n) { return !m_Through && n <= N - m_Fill ? m_Bytes + m_Fill : nullptr; }
+  void Used(std::uint32_t n) { m_Fill += n; }
+
+  void Close() {
+    PassOn();
+    m_Stream->Close();
+    m_Stream.reset();
+  }
+
+ private:
+  void PassOn() {
+    m_Through = true;
+    if (m_Fill == 0) return;
+    const std::uint32_t fill = m_Fill;
+    m_Fill = 0;
+    m_Stream->Write(m_Bytes, fill);
+  }
+
+  std::unique_ptr<CF_OutStream> m_Stream;
+  std::uint32_t m_Fill = 0;
+  bool m_Through = false;
+  unsigned char m_Bytes[N];
+};
+
+// The stored little-endian form of one arithmetic value.
+template <typename U>
+void PutOne(unsigned char* bytes, const U& value) {
+  static_assert(std::is_arithmetic_v<U>);
+  if constexpr (std::is_same_v<U, bool>) {
+    bytes[0] = value ? 1 : 0;
+  } else if constexpr (sizeof(U) == 1) {
+    bytes[0] = static_cast<unsigned char>(value);
+  } else if constexpr (std::is_floating_point_v<U>) {
+    using Bits = std::conditional_t<sizeof(U) == 4, std::uint32_t, std::uint64_t>;
+    const Bits bits = std::bit_cast<Bits>(value);
+    if constexpr (sizeof(U) == 4) PutU32(bytes, bits); else PutU64(bytes, bits);
+  } else if constexpr (sizeof(U) == 2) {
+    PutU16(bytes, static_cast<std::uint16_t>(value));
+  } else {
+    PutU32(bytes, static_cast<std::uint32_t>(value));
+  }
+}
+
+constexpr std::uint32_t kGather = 512;
+
+// The held bytes as an OutStream, for a Variant's stored form.
+template <typename Out>
+class VariantSink final : public OutStream {
+ public:
+  explicit VariantSink(Out& out) : m_Out(out) {}
+  void Write(const void* buffer, std::uint32_t count) override { m_Out.Write(buffer, count); }
+
+ private:
+  Out& m_Out;
+};
+
+// Writes values of T in their stored form to out (HeldBytes or another
+// byte sink with Write).
+template <typename T, typename Out>
+void WriteValues(Out& out, const T* values, std::uint32_t count) {
+  if (count == 0) return;
+  if constexpr (std::is_void_v<T>) {
+    out.Write(values, count);
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    if (count == 1) {  // a record's field
+      if (unsigned char* room = out.Room(sizeof(T))) {
+        PutOne(room, *values);
+        out.Used(sizeof(T));
+        return;
+      }
+      unsigned char one[sizeof(T)];
+      PutOne(one, *values);
+      out.Write(one, sizeof(T));
+      return;
+    }
+    // Gathered, so a text of units is a few writes, not one per unit.
+    unsigned char buffer[kGather];
+    std::uint32_t fill = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (fill + sizeof(T) > kGather) {
+        out.Write(buffer, fill);
+        fill = 0;
+      }
+      PutOne(buffer + fill, values[i]);
+      fill += sizeof(T);
+    }
+    out.Write(buffer, fill);
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const T& value = values[i];
+      if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::u16string>) {
+        if (value.size() > std::numeric_limits<std::uint16_t>::max()) {
+          ThrowFilterException("A string of %lu units is too long for the container",
+                               static_cast<unsigned long>(value.size()));
+        }
+        const auto n = static_cast<std::uint16_t>(value.size());
+        unsigned char head[2];
+        PutU16(head, n);
+        out.Write(head, 2);
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (n) out.Write(value.data(), n);
+        } else {
+          unsigned char buffer[kGather];
+          std::uint32_t fill = 0;
+          for (std::size_t k = 0; k < n; ++k) {
+            if (fill == kGather) {
+              out.Write(buffer, fill);
+              fill = 0;
+            }
+            PutU16(buffer + fill, value[k]);
+            fill += 2;
+          }
+          if (fill) out.Write(buffer, fill);
+        }
+      } else {
+        static_assert(std::is_same_v<T, Variant>);
+        VariantSink<Out> sink(out);
+        value.Write(sink);
+      }
+    }
+  }
+}
+
+// A stream's first bytes: its element type's code.
+template <typename T, typename Out>
+void WriteTypeCode(Out& out) {
+  unsigned char head[2];
+  PutU16(head, QDX_TypeCode<T>::value);
+  out.Write(head, 2);
+}
+
+// Room for a text of about a hundred units and its type code.
+constexpr std::uint32_t kStreamHeld = 256;
 
 template <typename T>
 class QDX_Out_Impl final : public QDX_Out<T>, public QDX_OutStream2 {
  public:
   QDX_Out_Impl(ReferredPtr<QDX_OutContainer> owner, std::unique_ptr<CF_OutStream> stream)
-      : m_Owner(std::move(owner)), m_Stream(std::move(stream)) {}
-
-  void Write(const T* values, std::uint32_t count) override {
-    if (count == 0) return;
-    if constexpr (std::is_void_v<T>) {
-      m_Stream->Write(values, count);
-    } else if constexpr (std::is_arithmetic_v<T>) {
-      if (count == 1) {  // a record's field
-        unsigned char one[sizeof(T)];
-        PutOne(one, *values);
-        m_Stream->Write(one, sizeof(T));
-        return;
-      }
-      // Gathered, so a text of units is a few writes, not one per unit.
-      unsigned char buffer[kGather];
-      std::uint32_t fill = 0;
-      for (std::uint32_t i = 0; i < count; ++i) {
-        if (fill + sizeof(T) > kGather) {
-          m_Stream->Write(buffer, fill);
-          fill = 0;
-        }
-        PutOne(buffer + fill, values[i]);
-        fill += sizeof(T);
-      }
-      m_Stream->Write(buffer, fill);
-    } else {
-      for (std::uint32_t i = 0; i < count; ++i) WriteOne(values[i]);
-    }
+      : m_Owner(std::move(owner)), m_Bytes(std::move(stream)) {
+    WriteTypeCode<T>(m_Bytes);
   }
+
+  void Write(const T* values, std::uint32_t count) override { WriteValues<T>(m_Bytes, values, count); }
 
  protected:
   void Finish() override {
-    m_Stream->Close();
-    m_Stream.reset();
+    m_Bytes.Close();
     m_Owner.Reset();
   }
 
  private:
   ~QDX_Out_Impl() override = default;
 
-  static constexpr std::uint32_t kGather = 512;
-
-  // The stored little-endian form of one arithmetic value.
-  template <typename U>
-  static void PutOne(unsigned char* bytes, const U& value) {
-    static_assert(std::is_arithmetic_v<U>);
-    if constexpr (std::is_same_v<U, bool>) {
-      bytes[0] = value ? 1 : 0;
-    } else if constexpr (sizeof(U) == 1) {
-      bytes[0] = static_cast<unsigned char>(value);
-    } else if constexpr (std::is_floating_point_v<U>) {
-      using Bits = std::conditional_t<sizeof(U) == 4, std::uint32_t, std::uint64_t>;
-      const Bits bits = std::bit_cast<Bits>(value);
-      if constexpr (sizeof(U) == 4) PutU32(bytes, bits); else PutU64(bytes, bits);
-    } else if constexpr (sizeof(U) == 2) {
-      PutU16(bytes, static_cast<std::uint16_t>(value));
-    } else {
-      PutU32(bytes, static_cast<std::uint32_t>(value));
-    }
-  }
-
-  template <typename U>
-  void WriteOne(const U& value) {
-    if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::u16string>) {
-      if (value.size() > std::numeric_limits<std::uint16_t>::max()) {
-        ThrowFilterException("A string of %lu units is too long for the container", static_cast<unsigned long>(value.size()));
-      }
-      const auto n = static_cast<std::uint16_t>(value.size());
-      unsigned char head[2];
-      PutU16(head, n);
-      m_Stream->Write(head, 2);
-      if constexpr (std::is_same_v<U, std::string>) {
-        if (n) m_Stream->Write(value.data(), n);
-      } else {
-        unsigned char buffer[kGather];
-        std::uint32_t fill = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-          if (fill == kGather) {
-            m_Stream->Write(buffer, fill);
-            fill = 0;
-          }
-          PutU16(buffer + fill, value[i]);
-          fill += 2;
-        }
-        if (fill) m_Stream->Write(buffer, fill);
-      }
-    } else {
-      static_assert(std::is_same_v<U, Variant>);
-      value.Write(*m_Stream);
-    }
-  }
-
   ReferredPtr<QDX_OutContainer> m_Owner;
-  std::unique_ptr<CF_OutStream> m_Stream;
+  HeldBytes<kStreamHeld> m_Bytes;
 };
 
 struct MakeStream {
@@ -127,11 +210,7 @@ struct MakeStream {
 QDX_OutStream2* MakeValueStream(ReferredPtr<QDX_OutContainer>& owner, CF_OutFolder& folder,
                                 const std::type_info& elementType, const char* name, std::uint32_t number) {
   std::unique_ptr<CF_OutStream> stream = folder.CreateStream(name, number, kCF_Choose);
-  const std::uint16_t code = QDX_TypeCodeOf(elementType);
-  unsigned char head[2];
-  PutU16(head, code);
-  stream->Write(head, 2);
-  return QDX_VisitTypeCode(code, MakeStream{owner, stream});
+  return QDX_VisitTypeCode(QDX_TypeCodeOf(elementType), MakeStream{owner, stream});
 }
 
 // A prototype's fields in ascending index (a later field of one index
@@ -194,34 +273,55 @@ class PrototypeFields final : public QDX_FieldReceiver {
   std::optional<std::map<std::uint32_t, QDX_FieldsList::Field>> m_More;
 };
 
-// A bundle holds its code-file folder itself and its columns in place (a
-// vector only past the few a record has): made and closed for every run of
+// Room in a bundle's column for a few records' fields and the type code.
+constexpr std::uint32_t kColumnHeld = 64;
+
+// A column of a bundle: its value stream kept in the bundle itself, not a
+// node of its own (no allocation, no reference count), closed by the bundle.
+template <typename T>
+class BundleColumn final : public QDX_Out<T> {
+ public:
+  explicit BundleColumn(std::unique_ptr<CF_OutStream> stream) : m_Bytes(std::move(stream)) {
+    WriteTypeCode<T>(m_Bytes);
+  }
+  void Write(const T* values, std::uint32_t count) override { WriteValues<T>(m_Bytes, values, count); }
+  HeldBytes<kColumnHeld>& Bytes() { return m_Bytes; }
+
+ private:
+  HeldBytes<kColumnHeld> m_Bytes;
+};
+
+// A bundle holds its code-file folder itself and its columns in place (an
+// array only past the few a record has): made and closed for every run of
 // text, so nothing is allocated here that need not be.
 class QDX_OutBundle_Impl final : public QDX_OutBundle2 {
  public:
   QDX_OutBundle_Impl(ReferredPtr<QDX_OutContainer> owner, std::unique_ptr<CF_OutFolder> folder,
                      const PrototypeFields& fields)
       : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
-    m_Count = fields.Count();
-    if (m_Count > kInline) {
-      m_More.resize(m_Count);
-      m_Columns = m_More.data();
+    const std::size_t count = fields.Count();
+    if (count > kInline) {
+      m_More = std::make_unique<Column[]>(count);
+      m_Columns = m_More.get();
     }
-    std::size_t i = 0;
     fields.ForEach([&](std::uint32_t index, const std::type_info& type, const char* name) {
-      m_Columns[i].index = index;
-      m_Columns[i].stream.Adopt(MakeValueStream(m_Owner, *m_Folder, type, name, 0));
-      ++i;
+      Column& column = m_Columns[m_Count];
+      std::unique_ptr<CF_OutStream> stream = m_Folder->CreateStream(name, 0, kCF_Choose);
+      QDX_VisitTypeCode(QDX_TypeCodeOf(type), MakeColumn{column, stream});
+      column.index = index;
+      ++m_Count;
     });
   }
 
   void WriteRecord(const QDX_OutRecord& record) override {
-    for (std::size_t i = 0; i < m_Count; ++i) record.WriteField(m_Columns[i].index, m_Columns[i].stream.get());
+    for (std::size_t i = 0; i < m_Count; ++i) record.WriteField(m_Columns[i].index, m_Columns[i].stream);
   }
 
  protected:
+  // The columns in field order, then the folder; a column not closed when
+  // one fails is dropped with the bundle and leaves the code file failed.
   void Finish() override {
-    for (std::size_t i = 0; i < m_Count; ++i) m_Columns[i].stream.Reset();
+    for (std::size_t i = 0; i < m_Count; ++i) m_Columns[i].bytes->Close();
     m_Folder->Close();
     m_Folder.reset();
     m_Owner.Reset();
@@ -230,16 +330,36 @@ class QDX_OutBundle_Impl final : public QDX_OutBundle2 {
  private:
   ~QDX_OutBundle_Impl() override = default;
 
+  using AnyColumn = BundleColumn<std::int32_t>;  // every BundleColumn<T> has its size
   struct Column {
+    Column() = default;
+    Column(const Column&) = delete;
+    Column& operator=(const Column&) = delete;
+    ~Column() {
+      if (stream) stream->~QDX_OutStream();
+    }
     std::uint32_t index = 0;
-    ReferredPtr<QDX_OutStream2> stream;
+    QDX_OutStream* stream = nullptr;  // the BundleColumn built in space
+    HeldBytes<kColumnHeld>* bytes = nullptr;
+    alignas(AnyColumn) unsigned char space[sizeof(AnyColumn)];
+  };
+  struct MakeColumn {
+    Column& column;
+    std::unique_ptr<CF_OutStream>& stream;
+    template <typename T>
+    void operator()() const {
+      static_assert(sizeof(BundleColumn<T>) <= sizeof(column.space) && alignof(BundleColumn<T>) <= alignof(AnyColumn));
+      auto* made = new (column.space) BundleColumn<T>(std::move(stream));
+      column.stream = made;
+      column.bytes = &made->Bytes();
+    }
   };
   static constexpr std::size_t kInline = 6;
 
   ReferredPtr<QDX_OutContainer> m_Owner;
   std::unique_ptr<CF_OutFolder> m_Folder;
   Column m_Inline[kInline];
-  std::vector<Column> m_More;
+  std::unique_ptr<Column[]> m_More;
   Column* m_Columns = m_Inline;
   std::size_t m_Count = 0;
 };
