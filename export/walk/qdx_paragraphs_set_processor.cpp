@@ -1,6 +1,7 @@
 #include "export/walk/qdx_paragraphs_set_processor.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 
@@ -74,8 +75,19 @@ bool HoldsPair(const std::u16string& text) {
 // A unit Classify passes over when nothing is owned at it and no hyperlink
 // source cuts the run: not a control code (tables, notes, specials, breaks),
 // not a marker anchor or an inline object, not a special character.
+// Asked for every unit of the text, so answered from a table of all units
+// made once from the same tests.
 bool IsPlainUnit(char16_t c) {
-  return c >= 0x20 && c != 0xFEFF && c != 0xFFFC && !LookupSpecialChar(c, nullptr, nullptr, nullptr);
+  static const std::bitset<0x10000> kNotPlain = [] {
+    std::bitset<0x10000> notPlain;
+    for (std::uint32_t u = 0; u < 0x10000; ++u) {
+      const auto unit = static_cast<char16_t>(u);
+      notPlain[u] = !(unit >= 0x20 && unit != 0xFEFF && unit != 0xFFFC &&
+                      !LookupSpecialChar(unit, nullptr, nullptr, nullptr));
+    }
+    return notPlain;
+  }();
+  return !kNotPlain[c];
 }
 
 std::u16string Units(TextIterator& chunk, std::int32_t count) {
@@ -371,6 +383,11 @@ bool QDX_ParagraphProcessor::HasItemAt(IStrand* strand, TextIndex at) {
   const auto& all = m_RunItems.all;
   while (m_RunItems.next < all.size() && all[m_RunItems.next].fAt < at) ++m_RunItems.next;
   return m_RunItems.next < all.size() && all[m_RunItems.next].fAt == at;
+}
+
+bool QDX_ParagraphProcessor::NoItemBefore(TextIndex end) const {
+  if (m_RunItems.edits != m_DocInfo->m_InsertedTexts.size()) return false;
+  return m_RunItems.next >= m_RunItems.all.size() || m_RunItems.all[m_RunItems.next].fAt >= end;
 }
 
 void QDX_ParagraphProcessor::ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items) {
@@ -848,7 +865,7 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
         if (measures) MeasureCharacter(positions, i, pos + i);
         // Most units are plain text that no step of Classify takes.
         if (!run.hyperlinkFound && IsPlainUnit(run.text[static_cast<std::size_t>(i)]) &&
-            !HasItemAt(ownedItems, pos + i))
+            (NoItemBefore(pos + i + 1) || !HasItemAt(ownedItems, pos + i)))
           continue;
         Classify(folder, run, i, ownedItems);
       }
