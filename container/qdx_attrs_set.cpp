@@ -36,7 +36,7 @@ bool InGroup(const Group& g, const std::u16string& name) {
 
 }  // namespace
 
-QDX_AttrsSet::QDX_AttrsSet() : m_Attrs(std::make_unique<std::map<std::uint32_t, std::uint32_t>>()) {}
+QDX_AttrsSet::QDX_AttrsSet() = default;
 QDX_AttrsSet::~QDX_AttrsSet() = default;
 
 void QDX_AttrsSet::SetDefaults(QDX_StringsMap& strings) {
@@ -55,7 +55,7 @@ void QDX_AttrsSet::SetAttribute(const char16_t* name, const char16_t* value, QDX
   const std::uint32_t nameRef = strings.AddString(name);
   const std::uint32_t valueRef = strings.AddString(value);
   if (nameRef == kQDX_None || valueRef == kQDX_None) return;
-  (*m_Attrs)[nameRef] = valueRef;
+  m_Attrs[nameRef] = valueRef;
   const std::u16string n(name);
   for (const Group& g : kGroups) {
     if (!InGroup(g, n)) continue;
@@ -85,7 +85,7 @@ bool QDX_AttrsSet::EnumerateAttributes(QDX_AttrsReceiver& receiver, const QDX_St
   std::set<const QDX_AttrsSet*> seen;
   for (const QDX_AttrsSet* set = this; set && seen.size() < kMaxDepth && seen.insert(set).second;
        set = set->m_Parent) {
-    for (const auto& [nameRef, valueRef] : *set->m_Attrs) {
+    for (const auto& [nameRef, valueRef] : set->m_Attrs) {
       if (origin->FindOwner(nameRef) != set) continue;
       const char16_t* name = strings.GetString(nameRef);
       const char16_t* value = strings.GetString(valueRef);
@@ -102,13 +102,13 @@ const char16_t* QDX_AttrsSet::GetAttribute(const char16_t* name, const QDX_Strin
   if (nameRef == kQDX_None) return nullptr;
   const QDX_AttrsSet* owner = FindOwner(nameRef);
   if (!owner) return nullptr;
-  return strings.GetString(owner->m_Attrs->at(nameRef));
+  return strings.GetString(owner->m_Attrs.at(nameRef));
 }
 
 const QDX_AttrsSet* QDX_AttrsSet::FindOwner(std::uint32_t nameRef) const {
   std::uint32_t depth = 0;
   for (const QDX_AttrsSet* set = this; set && depth < kMaxDepth; set = set->m_Parent, ++depth) {
-    if (set->m_Attrs->count(nameRef)) return set;
+    if (set->m_Attrs.count(nameRef)) return set;
   }
   return nullptr;
 }

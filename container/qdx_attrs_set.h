@@ -54,14 +54,15 @@ class QDX_AttrsSet : public polymorphic {
   virtual const QDX_AttrsSet* FindOwner(std::uint32_t nameRef) const;
 
   // The own attributes.
-  const std::map<std::uint32_t, std::uint32_t>& Own() const { return *m_Attrs; }
+  const std::map<std::uint32_t, std::uint32_t>& Own() const { return m_Attrs; }
 
  protected:
   // Sets an own attribute directly, without groups (the reader's form).
-  void SetOwn(std::uint32_t nameRef, std::uint32_t valueRef) { (*m_Attrs)[nameRef] = valueRef; }
+  void SetOwn(std::uint32_t nameRef, std::uint32_t valueRef) { m_Attrs[nameRef] = valueRef; }
 
  private:
-  std::unique_ptr<std::map<std::uint32_t, std::uint32_t>> m_Attrs;
+  // In place: a set is made for nearly every run of text, most stay empty.
+  std::map<std::uint32_t, std::uint32_t> m_Attrs;
   QDX_AttrsSet* m_Parent = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "export/walk/container_node_names.h"
 #include "export/walk/object_maps.h"
@@ -385,9 +386,10 @@ bool QDX_ParagraphProcessor::HasItemAt(IStrand* strand, TextIndex at) {
   return m_RunItems.next < all.size() && all[m_RunItems.next].fAt == at;
 }
 
-bool QDX_ParagraphProcessor::NoItemBefore(TextIndex end) const {
-  if (m_RunItems.edits != m_DocInfo->m_InsertedTexts.size()) return false;
-  return m_RunItems.next >= m_RunItems.all.size() || m_RunItems.all[m_RunItems.next].fAt >= end;
+TextIndex QDX_ParagraphProcessor::ItemFreeUntil() const {
+  if (m_RunItems.edits != m_DocInfo->m_InsertedTexts.size()) return std::numeric_limits<TextIndex>::min();
+  if (m_RunItems.next >= m_RunItems.all.size()) return std::numeric_limits<TextIndex>::max();
+  return m_RunItems.all[m_RunItems.next].fAt;
 }
 
 void QDX_ParagraphProcessor::ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items) {
@@ -861,13 +863,20 @@ void QDX_ParagraphProcessor::Process(QDX_OutFolder& folder) {
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(run.text.size(), static_cast<std::size_t>(len)));
       std::int32_t i = 0;
       CollectRunItems(ownedItems, pos, pos + count);
+      // Nothing is handed out before this position, until Classify (which
+      // may insert text and move what follows) or HasItemAt says otherwise.
+      TextIndex itemFree = ItemFreeUntil();
       for (; i < count; ++i) {
         if (measures) MeasureCharacter(positions, i, pos + i);
         // Most units are plain text that no step of Classify takes.
-        if (!run.hyperlinkFound && IsPlainUnit(run.text[static_cast<std::size_t>(i)]) &&
-            (NoItemBefore(pos + i + 1) || !HasItemAt(ownedItems, pos + i)))
-          continue;
+        if (!run.hyperlinkFound && IsPlainUnit(run.text[static_cast<std::size_t>(i)])) {
+          if (pos + i < itemFree) continue;
+          const bool held = HasItemAt(ownedItems, pos + i);
+          itemFree = ItemFreeUntil();
+          if (!held) continue;
+        }
         Classify(folder, run, i, ownedItems);
+        itemFree = ItemFreeUntil();
       }
       const std::int32_t rest = i - run.runStart;
       if (rest > 0 && !(rest == 1 && run.text[static_cast<std::size_t>(run.runStart)] == u'\r'))

@@ -156,10 +156,10 @@ class QDX_ParagraphProcessor final : public QDX_ProcessorWithStyle_Out {
   void ItemsAt(IStrand* strand, TextIndex at, K2Vector<OwnedItemData>& items);
   // Whether an owned item of the run lies at `at` (moving the hand-out on).
   bool HasItemAt(IStrand* strand, TextIndex at);
-  // True when surely no owned item is handed out before `end` (nothing
-  // moved, nothing asked): the plain units skip HasItemAt then. False
-  // means ask HasItemAt.
-  bool NoItemBefore(TextIndex end) const;
+  // The position of the next owned item HasItemAt would hand out (every
+  // unit before it has none); the lowest index when the text was edited
+  // since the items were collected, so that HasItemAt is asked.
+  TextIndex ItemFreeUntil() const;
   // The host's position utility is queried once per paragraph by the caller,
   // and only for a table cell's paragraph (the others never use the widths).
   void MeasureCharacter(const ICharPositionUtils* positions, std::int32_t i, TextIndex at);
