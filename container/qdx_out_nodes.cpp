@@ -99,17 +99,12 @@ class VariantSink final : public OutStream {
 // Writes values of T in their stored form to out (HeldBytes or another
 // byte sink with Write).
 template <typename T, typename Out>
-void WriteValues(Out& out, const T* values, std::uint32_t count) {
+[[gnu::noinline]] void WriteValues(Out& out, const T* values, std::uint32_t count) {
   if (count == 0) return;
   if constexpr (std::is_void_v<T>) {
     out.Write(values, count);
   } else if constexpr (std::is_arithmetic_v<T>) {
     if (count == 1) {  // a record's field
-      if (unsigned char* room = out.Room(sizeof(T))) {
-        PutOne(room, *values);
-        out.Used(sizeof(T));
-        return;
-      }
       unsigned char one[sizeof(T)];
       PutOne(one, *values);
       out.Write(one, sizeof(T));
@@ -163,6 +158,22 @@ void WriteValues(Out& out, const T* values, std::uint32_t count) {
   }
 }
 
+// One arithmetic value into the held bytes in place: a record's field, the
+// node layer's most frequent write; anything else through WriteValues.
+template <typename T, typename Out>
+inline void WriteValuesFast(Out& out, const T* values, std::uint32_t count) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    if (count == 1) {
+      if (unsigned char* room = out.Room(sizeof(T))) {
+        PutOne(room, *values);
+        out.Used(sizeof(T));
+        return;
+      }
+    }
+  }
+  WriteValues<T>(out, values, count);
+}
+
 // A stream's first bytes: its element type's code.
 template <typename T, typename Out>
 void WriteTypeCode(Out& out) {
@@ -182,7 +193,7 @@ class QDX_Out_Impl final : public QDX_Out<T>, public QDX_OutStream2 {
     WriteTypeCode<T>(m_Bytes);
   }
 
-  void Write(const T* values, std::uint32_t count) override { WriteValues<T>(m_Bytes, values, count); }
+  void Write(const T* values, std::uint32_t count) override { WriteValuesFast<T>(m_Bytes, values, count); }
 
  protected:
   void Finish() override {
@@ -284,7 +295,7 @@ class BundleColumn final : public QDX_Out<T> {
   explicit BundleColumn(std::unique_ptr<CF_OutStream> stream) : m_Bytes(std::move(stream)) {
     WriteTypeCode<T>(m_Bytes);
   }
-  void Write(const T* values, std::uint32_t count) override { WriteValues<T>(m_Bytes, values, count); }
+  void Write(const T* values, std::uint32_t count) override { WriteValuesFast<T>(m_Bytes, values, count); }
   HeldBytes<kColumnHeld>& Bytes() { return m_Bytes; }
 
  private:

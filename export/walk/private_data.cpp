@@ -1,5 +1,6 @@
 #include "export/walk/private_data.h"
 
+#include <cstring>
 #include <vector>
 
 #include "container/little_endian.h"
@@ -7,6 +8,8 @@
 
 namespace {
 
+// The values two records must share to be one: the character style and
+// every slot but the paragraph-level ones (20-23).
 bool SameCharacterValues(const PrivateAttrRecord& a, const PrivateAttrRecord& b) {
   if (a.m_Values[PrivateAttrRecord::kCharStyle] != b.m_Values[PrivateAttrRecord::kCharStyle]) return false;
   for (std::size_t k = 0; k < kPrivateSlotCount; ++k) {
@@ -14,6 +17,17 @@ bool SameCharacterValues(const PrivateAttrRecord& a, const PrivateAttrRecord& b)
     if (a.Slot(k) != b.Slot(k)) return false;
   }
   return true;
+}
+
+static_assert(std::tuple_size_v<QDX_DocumentInfo::PrivateAttrMatch> == 1 + 20 + (kPrivateSlotCount - 24));
+
+QDX_DocumentInfo::PrivateAttrMatch CharacterValues(const PrivateAttrRecord& record) {
+  QDX_DocumentInfo::PrivateAttrMatch match{};
+  const std::uint32_t* slots = &record.m_Values[PrivateAttrRecord::kFirstSlot];
+  match[0] = record.m_Values[PrivateAttrRecord::kCharStyle];
+  std::memcpy(&match[1], slots, 20 * sizeof(std::uint32_t));
+  std::memcpy(&match[21], slots + 24, (kPrivateSlotCount - 24) * sizeof(std::uint32_t));
+  return match;
 }
 
 // Little-endian u32 values onto the stream.
@@ -38,11 +52,23 @@ class U32Writer {
 }  // namespace
 
 std::uint32_t RegisterPrivateAttrs(QDX_DocumentInfo& context, const PrivateAttrRecord& record) {
-  for (const auto& [key, held] : context.m_PrivateAttrs) {
-    if (SameCharacterValues(held, record)) return key;
+  // Keys only grow, so the key an index entry keeps is the lowest held with
+  // these values: the one a search of the records in key order would find.
+  // Each set of values is held under one key only, so any record found
+  // with them is that one.
+  if (context.m_LastPrivateAttr && SameCharacterValues(*context.m_LastPrivateAttr, record))
+    return context.m_LastPrivateAttrKey;
+  QDX_DocumentInfo::PrivateAttrMatch match = CharacterValues(record);
+  std::uint32_t key = 0;
+  if (const auto found = context.m_PrivateAttrIndex.find(match); found != context.m_PrivateAttrIndex.end()) {
+    key = found->second;
+  } else {
+    key = ++context.m_PrivateAttrKey;
+    context.m_PrivateAttrs[key] = record;
+    context.m_PrivateAttrIndex.emplace(match, key);
   }
-  const std::uint32_t key = ++context.m_PrivateAttrKey;
-  context.m_PrivateAttrs[key] = record;
+  context.m_LastPrivateAttr = &context.m_PrivateAttrs.at(key);
+  context.m_LastPrivateAttrKey = key;
   return key;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "container/ini_options.h"
@@ -143,6 +144,25 @@ class QDX_DocumentInfo {
   QDX_OutFolder* m_ObjectsPool;
   QDX_StringsMap_Out* m_StringsMap;
   std::map<std::uint32_t, PrivateAttrRecord> m_PrivateAttrs;
+  // The values a run's private record is matched by (its character style
+  // and every slot but the paragraph's 20-23) -> the first key registered
+  // with them: RegisterPrivateAttrs asks it instead of comparing every
+  // record held, once per run. Filled only there, beside m_PrivateAttrs.
+  using PrivateAttrMatch = std::array<std::uint32_t, 1 + kPrivateSlotCount - 4>;
+  struct PrivateAttrMatchHash {
+    std::size_t operator()(const PrivateAttrMatch& match) const noexcept {
+      std::uint64_t h = 0x9E3779B97F4A7C15ull;
+      for (std::size_t i = 0; i + 1 < match.size(); i += 2)
+        h = (h ^ (match[i] | static_cast<std::uint64_t>(match[i + 1]) << 32)) * 0x100000001B3ull;
+      if (match.size() % 2) h = (h ^ match.back()) * 0x100000001B3ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<PrivateAttrMatch, std::uint32_t, PrivateAttrMatchHash> m_PrivateAttrIndex;
+  // The record registered or found last, asked first (runs after one
+  // another mostly share it): its key and its entry in m_PrivateAttrs.
+  std::uint32_t m_LastPrivateAttrKey = 0;
+  const PrivateAttrRecord* m_LastPrivateAttr = nullptr;
   std::map<std::uint32_t, QDX_TableEntry> m_Tables;
   std::vector<std::uint32_t> m_TableIdxs;
   std::vector<std::uint32_t> m_IndexMarks;

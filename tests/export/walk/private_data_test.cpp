@@ -132,3 +132,31 @@ TEST_F(PrivateDataTest, RecordsAreSharedOnCharacterValuesOnly) {
 }
 
 }  // namespace
+
+// Many formats, asked again in another order and between each other: every
+// record keeps the key it got first, whichever was asked just before, and a
+// record differing from an earlier one only in a paragraph slot gets that
+// one's key.
+TEST_F(PrivateDataTest, ManyRecordsKeepTheirFirstKeys) {
+  constexpr std::uint32_t kRecords = 300;
+  auto recordOf = [](std::uint32_t n) {
+    PrivateAttrRecord r;
+    r.m_Values[PrivateAttrRecord::kCharStyle] = n % 7;
+    r.Slot(n % 19) = n;      // slots 0-18
+    r.Slot(24 + n % 17) = n / 3;  // slots 24-40
+    return r;
+  };
+  for (std::uint32_t n = 0; n < kRecords; ++n) ASSERT_EQ(RegisterPrivateAttrs(context, recordOf(n)), n + 1) << n;
+  for (std::uint32_t step = 0; step < kRecords; ++step) {
+    const std::uint32_t n = (step * 37) % kRecords;
+    PrivateAttrRecord again = recordOf(n);
+    again.Slot(20 + step % 4) = step;  // a paragraph-level slot
+    again.m_Values[PrivateAttrRecord::kParaStyle] = step;
+    EXPECT_EQ(RegisterPrivateAttrs(context, again), n + 1) << n;
+    EXPECT_EQ(RegisterPrivateAttrs(context, recordOf((n + 1) % kRecords)), (n + 1) % kRecords + 1);
+  }
+  EXPECT_EQ(context.m_PrivateAttrs.size(), kRecords);
+  PrivateAttrRecord other = recordOf(5);
+  other.Slot(40) += 1000;
+  EXPECT_EQ(RegisterPrivateAttrs(context, other), kRecords + 1);
+}
