@@ -328,6 +328,18 @@ class QDX_OutBundle_Impl final : public QDX_OutBundle2 {
     for (std::size_t i = 0; i < m_Count; ++i) record.WriteField(m_Columns[i].index, m_Columns[i].stream);
   }
 
+  void WriteLongs(const std::int32_t* values, std::uint32_t count) override {
+    for (std::size_t i = 0; i < m_Count; ++i) {
+      Column& column = m_Columns[i];
+      if (column.index >= count) continue;
+      if (column.code != QDX_TypeCode<std::int32_t>::value) {
+        QDX_WriteValue(column.stream, values[column.index]);  // refused
+        continue;
+      }
+      WriteValuesFast<std::int32_t>(*column.bytes, &values[column.index], 1);
+    }
+  }
+
  protected:
   // The columns in field order, then the folder; a column not closed when
   // one fails is dropped with the bundle and leaves the code file failed.
@@ -350,6 +362,7 @@ class QDX_OutBundle_Impl final : public QDX_OutBundle2 {
       if (stream) stream->~QDX_OutStream();
     }
     std::uint32_t index = 0;
+    std::uint16_t code = 0;            // its element type's code
     QDX_OutStream* stream = nullptr;  // the BundleColumn built in space
     HeldBytes<kColumnHeld>* bytes = nullptr;
     alignas(AnyColumn) unsigned char space[sizeof(AnyColumn)];
@@ -363,6 +376,7 @@ class QDX_OutBundle_Impl final : public QDX_OutBundle2 {
       auto* made = new (column.space) BundleColumn<T>(std::move(stream));
       column.stream = made;
       column.bytes = &made->Bytes();
+      column.code = QDX_TypeCode<T>::value;
     }
   };
   static constexpr std::size_t kInline = 6;
@@ -376,6 +390,20 @@ class QDX_OutBundle_Impl final : public QDX_OutBundle2 {
 };
 
 }  // namespace
+
+void QDX_OutBundle::WriteLongs(const std::int32_t* values, std::uint32_t count) {
+  // Its fields are named by the bundle's prototype; it names none itself.
+  struct Longs final : QDX_OutRecord {
+    Longs(const std::int32_t* v, std::uint32_t n) : values(v), count(n) {}
+    void EnumerateFields(QDX_FieldReceiver&) const override {}
+    void WriteField(std::uint32_t index, QDX_OutStream* stream) const override {
+      if (index < count) QDX_WriteValue(stream, values[index]);
+    }
+    const std::int32_t* values;
+    std::uint32_t count;
+  };
+  WriteRecord(Longs(values, count));
+}
 
 QDX_OutFolder_Impl::QDX_OutFolder_Impl(ReferredPtr<QDX_OutContainer> owner, std::unique_ptr<CF_OutFolder> folder)
     : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {}

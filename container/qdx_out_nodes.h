@@ -86,6 +86,11 @@ class QDX_OutStream2 : public virtual QDX_OutStream, public ReferredObject {};
 class QDX_OutBundle : public polymorphic {
  public:
   virtual void WriteRecord(const QDX_OutRecord& record) = 0;
+  // A record of 32-bit longs: the field of index i is values[i], an index
+  // from count on writes nothing; a column of another type is refused as
+  // WriteRecord refuses it. The bundle's own columns take the values
+  // without a call per field.
+  virtual void WriteLongs(const std::int32_t* values, std::uint32_t count);
 };
 
 class QDX_OutBundle2 : public virtual QDX_OutBundle, public ReferredObject {};

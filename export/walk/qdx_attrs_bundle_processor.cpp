@@ -71,18 +71,23 @@ class Writer {
   std::int32_t Ref(const std::u16string& text) { return static_cast<std::int32_t>(m_Strings.AddString(text.c_str())); }
   // A string literal's reference (kept by the context after the first).
   std::int32_t Lit(const char16_t* literal) { return static_cast<std::int32_t>(m_Context.LiteralRef(literal)); }
+  // One QDX_Attr_Out record (name, value), its two longs handed over as such.
+  void WriteAttr(std::uint32_t nameRef, std::uint32_t valueRef) {
+    const std::int32_t fields[2] = {static_cast<std::int32_t>(nameRef), static_cast<std::int32_t>(valueRef)};
+    m_Bundle.WriteLongs(fields, 2);
+  }
   // Both texts literals; the name's reference is asked first, as always.
   void Write(const char16_t* name, const char16_t* value) {
     const std::uint32_t nameRef = m_Context.LiteralRef(name);
-    m_Bundle.WriteRecord(QDX_Attr_Out(nameRef, m_Context.LiteralRef(value)));
+    WriteAttr(nameRef, m_Context.LiteralRef(value));
   }
   // The name a literal, the value a text of its own.
   void WriteText(const char16_t* name, const char16_t* value) {
     const std::uint32_t nameRef = m_Context.LiteralRef(name);
-    m_Bundle.WriteRecord(QDX_Attr_Out(nameRef, m_Strings.AddString(value)));
+    WriteAttr(nameRef, m_Strings.AddString(value));
   }
   void WriteRef(const char16_t* name, std::int32_t valueRef) {
-    m_Bundle.WriteRecord(QDX_Attr_Out(m_Context.LiteralRef(name), static_cast<std::uint32_t>(valueRef)));
+    WriteAttr(m_Context.LiteralRef(name), static_cast<std::uint32_t>(valueRef));
   }
   void WriteNumber(const char16_t* name, std::int32_t value) {
     char16_t text[kNumberUnits];

@@ -362,6 +362,78 @@ TEST(QDX_OutNodes, ANodeGivenUpUnfinishedLeavesTheCodeFileIncomplete) {
             "Disk full");
 }
 
+// A record of longs handed over as values stores what the same record
+// stores through WriteRecord, byte for byte in the whole code file: a few
+// records (held in the bundle) and many (past what a column holds, and past
+// the code file's front of a stream), a prototype with an index the values
+// do not reach, and both ways mixed in one bundle.
+TEST(QDX_OutNodes, LongRecordsStoreWhatTheirRecordsStore) {
+  struct Three final : QDX_FieldsEnumerator {
+    void EnumerateFields(QDX_FieldReceiver& r) const override {
+      r.AddField(typeid(std::int32_t), "a", 0);
+      r.AddField(typeid(std::int32_t), "far", 5);
+      r.AddField(typeid(std::int32_t), "b", 1);
+    }
+  };
+  enum class Way { kRecords, kLongs, kMixed };
+  auto write = [](Way way, std::uint32_t records) {
+    ContainerFile file;
+    WriteTree(file, [&](QDX_OutFolder& root) {
+      BundleFn fill([&](QDX_OutBundle& b) {
+        for (std::uint32_t i = 0; i < records; ++i) {
+          const std::int32_t values[2] = {static_cast<std::int32_t>(i * 0x01010101u), -static_cast<std::int32_t>(i)};
+          if (way == Way::kRecords || (way == Way::kMixed && i % 3 == 0)) {
+            b.WriteRecord(QDX_Attr_Rec_Out(static_cast<std::uint32_t>(values[0]), static_cast<std::uint32_t>(values[1])));
+          } else {
+            b.WriteLongs(values, 2);
+          }
+        }
+      });
+      root.ProcessBundle(fill, Three(), "Longs{}", 0);
+      root.ProcessBundle(fill, Three(), "Longs{}", 1);  // two bundles, their chunks in turn
+    });
+    return file.CodeFile();
+  };
+  for (const std::uint32_t records : {1u, 3u, 40u, 700u}) {
+    SCOPED_TRACE(records);
+    const Bytes expected = write(Way::kRecords, records);
+    EXPECT_EQ(write(Way::kLongs, records), expected);
+    EXPECT_EQ(write(Way::kMixed, records), expected);
+  }
+}
+
+// Another bundle gets the values as a record whose fields are the values in
+// order; a column of another type is refused as WriteRecord refuses it.
+TEST(QDX_OutNodes, LongRecordsOfAnotherBundleAndOfAnotherColumnType) {
+  struct Recording final : QDX_OutBundle {
+    struct Longs final : QDX_Out<std::int32_t> {
+      std::vector<std::int32_t> written;
+      void Write(const std::int32_t* v, std::uint32_t n) override { written.insert(written.end(), v, v + n); }
+    };
+    Longs columns[4];
+    void WriteRecord(const QDX_OutRecord& record) override {
+      for (std::uint32_t i = 0; i < 4; ++i) record.WriteField(i, &columns[i]);
+    }
+  } recording;
+  const std::int32_t values[3] = {7, -8, 9};
+  recording.WriteLongs(values, 3);
+  recording.WriteLongs(values, 1);
+  EXPECT_EQ(recording.columns[0].written, (std::vector<std::int32_t>{7, 7}));
+  EXPECT_EQ(recording.columns[1].written, (std::vector<std::int32_t>{-8}));
+  EXPECT_EQ(recording.columns[2].written, (std::vector<std::int32_t>{9}));
+  EXPECT_TRUE(recording.columns[3].written.empty());
+
+  ContainerFile file;
+  WriteTree(file, [](QDX_OutFolder& root) {
+    BundleFn wrong([](QDX_OutBundle& b) {
+      const std::int32_t two[2] = {1, 2};
+      EXPECT_EQ(MessageOf([&] { b.WriteLongs(two, 2); }), "A value stream was written with values of another type");
+    });
+    // m_String is a UTF-16 string column.
+    root.ProcessBundle(wrong, QDX_NumberedString_Out(1, u"x"), "Strings{}", 0);
+  });
+}
+
 TEST(QDX_OutNodes, ATypeMismatchIsAFilterException) {
   ContainerFile file;
   WriteTree(file, [](QDX_OutFolder& root) {
