@@ -31,7 +31,7 @@ class HeldBytes {
   explicit HeldBytes(std::unique_ptr<CF_OutStream> stream) : m_Stream(std::move(stream)) {}
 
   void Write(const void* data, std::uint32_t count) {
-    if (!m_Through && count <= N - m_Fill) {
+    if (Fits(count)) {
       std::memcpy(m_Bytes + m_Fill, data, count);
       m_Fill += count;
       return;
@@ -40,7 +40,7 @@ class HeldBytes {
     m_Stream->Write(data, count);
   }
   // Room for n more bytes in place, or null once they would pass N.
-  unsigned char* Room(std::uint32_t n) { return !m_Through && n <= N - m_Fill ? m_Bytes + m_Fill : nullptr; }
+  unsigned char* Room(std::uint32_t n) { return Fits(n) ? m_Bytes + m_Fill : nullptr; }
   void Used(std::uint32_t n) { m_Fill += n; }
 
   void Close() {
@@ -50,6 +50,9 @@ class HeldBytes {
   }
 
  private:
+  // m_Fill never passes N; said so, for the compiler's bounds checks.
+  bool Fits(std::uint32_t n) const { return !m_Through && m_Fill <= N && n <= N - m_Fill; }
+
   void PassOn() {
     m_Through = true;
     if (m_Fill == 0) return;
