@@ -415,6 +415,11 @@ int Usage(FILE* to, int status) {
   return status;
 }
 
+int NotACount(const char* text) {
+  std::fprintf(stderr, "export_figures: '%s' is not a count of paragraphs (a whole number, at least 1)\n", text);
+  return Usage(stderr, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -422,7 +427,7 @@ int main(int argc, char** argv) {
   // The generated document alone, for comparing containers of two builds.
   if (argc == 4 && std::string(argv[1]) == "--generate") {
     const std::optional<int> paragraphs = ParagraphCount(argv[2]);
-    if (!paragraphs) return Usage(stderr, 2);
+    if (!paragraphs) return NotACount(argv[2]);
     std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << Generate(*paragraphs);
     return 0;
   }
@@ -434,10 +439,7 @@ int main(int argc, char** argv) {
     sizes.clear();
     for (int i = 1; i < argc; ++i) {
       const std::optional<int> paragraphs = ParagraphCount(argv[i]);
-      if (!paragraphs) {
-        std::fprintf(stderr, "export_figures: '%s' is not a number of paragraphs\n", argv[i]);
-        return Usage(stderr, 2);
-      }
+      if (!paragraphs) return NotACount(argv[i]);
       sizes.push_back(*paragraphs);
     }
   }
