@@ -124,12 +124,22 @@ std::size_t StoryTextIndex::RunAt(const Runs& runs, TextIndex at, TextIndex* run
   auto holds = [&](std::size_t i) { return at >= runs.starts[i] && at < runs.starts[i + 1]; };
   std::size_t i = count;
   if (runs.ordered) {
-    // The last run starting at or before `at` holds it, unless `at` is past
-    // the end (runs of length 0 hold nothing and are passed over).
-    const auto last = runs.starts.begin() + static_cast<std::ptrdiff_t>(count);
-    const auto it = std::upper_bound(runs.starts.begin(), last, at);
-    if (it != runs.starts.begin()) i = static_cast<std::size_t>(it - runs.starts.begin() - 1);
-    if (i < count && !holds(i)) i = count;
+    // A run holding `at` is the last starting at or before it (the starts
+    // ascend), so the hinted run or the next, when it holds `at`, is the answer.
+    const std::size_t hint = runs.hint.Get();
+    if (hint < count && holds(hint)) {
+      i = hint;
+    } else if (hint + 1 < count && holds(hint + 1)) {
+      i = hint + 1;
+    } else {
+      // The last run starting at or before `at` holds it, unless `at` is past
+      // the end (runs of length 0 hold nothing and are passed over).
+      const auto last = runs.starts.begin() + static_cast<std::ptrdiff_t>(count);
+      const auto it = std::upper_bound(runs.starts.begin(), last, at);
+      if (it != runs.starts.begin()) i = static_cast<std::size_t>(it - runs.starts.begin() - 1);
+      if (i < count && !holds(i)) i = count;
+    }
+    if (i < count) runs.hint.Set(i);
   } else {
     for (i = 0; i < count && !holds(i); ++i) {
     }
@@ -242,7 +252,10 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
     starts[i] = start;
     start += runs[i].length;
   }
-  for (std::size_t i = last; i <= count; ++i) starts[i - gone] = moved(starts[i]);
+  // The runs from `last` on start at or after the cut's end: they move back
+  // by n (the runs' end may lie short of the text's, so it is moved as a point).
+  for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
+  starts[count - gone] = moved(starts[count]);
   starts.resize(count - gone + 1);
 }
 
@@ -467,6 +480,12 @@ std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentDat
 }
 
 TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
+  NestedStylesMemo memo;
+  return TextRunAt(data, story, index, at, memo);
+}
+
+TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at,
+                   NestedStylesMemo& memo) {
   // The segment and the paragraph found once; the nested styles' ranges
   // walked to the one holding `at`, as NestedStyleRanges gives them.
   const TextSpan segment = SegmentAt(story, at);
@@ -474,13 +493,17 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
   TextSpan run = StyleRunIn(story, segment, index, at);
   run.end = std::min(run.end, index.NextConditionChange(at));
   const TextSpan paragraph = ParagraphIn(segment, index, at);
-  const std::vector<UID>* styles =
-      ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
+  if (memo.paragraph != paragraph.start) {
+    memo.paragraph = paragraph.start;
+    memo.styles = ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
+    memo.lengths = memo.styles && !memo.styles->empty()
+                       ? ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths)
+                       : nullptr;
+  }
+  const std::vector<UID>* styles = memo.styles;
   if (!styles || styles->empty()) return run;  // no range to end the run
-  const std::vector<std::int32_t>* lengths =
-      ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths);
   static const std::vector<std::int32_t> kNoLengths;
-  const std::vector<std::int32_t>& n = lengths ? *lengths : kNoLengths;
+  const std::vector<std::int32_t>& n = memo.lengths ? *memo.lengths : kNoLengths;
   if (std::any_of(n.begin(), n.end(), [](std::int32_t k) { return k < 0; })) return run;
   TextIndex end = paragraph.start;
   for (std::size_t i = 0; i < styles->size() && end < paragraph.end; ++i) {
