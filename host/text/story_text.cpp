@@ -1,6 +1,7 @@
 #include "host/text/story_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -157,7 +158,22 @@ StoryTextIndex::StoryTextIndex(const StoryRecord& story, const std::vector<UID>&
 }
 
 void StoryTextIndex::IndexReturns(const std::u16string& text, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) {
+  // Four units at a time: most hold no U+000D, and a word without one is
+  // told by one test (a unit equal to 0x000D becomes 0 after the xor).
+  constexpr std::uint64_t kReturns = 0x000D000D000D000Dull;
+  constexpr std::uint64_t kLow = 0x0001000100010001ull;
+  constexpr std::uint64_t kHigh = 0x8000800080008000ull;
+  std::size_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const std::uint64_t x = word ^ kReturns;
+    if (((x - kLow) & ~x & kHigh) == 0) continue;  // no unit of the four is 0
+    for (std::size_t k = i; k < i + 4; ++k) {
+      if (text[k] == u'\r') m_Returns.push_back(static_cast<TextIndex>(k));
+    }
+  }
+  for (; i < to; ++i) {
     if (text[i] == u'\r') m_Returns.push_back(static_cast<TextIndex>(i));
   }
 }
