@@ -65,6 +65,31 @@ CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& 
   return Resolve(data, story, index.CharacterRunAt(at), index.ParagraphRunAt(at));
 }
 
+CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
+                                   TextIndex at, StyleCompositionMemo& memo) {
+  const std::size_t c = index.CharacterRunAt(at);
+  const std::size_t p = index.ParagraphRunAt(at);
+  if (c >= story.character_runs.size() || p >= story.paragraph_runs.size() ||
+      story.character_runs[c].composition.has_value() || story.paragraph_runs[p].composition.has_value()) {
+    return Resolve(data, story, c, p);
+  }
+  const UID character = story.character_runs[c].style;
+  const UID paragraph = story.paragraph_runs[p].style;
+  for (std::size_t i = 0; i < memo.used; ++i) {
+    const StyleCompositionMemo::Entry& e = memo.entries[i];
+    if (e.character == character && e.paragraph == paragraph) return e.values;
+  }
+  StyleCompositionMemo::Entry* e = nullptr;
+  if (memo.used < StyleCompositionMemo::kEntries) {
+    e = &memo.entries[memo.used++];
+  } else {
+    e = &memo.entries[memo.next];
+    memo.next = (memo.next + 1) % StyleCompositionMemo::kEntries;
+  }
+  *e = StyleCompositionMemo::Entry{character, paragraph, Resolve(data, story, c, p)};
+  return e->values;
+}
+
 }  // namespace host
 
 namespace host {

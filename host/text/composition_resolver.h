@@ -14,6 +14,24 @@ CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& 
 CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
                                    TextIndex at);
 
+// The same for a caller that asks at many positions of an unedited document
+// (the text interface): a run that sets no values of its own takes those of
+// its two styles alone, so the last few pairs of styles resolved are kept in
+// `memo`. The memo holds only while the data is unchanged (reset it otherwise).
+struct StyleCompositionMemo {
+  struct Entry {
+    UID character = kInvalidUID;
+    UID paragraph = kInvalidUID;
+    CompositionData values;
+  };
+  static constexpr std::size_t kEntries = 4;
+  Entry entries[kEntries];
+  std::size_t used = 0;  // entries filled
+  std::size_t next = 0;  // the one replaced next when all are
+};
+CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
+                                   TextIndex at, StyleCompositionMemo& memo);
+
 // One value in force at a position, as ResolveComposition gives it, without
 // resolving the others: the first place that sets it, null when none does.
 template <class T>

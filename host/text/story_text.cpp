@@ -1,6 +1,7 @@
 #include "host/text/story_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -124,12 +125,22 @@ std::size_t StoryTextIndex::RunAt(const Runs& runs, TextIndex at, TextIndex* run
   auto holds = [&](std::size_t i) { return at >= runs.starts[i] && at < runs.starts[i + 1]; };
   std::size_t i = count;
   if (runs.ordered) {
-    // The last run starting at or before `at` holds it, unless `at` is past
-    // the end (runs of length 0 hold nothing and are passed over).
-    const auto last = runs.starts.begin() + static_cast<std::ptrdiff_t>(count);
-    const auto it = std::upper_bound(runs.starts.begin(), last, at);
-    if (it != runs.starts.begin()) i = static_cast<std::size_t>(it - runs.starts.begin() - 1);
-    if (i < count && !holds(i)) i = count;
+    // A run holding `at` is the last starting at or before it (the starts
+    // ascend), so the hinted run or the next, when it holds `at`, is the answer.
+    const std::size_t hint = runs.hint.Get();
+    if (hint < count && holds(hint)) {
+      i = hint;
+    } else if (hint + 1 < count && holds(hint + 1)) {
+      i = hint + 1;
+    } else {
+      // The last run starting at or before `at` holds it, unless `at` is past
+      // the end (runs of length 0 hold nothing and are passed over).
+      const auto last = runs.starts.begin() + static_cast<std::ptrdiff_t>(count);
+      const auto it = std::upper_bound(runs.starts.begin(), last, at);
+      if (it != runs.starts.begin()) i = static_cast<std::size_t>(it - runs.starts.begin() - 1);
+      if (i < count && !holds(i)) i = count;
+    }
+    if (i < count) runs.hint.Set(i);
   } else {
     for (i = 0; i < count && !holds(i); ++i) {
     }
@@ -147,7 +158,22 @@ StoryTextIndex::StoryTextIndex(const StoryRecord& story, const std::vector<UID>&
 }
 
 void StoryTextIndex::IndexReturns(const std::u16string& text, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) {
+  // Four units at a time: most hold no U+000D, and a word without one is
+  // told by one test (a unit equal to 0x000D becomes 0 after the xor).
+  constexpr std::uint64_t kReturns = 0x000D000D000D000Dull;
+  constexpr std::uint64_t kLow = 0x0001000100010001ull;
+  constexpr std::uint64_t kHigh = 0x8000800080008000ull;
+  std::size_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const std::uint64_t x = word ^ kReturns;
+    if (((x - kLow) & ~x & kHigh) == 0) continue;  // no unit of the four is 0
+    for (std::size_t k = i; k < i + 4; ++k) {
+      if (text[k] == u'\r') m_Returns.push_back(static_cast<TextIndex>(k));
+    }
+  }
+  for (; i < to; ++i) {
     if (text[i] == u'\r') m_Returns.push_back(static_cast<TextIndex>(i));
   }
 }
@@ -242,7 +268,10 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
     starts[i] = start;
     start += runs[i].length;
   }
-  for (std::size_t i = last; i <= count; ++i) starts[i - gone] = moved(starts[i]);
+  // The runs from `last` on start at or after the cut's end: they move back
+  // by n (the runs' end may lie short of the text's, so it is moved as a point).
+  for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
+  starts[count - gone] = moved(starts[count]);
   starts.resize(count - gone + 1);
 }
 
@@ -467,6 +496,12 @@ std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentDat
 }
 
 TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
+  NestedStylesMemo memo;
+  return TextRunAt(data, story, index, at, memo);
+}
+
+TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at,
+                   NestedStylesMemo& memo) {
   // The segment and the paragraph found once; the nested styles' ranges
   // walked to the one holding `at`, as NestedStyleRanges gives them.
   const TextSpan segment = SegmentAt(story, at);
@@ -474,13 +509,17 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
   TextSpan run = StyleRunIn(story, segment, index, at);
   run.end = std::min(run.end, index.NextConditionChange(at));
   const TextSpan paragraph = ParagraphIn(segment, index, at);
-  const std::vector<UID>* styles =
-      ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
+  if (memo.paragraph != paragraph.start) {
+    memo.paragraph = paragraph.start;
+    memo.styles = ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
+    memo.lengths = memo.styles && !memo.styles->empty()
+                       ? ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths)
+                       : nullptr;
+  }
+  const std::vector<UID>* styles = memo.styles;
   if (!styles || styles->empty()) return run;  // no range to end the run
-  const std::vector<std::int32_t>* lengths =
-      ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths);
   static const std::vector<std::int32_t> kNoLengths;
-  const std::vector<std::int32_t>& n = lengths ? *lengths : kNoLengths;
+  const std::vector<std::int32_t>& n = memo.lengths ? *memo.lengths : kNoLengths;
   if (std::any_of(n.begin(), n.end(), [](std::int32_t k) { return k < 0; })) return run;
   TextIndex end = paragraph.start;
   for (std::size_t i = 0; i < styles->size() && end < paragraph.end; ++i) {

@@ -3,6 +3,7 @@
 // thread, any gap between them), paragraphs, style runs, runs of equal
 // drawing style and the runs of the text interface. Every function takes
 // any index and answers sanely outside the text.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,10 +78,28 @@ class StoryTextIndex {
   bool AppliedConditions(TextIndex start, TextIndex end, std::vector<UID>& out) const;
 
  private:
+  // The run the last look-up found. Readers mostly walk forward, so that run
+  // or the next one usually holds the next index asked for; a look-up checks
+  // them before searching. Relaxed atomic: an index is shared read-only.
+  class RunHint {
+   public:
+    RunHint() = default;
+    RunHint(const RunHint& other) : m_Run(other.Get()) {}
+    RunHint& operator=(const RunHint& other) {
+      Set(other.Get());
+      return *this;
+    }
+    std::size_t Get() const { return m_Run.load(std::memory_order_relaxed); }
+    void Set(std::size_t run) const { m_Run.store(run, std::memory_order_relaxed); }
+
+   private:
+    mutable std::atomic<std::size_t> m_Run{0};
+  };
   struct Runs {
     std::vector<TextIndex> starts;  // one per run, then the end of the last
     bool ordered = true;            // false: a negative length, looked up by a scan
     bool positive = true;           // every run holds text
+    RunHint hint;                   // a guess, always checked
   };
   friend class StoryTextEdit;
   StoryTextIndex() = default;
@@ -182,6 +201,17 @@ std::optional<std::vector<NestedStyleRange>> NestedStyleRanges(const DocumentDat
 // style, also ended where the applied conditions change and where a nested
 // style's range ends, as the host's runs end at any change of what is applied.
 TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at);
+// The same, with the nested styles of the paragraph asked about last kept in
+// `memo`: the runs of one paragraph are then ended without resolving its
+// nested styles again. The memo points into `data`: it holds only while the
+// data is unchanged and the story the same (reset it otherwise).
+struct NestedStylesMemo {
+  TextIndex paragraph = -1;                          // its start; -1: nothing kept
+  const std::vector<UID>* styles = nullptr;          // resolved there
+  const std::vector<std::int32_t>* lengths = nullptr;  // resolved there when styles is not empty
+};
+TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at,
+                   NestedStylesMemo& memo);
 
 // One-off forms that index the story first (linear each; for single look-ups and tests).
 TextSpan ParagraphAt(const StoryRecord& story, TextIndex at);

@@ -272,7 +272,13 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
     if (!story) return kFalse;
     const DocumentData& data = Owner().Doc().Data();
     const auto index = m_Index.Get(Owner().Doc(), Owner().GetUID());
-    const TextSpan run = TextRunAt(data, *story, *index, at);
+    // The memo points into the data: kept only while the document is unedited.
+    if (m_MemoGeneration != Owner().Doc().Generation()) {
+      m_Memo = NestedStylesMemo{};
+      m_Styles.used = m_Styles.next = 0;
+      m_MemoGeneration = Owner().Doc().Generation();
+    }
+    const TextSpan run = TextRunAt(data, *story, *index, at, m_Memo);
     if (run.start == run.end) return kFalse;
     Session& session = Owner().GetSession();
     if (chunk) {
@@ -283,10 +289,10 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
       *chunk = TextIterator(std::move(text), at);
     }
     if (style) {
-      auto* boss = new DrawingStyleBoss(session, ResolveComposition(data, *story, *index, at));
+      auto* boss = new DrawingStyleBoss(session, ResolveComposition(data, *story, *index, at, m_Styles));
       IPMUnknown* p = boss->Query(kIID_DrawingStyle);
       if (p) {
-        *style = dynamic_cast<IDrawingStyle*>(p);
+        *style = InterfaceCast<IDrawingStyle>(p);
       } else {
         delete boss;  // the drawing style interface is switched off
       }
@@ -297,6 +303,10 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
 
  private:
   KeptStoryIndex m_Index;
+  // What the view resolved for the document as it stands (m_MemoGeneration).
+  mutable NestedStylesMemo m_Memo;
+  mutable StyleCompositionMemo m_Styles;
+  mutable std::uint64_t m_MemoGeneration = 0;
 };
 
 // The first variable of the document named `name`; null when none.

@@ -210,7 +210,8 @@ TEST(StoryTextIndex, AnIndexKeptThroughEditsAnswersAsANewOne) {
     }
     s.track_changes = round % 7 == 0;
     s.paragraph_runs = RandomRuns(random, size, false);
-    s.character_runs = RandomRuns(random, size, false);
+    // Every fifth round the character runs end short of the text (made in code).
+    s.character_runs = RandomRuns(random, round % 5 == 0 ? size / 2 : size, false);
     const UID story = plain.Add(kClass_TextStory, s);
     DocumentData kept = plain;
     StoryTextIndex index(*kept.Get<StoryRecord>(story));
@@ -248,6 +249,43 @@ TEST(StoryTextIndex, AnIndexKeptThroughEditsAnswersAsANewOne) {
         ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
         ASSERT_EQ(index.NextReturn(i), fresh.NextReturn(i)) << where << " @" << i;
         ASSERT_EQ(index.PreviousReturn(i), fresh.PreviousReturn(i)) << where << " @" << i;
+      }
+    }
+  }
+}
+
+// Look-ups in any order (forward one unit or a run at a time, backwards,
+// jumps, outside the text, the same unit twice) answer as the scan does:
+// the run found last is only a guess. Runs holding nothing (made in code)
+// among them, and runs ending short of the text.
+TEST(StoryTextIndex, LookUpsInAnyOrderAnswerAsTheScan) {
+  std::mt19937 random(777);
+  for (int round = 0; round < 200; ++round) {
+    StoryRecord s;
+    s.text = RandomText(random, static_cast<TextIndex>(random() % 50));
+    const auto size = static_cast<TextIndex>(s.text.size());
+    s.own_length = size;
+    const TextIndex covered = round % 4 == 0 ? size / 2 : size;
+    s.paragraph_runs = RandomRuns(random, covered, round % 2 == 0);
+    s.character_runs = RandomRuns(random, size, round % 3 == 0);
+    const StoryTextIndex index(s);
+    TextIndex at = -1;
+    for (int i = 0; i < 300; ++i) {
+      switch (random() % 5) {
+        case 0: ++at; break;
+        case 1: at += 1 + static_cast<TextIndex>(random() % 7); break;
+        case 2: at -= 1 + static_cast<TextIndex>(random() % 5); break;
+        case 3: at = static_cast<TextIndex>(random() % static_cast<unsigned>(size + 5)) - 2; break;
+        default: break;  // the same again
+      }
+      const std::string where = "round " + std::to_string(round) + " at " + std::to_string(at);
+      for (bool paragraph : {true, false}) {
+        const auto& runs = paragraph ? s.paragraph_runs : s.character_runs;
+        TextIndex indexStart = -7, scanStart = -7;
+        const std::size_t found =
+            paragraph ? index.ParagraphRunAt(at, &indexStart) : index.CharacterRunAt(at, &indexStart);
+        ASSERT_EQ(found, RunIndexAt(runs, at, &scanStart)) << where << (paragraph ? " paragraph" : "");
+        ASSERT_EQ(indexStart, scanStart) << where;
       }
     }
   }

@@ -2,6 +2,8 @@
 // export walk calls them.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/utils_boss.h"
@@ -412,6 +414,50 @@ TEST_F(TextViews, DrawingStyleValuesComeFromRunsThenStyles) {
   EXPECT_TRUE(bodyStyle->GetNestedStyles().empty());
 }
 
+// A scanner held while many runs are asked for keeps what styles give (runs
+// that set nothing of their own take their styles' values): asked in any
+// order over more pairs of styles than it keeps, and after a style's values
+// change in the data, it gives what the runs and styles hold.
+TEST_F(TextViews, AHeldScannerGivesTheStylesAsTheDataHoldsThem) {
+  DocumentBuilder many;
+  std::vector<UID> styles;
+  for (int i = 0; i < 6; ++i) {
+    styles.push_back(many.CharacterStyle(u"S" + std::u16string(1, static_cast<char16_t>(u'a' + i))).Uid());
+    many.Get<CharacterStyleRecord>(styles.back()).composition.font_key = 100 + static_cast<std::uint64_t>(i);
+  }
+  const UID lead = many.ParagraphStyle(u"Lead").Uid();
+  many.Get<ParagraphStyleRecord>(lead).composition.run_measure = 3.5;
+  auto s = many.Story();
+  s.Paragraph(lead);
+  for (UID style : styles) s.Text(u"ab", style);
+  s.Text(u"cd").End();  // [None]: no font key
+  const UID text = s;
+  Document& other = many.Open(session);
+  InterfacePtr<IComposeScanner> scanner(other.GetDataBase(), text, kIID_ComposeScanner);
+  ASSERT_TRUE(scanner);
+  double measure = 3.5;  // the paragraph style's, at every unit
+  auto fontAt = [&](TextIndex at) {
+    IDrawingStyle* style = nullptr;
+    scanner->QueryDataAt(nullptr, at, &style, nullptr);
+    InterfacePtr<IDrawingStyle> held(style);
+    EXPECT_DOUBLE_EQ(held->GetRunMeasure(), measure) << at;
+    return held->GetFontKey();
+  };
+  auto expected = [&](TextIndex at) { return at < 12 ? 100 + static_cast<std::uint64_t>(at / 2) : 0u; };
+  std::mt19937 random(3);
+  for (int i = 0; i < 200; ++i) {
+    const auto at = static_cast<TextIndex>(random() % 15);
+    ASSERT_EQ(fontAt(at), expected(at)) << at;
+  }
+  other.Edit().Get<CharacterStyleRecord>(styles[1])->composition.font_key = 7;
+  other.Edit().Get<ParagraphStyleRecord>(lead)->composition.run_measure = measure = 4.5;
+  EXPECT_EQ(fontAt(0), 100u);
+  EXPECT_EQ(fontAt(2), 7u);
+  EXPECT_EQ(fontAt(3), 7u);
+  other.Edit().Get<CharacterStyleRecord>(styles[1])->composition.font_key.reset();
+  EXPECT_EQ(fontAt(2), 0u);
+}
+
 TEST_F(TextViews, OverridesAndAttributeReports) {
   auto para = Strand<IAttributeStrand>(kClass_ParagraphAttrStrand, kIID_AttributeStrand);
   auto chars = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
@@ -597,6 +643,7 @@ class TextInterfaceRuns : public hosttest::HostFixture {
     s.Para(u"abcdefghij", lead);
     s.Conditions(6, 2, {shown}).Conditions(7, 3, {shown}).Conditions(12, 2, {other}).Conditions(2, 2, {unlisted});
     story = s;
+    leadStyle = lead;
     doc = &b.Open(session);
     db = doc->GetDataBase();
   }
@@ -608,7 +655,7 @@ class TextInterfaceRuns : public hosttest::HostFixture {
   }
 
   hosttest::DocumentBuilder b;
-  UID bold = 0, italic = 0, caps = 0, shown = 0, other = 0, story = 0;
+  UID bold = 0, italic = 0, caps = 0, shown = 0, other = 0, story = 0, leadStyle = 0;
   Document* doc = nullptr;
   IDataBase* db = nullptr;
 };
@@ -656,6 +703,46 @@ TEST_F(TextInterfaceRuns, NestedStyleLengthsAreExactUnitCounts) {
     EXPECT_EQ(RunLength(at), r.fLength) << at;
     at += r.fLength;
   }
+}
+
+// One scanner asked in any order, across both paragraphs (it keeps the
+// nested styles of the paragraph it was asked about last), answers as a
+// fresh look-up; after the paragraph style's nested lengths change in the
+// data (the text untouched) it answers with the new lengths.
+TEST_F(TextInterfaceRuns, AHeldScannerAnswersInAnyOrderAndAfterAStyleEdit) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  ASSERT_TRUE(scanner);
+  auto expectFresh = [&](const std::string& what) {
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    const auto size = static_cast<TextIndex>(record.text.size());
+    std::mt19937 random(17);
+    for (int i = 0; i < 400; ++i) {
+      const auto at = static_cast<TextIndex>(random() % static_cast<unsigned>(size + 4)) - 2;
+      const TextSpan run = TextRunAt(doc->Data(), record, fresh, at);
+      std::int32_t length = -1;
+      scanner->QueryDataAt(nullptr, at, nullptr, &length);
+      ASSERT_EQ(length, run.end - run.start) << what << " at " << at;
+    }
+  };
+  expectFresh("as opened");
+  EXPECT_EQ(RunLength(17), 3);
+  EXPECT_EQ(RunLength(21), 3);  // the same paragraph: its nested styles kept
+  doc->Edit().Get<ParagraphStyleRecord>(leadStyle)->composition.nested_style_lengths = std::vector<std::int32_t>{1, 1};
+  EXPECT_EQ(RunLength(17), 1);
+  EXPECT_EQ(RunLength(18), 1);
+  EXPECT_EQ(RunLength(19), 9);  // the third rule to the paragraph's end
+  expectFresh("lengths changed");
+  // The paragraph's run sets lengths of its own: they come first.
+  StoryRecord& record = *doc->Edit().Get<StoryRecord>(story);
+  ASSERT_EQ(record.paragraph_runs.size(), 2u);
+  record.paragraph_runs[1].composition->nested_style_lengths = std::vector<std::int32_t>{2, 2};
+  EXPECT_EQ(RunLength(17), 2);
+  EXPECT_EQ(RunLength(21), 7);
+  expectFresh("lengths set on the run");
+  doc->Edit().Get<ParagraphStyleRecord>(leadStyle)->composition.nested_styles = std::vector<UID>{};
+  EXPECT_EQ(RunLength(17), 11);
+  expectFresh("nested styles gone");
 }
 
 }  // namespace
