@@ -34,7 +34,7 @@ class ParagraphAttrs final : public QDX_InBundleProcessor {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     QDX_Attr_In attr;
     while (bundle.ReadRecord(attr)) {
-      m_Record.m_Attrs[attr.m_NameRef] = attr.m_ValueRef;
+      m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
       const char16_t* name = strings ? strings->GetString(attr.m_NameRef) : nullptr;
       const char16_t* value = strings ? strings->GetString(attr.m_ValueRef) : nullptr;
       if (!name) continue;

@@ -309,7 +309,7 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
   RunAttrsReader(QDX_DocumentInfo& context, RunRecord& record) : m_Context(context), m_Record(record) {}
   bool Process(QDX_InBundle& bundle) override {
     QDX_Attr_In attr;
-    while (bundle.ReadRecord(attr)) m_Record.m_Attrs[attr.m_NameRef] = attr.m_ValueRef;
+    while (bundle.ReadRecord(attr)) m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
     return true;
   }
   // The value text of name in the run's attributes; empty when absent.
@@ -317,9 +317,9 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     if (!strings) return {};
     const std::uint32_t ref = strings->AddString(name);
-    auto it = m_Record.m_Attrs.find(ref);
-    if (it == m_Record.m_Attrs.end()) return {};
-    const char16_t* value = strings->GetString(it->second);
+    const std::uint32_t* found = m_Record.m_Attrs.Find(ref);
+    if (!found) return {};
+    const char16_t* value = strings->GetString(*found);
     return value ? std::u16string(value) : std::u16string();
   }
 
