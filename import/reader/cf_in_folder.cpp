@@ -69,13 +69,17 @@ class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
 
 }  // namespace
 
-CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, const std::string& path)
-    : CF_NameComposer(path), m_Container(std::move(container)) {
+CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string path)
+    : CF_NameComposer(std::move(path)), m_Container(std::move(container)) {
   ReadIndex();
 }
 
 void CF_InFolderImpl::ReadIndex() {
-  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(ComposeIndexName().c_str(), 0);
+  // The index's name (ComposeIndexName) in the member-name buffer: one
+  // string a folder, not two.
+  m_Name.assign(GetPrefix());
+  m_Name += kCF_IndexMark;
+  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(m_Name.c_str(), 0);
   if (!index) Corrupt();
   IndexReader in(*index);
   for (;;) {

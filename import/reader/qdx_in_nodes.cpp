@@ -135,7 +135,7 @@ class FieldsInOrder final : public QDX_FieldReceiver {
   struct Field {
     std::uint32_t index;
     const std::type_info* type;
-    std::string name;
+    const char* name;  // the prototypes give their fields literal names
   };
   void AddField(const std::type_info& type, const char* name, std::uint32_t index) override {
     auto at = std::lower_bound(m_Fields.begin(), m_Fields.end(), index,
@@ -163,7 +163,7 @@ class QDX_InBundle_Impl final : public QDX_InBundle2 {
     m_Columns.reserve(fields.Fields().size());
     for (const FieldsInOrder::Field& field : fields.Fields()) {
       ReferredPtr<QDX_InStream2> column;
-      m_Folder->OpenValueStream(column, *field.type, field.name.c_str(), 0);
+      m_Folder->OpenValueStream(column, *field.type, field.name, 0);
       if (column) m_Columns.emplace_back(field.index, std::move(column));
     }
   }
