@@ -146,14 +146,22 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
                     r.m_SeenUnits.size() >= static_cast<std::size_t>(oldSize) &&
                     r.m_SeenTotal == r.m_TextModel->GetTotalLength();
   r.m_SeenAt = -1;
+  // The paragraph's text end, when known, moves with an edit that leaves
+  // its last unit alone (all of it before that unit, and the story changed
+  // by exactly what was written and removed): no look-up after each edit.
+  const std::int32_t totalBefore = r.m_TextModel->GetTotalLength();
+  const bool endKnown = r.m_TextEndFor == r.m_ParaEnd && r.m_TextEndTotal == totalBefore;
   r.m_TextEndFor = -1;
   QDX_DocumentInfo* context = r.m_Context;
   if (!context->m_StoryProcessFlag || !context->m_InSaveAtRange) {
     r.m_Text.clear();
     r.m_CurrPos += oldSize;
+    if (endKnown) r.m_TextEndFor = r.m_ParaEnd;  // nothing edited
     return true;
   }
   if (r.m_CurrPos >= r.m_ParaEnd || oldSize < 0 || newSize < 0) return false;
+  const std::int32_t endBefore = r.m_ParaEnd;
+  const bool beforeLastUnit = endKnown && static_cast<std::int64_t>(r.m_CurrPos) + oldSize <= endBefore - 1;
   newSize = std::min<std::int32_t>(newSize, static_cast<std::int32_t>(r.m_Text.size()));
   std::u16string fresh = r.m_Text.substr(0, static_cast<std::size_t>(newSize));
   for (char16_t c : fresh) {
@@ -196,6 +204,12 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   }
   r.m_CurrPos += written + kept;
   r.m_ParaEnd += written - removed;
+  const std::int32_t totalAfter = r.m_TextModel->GetTotalLength();
+  if (beforeLastUnit && totalAfter - totalBefore == written - removed) {
+    r.m_TextEnd += r.m_ParaEnd - endBefore;
+    r.m_TextEndFor = r.m_ParaEnd;
+    r.m_TextEndTotal = totalAfter;
+  }
   return ok && (oldSize == 0 || removed > 0 || kept == oldSize);
 }
 
