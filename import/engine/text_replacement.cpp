@@ -124,7 +124,8 @@ std::int32_t BreakKindAt(ITextModel* model, std::int32_t at, char16_t* unit = nu
   TextIterator chunk;
   IDrawingStyle* raw = nullptr;
   std::int32_t len = 0;
-  scanner->QueryDataAt(&chunk, at, &raw, &len);
+  // The text is copied only when its unit is asked for.
+  scanner->QueryDataAt(unit ? &chunk : nullptr, at, &raw, &len);
   InterfacePtr<IDrawingStyle> style(raw);
   if (unit && len > 0 && !chunk.IsEnd()) *unit = *chunk;
   InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
