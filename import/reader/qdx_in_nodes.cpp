@@ -34,6 +34,13 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     if constexpr (std::is_void_v<T>) {
       return m_Stream->Read(values, count);
     } else if constexpr (std::is_arithmetic_v<T>) {
+      // One value, as a record's column reads it: its bytes alone.
+      if (count == 1) {
+        unsigned char one[sizeof(T)];
+        if (ReadFull(*m_Stream, one, static_cast<std::uint32_t>(sizeof(T))) < sizeof(T)) return 0;
+        values[0] = Decode<T>(one);
+        return 1;
+      }
       // Values of a fixed size, many per read of the stream: the bytes a
       // value at a time would take, in the same order.
       constexpr std::uint32_t kMany = 1024 / sizeof(T);
