@@ -17,7 +17,10 @@ class QDX_DocumentInfo;
 // is filled for every run and asked once or twice.
 class RunAttrs {
  public:
-  void Set(std::uint32_t name, std::uint32_t value) { m_Items.emplace_back(name, value); }
+  void Set(std::uint32_t name, std::uint32_t value) {
+    if (m_Items.capacity() == 0) m_Items.reserve(16);  // a paragraph's attributes at once
+    m_Items.emplace_back(name, value);
+  }
   // The value of name; null when absent.
   const std::uint32_t* Find(std::uint32_t name) const {
     for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it)

@@ -155,6 +155,7 @@ class FieldsInOrder final : public QDX_FieldReceiver {
     }
   }
   const std::vector<Field>& Fields() const { return m_Fields; }
+  void Reserve(std::size_t n) { m_Fields.reserve(n); }
 
  private:
   std::vector<Field> m_Fields;
@@ -166,6 +167,7 @@ class QDX_InBundle_Impl final : public QDX_InBundle2 {
                     const QDX_FieldsEnumerator& prototype)
       : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
     FieldsInOrder fields;
+    fields.Reserve(8);  // more than any record has
     prototype.EnumerateFields(fields);
     m_Columns.reserve(fields.Fields().size());
     for (const FieldsInOrder::Field& field : fields.Fields()) {
