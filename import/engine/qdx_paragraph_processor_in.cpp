@@ -34,13 +34,13 @@ class ParagraphAttrs final : public QDX_InBundleProcessor {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     QDX_Attr_In attr;
     while (bundle.ReadRecord(attr)) {
-      m_Record.m_Attrs[attr.m_NameRef] = attr.m_ValueRef;
+      m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
       const char16_t* name = strings ? strings->GetString(attr.m_NameRef) : nullptr;
-      const char16_t* value = strings ? strings->GetString(attr.m_ValueRef) : nullptr;
       if (!name) continue;
+      // The value is looked up only for the two names read here.
       const std::u16string_view n(name);
-      if (n == u"uniqID") m_Record.m_UniqueID = ParseNumber(value);
-      if (n == u"sectional_pos") m_Page = ParseNumber(value);
+      if (n == u"uniqID") m_Record.m_UniqueID = ParseNumber(strings->GetString(attr.m_ValueRef));
+      if (n == u"sectional_pos") m_Page = ParseNumber(strings->GetString(attr.m_ValueRef));
     }
     return true;
   }

@@ -26,7 +26,8 @@ std::int32_t BreakKindAt(IComposeScanner* scanner, std::int32_t at, char16_t* fi
   TextIterator chunk;
   IDrawingStyle* raw = nullptr;
   std::int32_t len = 0;
-  scanner->QueryDataAt(&chunk, at, &raw, &len);
+  // The text is copied only when its first unit is asked for.
+  scanner->QueryDataAt(first ? &chunk : nullptr, at, &raw, &len);
   InterfacePtr<IDrawingStyle> style(raw);
   if (first) *first = len > 0 && !chunk.IsEnd() ? *chunk : 0;
   InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);

@@ -3,13 +3,35 @@
 // current position and the text about to be written. Indexes are UTF-16
 // units; the paragraph's end moves as text is deleted and inserted.
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/values/pm_string.h"
 
 class ITextModel;
 class QDX_DocumentInfo;
+
+// The (name, value) string references of a bundle's attributes, in the
+// order read; of two with one name the later counts. A list, not a map: it
+// is filled for every run and asked once or twice.
+class RunAttrs {
+ public:
+  void Set(std::uint32_t name, std::uint32_t value) {
+    if (m_Items.capacity() == 0) m_Items.reserve(16);  // a paragraph's attributes at once
+    m_Items.emplace_back(name, value);
+  }
+  // The value of name; null when absent.
+  const std::uint32_t* Find(std::uint32_t name) const {
+    for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it)
+      if (it->first == name) return &it->second;
+    return nullptr;
+  }
+  void clear() { m_Items.clear(); }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_Items;
+};
 
 struct RunRecord {
   RunRecord(QDX_DocumentInfo* context, ITextModel* model, std::int32_t end, std::int32_t begin)
@@ -26,7 +48,7 @@ struct RunRecord {
   std::int32_t m_CurrPos;
   std::int32_t m_PosTREnd;
   std::u16string m_Text;
-  std::map<std::uint32_t, std::uint32_t> m_Attrs;
+  RunAttrs m_Attrs;
   std::int32_t m_BreakKind = 0;
   std::int32_t m_PendingObjects = 0;
   std::int32_t m_UniqueID = -1;

@@ -124,7 +124,8 @@ std::int32_t BreakKindAt(ITextModel* model, std::int32_t at, char16_t* unit = nu
   TextIterator chunk;
   IDrawingStyle* raw = nullptr;
   std::int32_t len = 0;
-  scanner->QueryDataAt(&chunk, at, &raw, &len);
+  // The text is copied only when its unit is asked for.
+  scanner->QueryDataAt(unit ? &chunk : nullptr, at, &raw, &len);
   InterfacePtr<IDrawingStyle> style(raw);
   if (unit && len > 0 && !chunk.IsEnd()) *unit = *chunk;
   InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
@@ -146,14 +147,22 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
                     r.m_SeenUnits.size() >= static_cast<std::size_t>(oldSize) &&
                     r.m_SeenTotal == r.m_TextModel->GetTotalLength();
   r.m_SeenAt = -1;
+  // The paragraph's text end, when known, moves with an edit that leaves
+  // its last unit alone (all of it before that unit, and the story changed
+  // by exactly what was written and removed): no look-up after each edit.
+  const std::int32_t totalBefore = r.m_TextModel->GetTotalLength();
+  const bool endKnown = r.m_TextEndFor == r.m_ParaEnd && r.m_TextEndTotal == totalBefore;
   r.m_TextEndFor = -1;
   QDX_DocumentInfo* context = r.m_Context;
   if (!context->m_StoryProcessFlag || !context->m_InSaveAtRange) {
     r.m_Text.clear();
     r.m_CurrPos += oldSize;
+    if (endKnown) r.m_TextEndFor = r.m_ParaEnd;  // nothing edited
     return true;
   }
   if (r.m_CurrPos >= r.m_ParaEnd || oldSize < 0 || newSize < 0) return false;
+  const std::int32_t endBefore = r.m_ParaEnd;
+  const bool beforeLastUnit = endKnown && static_cast<std::int64_t>(r.m_CurrPos) + oldSize <= endBefore - 1;
   newSize = std::min<std::int32_t>(newSize, static_cast<std::int32_t>(r.m_Text.size()));
   std::u16string fresh = r.m_Text.substr(0, static_cast<std::size_t>(newSize));
   for (char16_t c : fresh) {
@@ -196,6 +205,12 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   }
   r.m_CurrPos += written + kept;
   r.m_ParaEnd += written - removed;
+  const std::int32_t totalAfter = r.m_TextModel->GetTotalLength();
+  if (beforeLastUnit && totalAfter - totalBefore == written - removed) {
+    r.m_TextEnd += r.m_ParaEnd - endBefore;
+    r.m_TextEndFor = r.m_ParaEnd;
+    r.m_TextEndTotal = totalAfter;
+  }
   return ok && (oldSize == 0 || removed > 0 || kept == oldSize);
 }
 
@@ -309,7 +324,7 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
   RunAttrsReader(QDX_DocumentInfo& context, RunRecord& record) : m_Context(context), m_Record(record) {}
   bool Process(QDX_InBundle& bundle) override {
     QDX_Attr_In attr;
-    while (bundle.ReadRecord(attr)) m_Record.m_Attrs[attr.m_NameRef] = attr.m_ValueRef;
+    while (bundle.ReadRecord(attr)) m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
     return true;
   }
   // The value text of name in the run's attributes; empty when absent.
@@ -317,9 +332,9 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     if (!strings) return {};
     const std::uint32_t ref = strings->AddString(name);
-    auto it = m_Record.m_Attrs.find(ref);
-    if (it == m_Record.m_Attrs.end()) return {};
-    const char16_t* value = strings->GetString(it->second);
+    const std::uint32_t* found = m_Record.m_Attrs.Find(ref);
+    if (!found) return {};
+    const char16_t* value = strings->GetString(*found);
     return value ? std::u16string(value) : std::u16string();
   }
 

@@ -203,8 +203,11 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     const std::int32_t x = r.m_CurrPos + static_cast<std::int32_t>(i);
     const char16_t c = t[i];
     if (x >= r.m_ParaEnd || c == u'\r' || c == 0x0017) return out;
-    items.clear();
     while (next < inRun.size() && inRun[next].fAt < x) ++next;
+    // A plain unit with no item on it: nothing below can hold.
+    if ((next == inRun.size() || inRun[next].fAt != x) && c != 0x0016 && c != 0xFFFC && c != 0xFEFF && c != 0x0004)
+      continue;
+    items.clear();
     for (; next < inRun.size() && inRun[next].fAt == x; ++next) items.push_back(inRun[next]);
     const auto at = static_cast<std::int32_t>(i);
     if (c == 0x0016 && Holds(items, kClass_TableAnchor)) {

@@ -69,13 +69,17 @@ class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
 
 }  // namespace
 
-CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, const std::string& path)
-    : CF_NameComposer(path), m_Container(std::move(container)) {
+CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string path)
+    : CF_NameComposer(std::move(path)), m_Container(std::move(container)) {
   ReadIndex();
 }
 
 void CF_InFolderImpl::ReadIndex() {
-  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(ComposeIndexName().c_str(), 0);
+  // The index's name (ComposeIndexName) in the member-name buffer: one
+  // string a folder, not two.
+  m_Name.assign(GetPrefix());
+  m_Name += kCF_IndexMark;
+  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(m_Name.c_str(), 0);
   if (!index) Corrupt();
   IndexReader in(*index);
   for (;;) {
@@ -140,7 +144,21 @@ std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(con
   const auto it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), key,
                                    [](const SubFolder& f, const ChildKey& k) { return f.key < k; });
   if (it == m_SubFolders.end() || key < it->key) return nullptr;
-  return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->number));
+  // ComposeFolderName's name (prefix, member mark, the number in upper-case
+  // hexadecimal), without the formatted print it costs there.
+  char hex[8];
+  std::size_t n = 0;
+  std::uint32_t number = it->number;
+  do {
+    hex[n++] = "0123456789ABCDEF"[number & 0xF];
+    number >>= 4;
+  } while (number != 0);
+  std::string path;
+  path.reserve(GetPrefix().size() + 1 + n);
+  path.assign(GetPrefix());
+  path += kCF_MemberMark;
+  while (n > 0) path += hex[--n];
+  return std::make_unique<CF_InFolderImpl>(m_Container, std::move(path));
 }
 
 std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {

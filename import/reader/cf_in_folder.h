@@ -38,7 +38,7 @@ class CF_EnumerableInFolder : public virtual CF_InFolder, public CF_EnumerableIn
 class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameComposer {
  public:
   // Reads the folder's index at once (throws when it is missing or damaged).
-  CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, const std::string& path);
+  CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string path);
 
   Variant GetProperty(std::uint32_t id) override;
   std::unique_ptr<CF_InStream> OpenStream(const char* name, std::uint32_t elementNumber) override;

@@ -34,7 +34,7 @@ std::uint64_t EntryHash(const CF_OLEInStorage::Entry& e) { return EntryHash(e.el
 
 // A stream by (the hash of) its full name and its element number.
 std::uint64_t StreamHash(std::uint64_t nameHash, std::uint32_t elementNumber) {
-  return FlatHash64(nameHash ^ (static_cast<std::uint64_t>(elementNumber) * 0x9E3779B97F4A7C15ull));
+  return FlatMix(nameHash, elementNumber);
 }
 
 }  // namespace

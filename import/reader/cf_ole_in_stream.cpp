@@ -71,6 +71,12 @@ std::uint32_t CF_OLEInStream::InImpl::Fill() {
 
 std::uint32_t CF_OLEInStream::InImpl::Read(void* buffer, std::uint32_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
+  // A small read the bytes read ahead hold (a value of a record's column).
+  if (count <= m_AheadEnd - m_AheadAt) {
+    std::memcpy(out, m_Ahead + m_AheadAt, count);
+    m_AheadAt += count;
+    return count;
+  }
   std::uint32_t done = 0;
   while (done < count) {
     if (m_AheadAt < m_AheadEnd) {

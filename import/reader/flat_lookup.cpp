@@ -1,5 +1,6 @@
 #include "import/reader/flat_lookup.h"
 
+#include <bit>
 #include <cstring>
 #include <random>
 
@@ -17,6 +18,13 @@ const Key& ProcessKey() {
     return Key{word(), word()};
   }();
   return key;
+}
+
+inline std::uint64_t Word(const unsigned char* p) {
+  std::uint64_t m;
+  std::memcpy(&m, p, 8);
+  if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
+  return m;
 }
 
 inline std::uint64_t Rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
@@ -40,6 +48,8 @@ inline void Round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::
 
 }  // namespace
 
+// SipHash-1-3: one round a block, three to finish. The words are read as
+// little-endian, whatever the machine.
 std::uint64_t FlatHash(const void* data, std::size_t size) {
   const Key& key = ProcessKey();
   std::uint64_t v0 = 0x736f6d6570736575ull ^ key.k0;
@@ -49,10 +59,8 @@ std::uint64_t FlatHash(const void* data, std::size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
   const std::size_t whole = size / 8 * 8;
   for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t m = 0;
-    for (int j = 7; j >= 0; --j) m = (m << 8) | p[i + static_cast<std::size_t>(j)];
+    const std::uint64_t m = Word(p + i);
     v3 ^= m;
-    Round(v0, v1, v2, v3);
     Round(v0, v1, v2, v3);
     v0 ^= m;
   }
@@ -60,9 +68,14 @@ std::uint64_t FlatHash(const void* data, std::size_t size) {
   for (std::size_t j = 0; j < size - whole; ++j) last |= static_cast<std::uint64_t>(p[whole + j]) << (8 * j);
   v3 ^= last;
   Round(v0, v1, v2, v3);
-  Round(v0, v1, v2, v3);
   v0 ^= last;
   v2 ^= 0xff;
-  for (int i = 0; i < 4; ++i) Round(v0, v1, v2, v3);
+  for (int i = 0; i < 3; ++i) Round(v0, v1, v2, v3);
   return v0 ^ v1 ^ v2 ^ v3;
+}
+
+std::uint64_t FlatHash64(std::uint64_t v) {
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+  return FlatHash(b, 8);
 }

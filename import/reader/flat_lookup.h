@@ -85,13 +85,21 @@ class FlatLookup {
   std::size_t m_Count = 0;
 };
 
-// Keyed 64-bit hashes (SipHash-2-4 with a key drawn once per process): the
+// Keyed 64-bit hashes (SipHash-1-3 with a key drawn once per process): the
 // names and numbers come from the file, and a file made to put them all in
 // a few slots must not turn the look-ups quadratic.
 std::uint64_t FlatHash(const void* data, std::size_t size);
 inline std::uint64_t FlatHash(std::string_view bytes) { return FlatHash(bytes.data(), bytes.size()); }
-inline std::uint64_t FlatHash64(std::uint64_t v) {
-  unsigned char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-  return FlatHash(b, 8);
+std::uint64_t FlatHash64(std::uint64_t v);
+// A keyed hash and a number from the file made one hash, without hashing
+// again: the number goes through a bijective mixer together with the
+// hash, which the file cannot foresee.
+inline std::uint64_t FlatMix(std::uint64_t keyedHash, std::uint32_t number) {
+  std::uint64_t h = keyedHash ^ (static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
 }

@@ -34,6 +34,13 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     if constexpr (std::is_void_v<T>) {
       return m_Stream->Read(values, count);
     } else if constexpr (std::is_arithmetic_v<T>) {
+      // One value, as a record's column reads it: its bytes alone.
+      if (count == 1) {
+        unsigned char one[sizeof(T)];
+        if (ReadFull(*m_Stream, one, static_cast<std::uint32_t>(sizeof(T))) < sizeof(T)) return 0;
+        values[0] = Decode<T>(one);
+        return 1;
+      }
       // Values of a fixed size, many per read of the stream: the bytes a
       // value at a time would take, in the same order.
       constexpr std::uint32_t kMany = 1024 / sizeof(T);
@@ -135,7 +142,7 @@ class FieldsInOrder final : public QDX_FieldReceiver {
   struct Field {
     std::uint32_t index;
     const std::type_info* type;
-    std::string name;
+    const char* name;  // the prototypes give their fields literal names
   };
   void AddField(const std::type_info& type, const char* name, std::uint32_t index) override {
     auto at = std::lower_bound(m_Fields.begin(), m_Fields.end(), index,
@@ -148,6 +155,7 @@ class FieldsInOrder final : public QDX_FieldReceiver {
     }
   }
   const std::vector<Field>& Fields() const { return m_Fields; }
+  void Reserve(std::size_t n) { m_Fields.reserve(n); }
 
  private:
   std::vector<Field> m_Fields;
@@ -159,11 +167,12 @@ class QDX_InBundle_Impl final : public QDX_InBundle2 {
                     const QDX_FieldsEnumerator& prototype)
       : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
     FieldsInOrder fields;
+    fields.Reserve(8);  // more than any record has
     prototype.EnumerateFields(fields);
     m_Columns.reserve(fields.Fields().size());
     for (const FieldsInOrder::Field& field : fields.Fields()) {
       ReferredPtr<QDX_InStream2> column;
-      m_Folder->OpenValueStream(column, *field.type, field.name.c_str(), 0);
+      m_Folder->OpenValueStream(column, *field.type, field.name, 0);
       if (column) m_Columns.emplace_back(field.index, std::move(column));
     }
   }
