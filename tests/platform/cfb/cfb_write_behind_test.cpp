@@ -6,6 +6,7 @@
 #include "platform/cfb/cfb_test_support.h"
 #include "platform/cfb/memory_file_io.h"
 #include "platform/cfb/space_limited_file_io.h"
+#include "platform/cfb/write_behind.h"
 
 namespace {
 
@@ -77,16 +78,17 @@ TEST(CfbWriteBehind, WritesGoOutInLargePiecesAlignedInTheFile) {
   ASSERT_EQ(cfb::CreateCompoundFileOn(std::move(io), u"m", kCreate, &root), S_OK);
   for (HRESULT hr : WriteMixed(*root, false)) ASSERT_EQ(hr, S_OK);
   ASSERT_GT(bytes->size(), 7 * kMiB);
-  // One write per MiB and a few more: the last piece's, the header's two.
-  EXPECT_LE(rec->writes.size(), bytes->size() / kMiB + 6);
+  // One write per piece and a few more: the last piece's, the header's two.
+  constexpr std::uint64_t kPiece = cfb::detail::WriteBehind::kPiece;
+  EXPECT_LE(rec->writes.size(), bytes->size() / kPiece + 6);
   std::size_t whole_pieces = 0;
   for (const auto& [offset, size] : rec->writes) {
     if (offset < 512) continue;  // the header, written last
     EXPECT_EQ(offset % 4096 == 0 || offset == 512, true) << offset;
     EXPECT_LE(size, kMiB);
-    if (offset % kMiB == 0 && size == kMiB) ++whole_pieces;
+    if (offset % kPiece == 0 && size == kPiece) ++whole_pieces;
   }
-  EXPECT_GE(whole_pieces, 5u);
+  EXPECT_GE(whole_pieces, 5 * kMiB / kPiece);
   EXPECT_EQ(rec->writes.back(), (std::pair<std::uint64_t, std::size_t>{0, 8}));  // the signature goes last
 }
 
