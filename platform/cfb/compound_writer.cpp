@@ -121,9 +121,9 @@ class Layout {
     for (std::size_t id = 0; id < f_.entries_.size(); ++id) {
       const Entry& e = f_.entries_[id];
       if (e.type != kTypeStream || e.content.place != Placement::kSectors) continue;
-      const std::vector<std::uint32_t>& s = e.content.sectors;
+      const SectorList& s = e.content.sectors;
       if (s.empty()) continue;
-      if (s.back() - s.front() == s.size() - 1) {
+      if (s.OneRun()) {
         // One run (a stream's sectors only grow): each links to the next.
         std::uint32_t* const chain = fat_.data() + s.front();
         for (std::uint32_t i = 0; i + 1 < s.size(); ++i) chain[i] = s.front() + i + 1;

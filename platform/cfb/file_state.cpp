@@ -8,6 +8,22 @@
 
 namespace cfb::detail {
 
+void SectorList::Append(std::uint32_t first, std::uint32_t n) {
+  if (n == 0) return;
+  if (!list_) {
+    if (count_ == 0) first_ = first;
+    if (first == first_ + count_) {
+      count_ += n;
+      return;
+    }
+    // The run is broken: from here on a list.
+    list_ = std::make_unique<std::vector<std::uint32_t>>();
+    list_->reserve(std::size_t{count_} + n);
+    for (std::uint32_t k = 0; k < count_; ++k) list_->push_back(first_ + k);
+  }
+  for (std::uint32_t k = 0; k < n; ++k) list_->push_back(first + k);
+}
+
 FileState::FileState(std::unique_ptr<FileIo> io, bool writable, std::u16string path_name)
     : io_(std::move(io)), writable_(writable), path_name_(std::move(path_name)) {}
 
@@ -118,7 +134,7 @@ void FileState::DropSubtree(std::uint32_t id) {
     Entry& e = entries_[cur];
     todo.insert(todo.end(), e.children.begin(), e.children.end());
     if (e.content.place == Placement::kSectors) {
-      freed_sectors_.insert(freed_sectors_.end(), e.content.sectors.begin(), e.content.sectors.end());
+      for (std::size_t k = 0; k < e.content.sectors.size(); ++k) freed_sectors_.push_back(e.content.sectors[k]);
     }
     e = Entry{};
   }
@@ -214,13 +230,7 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
     // 2 GiB for at least the header.
     const std::uint64_t more = needed - c.sectors.size();
     if ((next_sector_ + more + 1) * ss > kMaxFileSizeV3) return Fail(STG_E_MEDIUMFULL);
-    if (c.sectors.capacity() < needed) {
-      c.sectors.reserve(static_cast<std::size_t>(std::max<std::uint64_t>({needed, 2 * c.sectors.capacity(), 16})));
-    }
-    const std::size_t have = c.sectors.size();
-    c.sectors.resize(static_cast<std::size_t>(needed));
-    std::uint32_t* const fresh = c.sectors.data() + have;
-    for (std::uint64_t k = 0; k < more; ++k) fresh[k] = static_cast<std::uint32_t>(next_sector_ + k);
+    c.sectors.Append(next_sector_, static_cast<std::uint32_t>(more));
     next_sector_ += static_cast<std::uint32_t>(more);
   }
   while (count > 0) {
@@ -233,7 +243,7 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
       // whose ends are as far apart as its length is contiguous.
       std::uint64_t run = count >> shift;
       if (c.cache_index > index && c.cache_index - index < run) run = c.cache_index - index;
-      if (c.sectors[index + run - 1] - c.sectors[index] != run - 1) {
+      if (!c.sectors.OneRun() && c.sectors[index + run - 1] - c.sectors[index] != run - 1) {
         std::uint64_t k = 1;
         while (k < run && c.sectors[index + k] == c.sectors[index] + k) ++k;
         run = k;

@@ -31,11 +31,38 @@ enum class Placement {
   kMini,     // reader: mini sectors of the mini stream
 };
 
+// A stream's sectors in order. Sectors are handed out in order, so nearly
+// every stream's are one run: kept as its first sector and its length (no
+// memory of its own) until a sector breaks the run, only then as a list.
+class SectorList {
+ public:
+  std::size_t size() const { return list_ ? list_->size() : count_; }
+  bool empty() const { return size() == 0; }
+  std::uint32_t operator[](std::size_t i) const {
+    return list_ ? (*list_)[i] : first_ + static_cast<std::uint32_t>(i);
+  }
+  std::uint32_t front() const { return (*this)[0]; }
+  std::uint32_t back() const { return (*this)[size() - 1]; }
+  // One run of following sectors (so sector i is front() + i).
+  bool OneRun() const { return !list_; }
+  // Appends sectors [first, first + n).
+  void Append(std::uint32_t first, std::uint32_t n);
+  void clear() {
+    list_.reset();
+    first_ = count_ = 0;
+  }
+
+ private:
+  std::uint32_t first_ = 0;
+  std::uint32_t count_ = 0;
+  std::unique_ptr<std::vector<std::uint32_t>> list_;  // once not one run
+};
+
 struct StreamContent {
   std::uint64_t size = 0;
   Placement place = Placement::kBuffer;
   std::vector<std::uint8_t> buffer;
-  std::vector<std::uint32_t> sectors;
+  SectorList sectors;
   // Writer: the one partly written sector kept in memory.
   std::uint64_t cache_index = kNoCache;
   std::vector<std::uint8_t> cache;
