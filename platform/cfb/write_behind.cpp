@@ -155,7 +155,7 @@ HRESULT WriteBehind::Write(std::uint64_t offset, const void* data, std::size_t c
     } else {
       if (!p && ahead && !through_) {
         if (HRESULT hr = NewPiece(offset, offset + len, &p); Failed(hr)) return hr;
-      } else if (p && !Promised(offset, offset + len)) {
+      } else if (p && (offset < promised_from_ || offset + len > promised_to_) && !Promised(offset, offset + len)) {
         // A promise that stopped short of the piece's end, and no more.
         if (HRESULT hr = Flush(); Failed(hr)) return hr;
         p = nullptr;

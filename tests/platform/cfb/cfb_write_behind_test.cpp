@@ -254,3 +254,54 @@ TEST(CfbWriteBehind, SpacePromisedPastTheEndIsGivenBackAtTheClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the least end of the file is well ahead of the writes, space is
+// promised no further, so a file whose last piece that is (a few thousand
+// streams; one stream whose FAT is large enough) leaves nothing past its
+// end to give back, which would cost the file system milliseconds.
+TEST(CfbWriteBehind, NoPromiseReachesPastTheEndWhereTheLeastEndIsWellAhead) {
+  struct PromiseIo final : cfb::FileIo {
+    explicit PromiseIo(std::shared_ptr<Bytes> b) : inner(std::move(b)) {}
+    HRESULT ReadAt(std::uint64_t o, void* b, std::size_t c, std::size_t* d) override { return inner.ReadAt(o, b, c, d); }
+    HRESULT WriteAt(std::uint64_t o, const void* b, std::size_t c) override { return inner.WriteAt(o, b, c); }
+    HRESULT GetSize(std::uint64_t* s) override { return inner.GetSize(s); }
+    HRESULT Reserve(std::uint64_t o, std::uint64_t c) override {
+      furthest = std::max(furthest, o + c);
+      ++promises;
+      return S_OK;
+    }
+    HRESULT Close() override { return inner.Close(); }
+    cfb::MemoryFileIo inner;
+    std::uint64_t furthest = 0;
+    int promises = 0;
+  };
+  struct Shape {
+    const char* what;
+    std::uint64_t streams;
+    std::uint64_t bytes;
+  } const shapes[] = {{"2,500 streams of 6,710 bytes", 2500, 6710}, {"one stream of 40 MiB", 1, 40 * kMiB}};
+  const Bytes page = Pattern(4096, 6);
+  for (const Shape& shape : shapes) {
+    const auto bytes = std::make_shared<Bytes>();
+    auto io = std::make_unique<PromiseIo>(bytes);
+    PromiseIo* rec = io.get();
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(std::move(io), u"m", kCreate, &root), S_OK);
+    for (std::uint64_t i = 0; i < shape.streams; ++i) {
+      std::shared_ptr<Stream> s;
+      ASSERT_EQ(root->CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s), S_OK);
+      for (std::uint64_t done = 0; done < shape.bytes; done += page.size()) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(page.size(), shape.bytes - done));
+        ASSERT_EQ(s->Write(page.data(), n, nullptr), S_OK);
+      }
+    }
+    ASSERT_EQ(root->Close(), S_OK);
+    EXPECT_LE(rec->furthest, bytes->size()) << shape.what;
+    // A few promises a MiB at most, not one a write.
+    EXPECT_LE(static_cast<std::uint64_t>(rec->promises), 4 * (bytes->size() / kMiB + 1)) << shape.what;
+  }
+}
+
+}  // namespace
