@@ -204,7 +204,7 @@ HRESULT FileState::ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t
 
 HRESULT FileState::FlushCache(StreamContent& c) {
   if (!c.cache_dirty) return S_OK;
-  const HRESULT hr = WriteAt(SectorOffset(c.sectors[c.cache_index]), c.cache.data(), c.cache.size());
+  const HRESULT hr = WriteAt(SectorOffset(c.sectors[c.cache_index]), c.cache.get(), sector_size_);
   if (Failed(hr)) return hr;
   c.cache_dirty = false;
   return S_OK;
@@ -213,10 +213,10 @@ HRESULT FileState::FlushCache(StreamContent& c) {
 HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
   if (c.cache_index == index) return S_OK;
   if (HRESULT hr = FlushCache(c); Failed(hr)) return hr;
-  if (c.cache.empty() && !spare_cache_.empty()) c.cache = std::move(spare_cache_);
-  c.cache.resize(sector_size_);
+  // ReadBack sets every byte of it.
+  if (!c.cache) c.cache = spare_cache_ ? std::move(spare_cache_) : std::make_unique_for_overwrite<std::uint8_t[]>(sector_size_);
   c.cache_index = kNoCache;
-  if (HRESULT hr = ReadBack(SectorOffset(c.sectors[index]), c.cache.data(), c.cache.size()); Failed(hr)) return hr;
+  if (HRESULT hr = ReadBack(SectorOffset(c.sectors[index]), c.cache.get(), sector_size_); Failed(hr)) return hr;
   c.cache_index = index;
   return S_OK;
 }
@@ -255,7 +255,7 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
       continue;
     }
     if (HRESULT hr = LoadCache(c, index); Failed(hr)) return hr;
-    std::memcpy(c.cache.data() + offset, data, len);
+    std::memcpy(c.cache.get() + offset, data, len);
     if (!c.cache_listed) dirty_caches_.push_back(&c);
     c.cache_listed = true;
     c.cache_dirty = true;
@@ -319,7 +319,7 @@ HRESULT FileState::ReadPlaced(const StreamContent& c, std::uint64_t pos, std::ui
     const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(unit - within, count));
     if (!mini && index == c.cache_index) {
       if (HRESULT hr = flush_run(); Failed(hr)) return hr;
-      std::memcpy(out, c.cache.data() + within, len);
+      std::memcpy(out, c.cache.get() + within, len);
       run_out = out + len;
     } else {
       std::uint64_t offset = 0;
@@ -400,8 +400,8 @@ void FileState::StreamReleased(std::uint32_t id) {
     c.cache_listed = false;
   }
   c.cache_index = kNoCache;
-  if (spare_cache_.empty()) spare_cache_ = std::move(c.cache);
-  c.cache = std::vector<std::uint8_t>();
+  if (!spare_cache_) spare_cache_ = std::move(c.cache);
+  c.cache.reset();
 }
 
 }  // namespace cfb::detail
