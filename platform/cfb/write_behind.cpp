@@ -84,8 +84,12 @@ bool WriteBehind::Promised(std::uint64_t offset, std::uint64_t end) {
   const std::uint64_t granule_end = ((end - 1) | (kGranule - 1)) + 1;
   std::uint64_t need = final_ ? std::min(granule_end, least_end_) : granule_end;
   // The file may end in this granule: where the least end is well ahead,
-  // the promise stops there, so none is left past the end to give back.
-  if (!final_ && least_end_ < granule_end && least_end_ >= end + kShortPromise) need = least_end_;
+  // the first promise in it stops there, so none is left past the end to
+  // give back; a file that grows past that gets the rest of it whole.
+  const bool first_in_granule = promised_to_ <= ((end - 1) & ~(kGranule - 1));
+  if (!final_ && first_in_granule && least_end_ < granule_end && least_end_ >= end + kShortPromise) {
+    need = least_end_;
+  }
   need = std::max(need, end);
   // Several granules ahead in one promise, up to the least end of the
   // file; where the disk cannot promise that much, what is needed alone. A
