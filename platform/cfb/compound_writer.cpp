@@ -157,15 +157,32 @@ class Layout {
 
   // FAT entries [from, from + n) into `out`; called in order.
   void FillFat(std::uint64_t from, std::uint8_t* out, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::uint64_t s = from + k;
+    std::uint64_t s = from;
+    const std::uint64_t end = from + n;
+    while (s < end) {
       while (run_at_ < runs_.size() && std::uint64_t{runs_[run_at_].first} + runs_[run_at_].count <= s) ++run_at_;
-      std::uint32_t v = kFreeSect;
-      if (run_at_ < runs_.size() && runs_[run_at_].first <= s) {
-        const Run& r = runs_[run_at_];
-        v = r.mark ? r.mark : (s + 1 < std::uint64_t{r.first} + r.count ? static_cast<std::uint32_t>(s + 1) : r.next);
+      if (run_at_ == runs_.size() || runs_[run_at_].first > s) {
+        // Free up to the next run.
+        const std::uint64_t stop = run_at_ < runs_.size() ? std::min<std::uint64_t>(end, runs_[run_at_].first) : end;
+        for (; s < stop; ++s, out += 4) StoreU32(out, kFreeSect);
+        continue;
       }
-      StoreU32(out + 4 * k, v);
+      const Run& r = runs_[run_at_];
+      const std::uint64_t run_end = std::uint64_t{r.first} + r.count;
+      const std::uint64_t stop = std::min(end, run_end);
+      if (r.mark) {
+        for (; s < stop; ++s, out += 4) StoreU32(out, r.mark);
+        continue;
+      }
+      // Each sector links to the next, the last one to the run's `next`.
+      for (const std::uint64_t links = std::min(stop, run_end - 1); s < links; ++s, out += 4) {
+        StoreU32(out, static_cast<std::uint32_t>(s + 1));
+      }
+      if (s < stop) {
+        StoreU32(out, r.next);
+        ++s;
+        out += 4;
+      }
     }
   }
 
