@@ -9,13 +9,14 @@
 // goes out as its runs), so the file's bytes and the bytes written are
 // those of one write per call.
 //
-// Each new piece first needs the file's promise of its space
-// (FileIo::Reserve), asked for several pieces ahead at a time but not past
-// the least end of the file, nor past its end once that is known (one
-// piece alone where the larger promise is refused); once even that is refused
-// every later write goes straight to the file, so a full disk is still
-// reported by the write that meets it. A failed write of a held piece is
-// returned by the call that caused it; the caller stops the whole file then.
+// Held bytes first need the file's promise of their space
+// (FileIo::Reserve), asked for a granule of 1 MiB or several ahead at a
+// time but not past the least end of the file, nor past its end once that
+// is known (what the bytes need alone where the larger promise is refused);
+// once even that is refused every later write goes straight to the file,
+// so a full disk is still reported by the write that meets it. A failed
+// write of a held piece is returned by the call that caused it; the caller
+// stops the whole file then.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -47,7 +48,7 @@ class WriteBehind {
 
   // The file will be at least `end` bytes long: promises ahead go no
   // further (space promised past the end must be given back, which costs
-  // the file system milliseconds), only a piece's own one may.
+  // the file system milliseconds), only a granule's own one may.
   void SetLeastEnd(std::uint64_t end) {
     if (!final_) least_end_ = end;
   }
