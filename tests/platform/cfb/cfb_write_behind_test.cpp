@@ -305,3 +305,51 @@ TEST(CfbWriteBehind, NoPromiseReachesPastTheEndWhereTheLeastEndIsWellAhead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full disk met where promises stop short of their granule (a few
+// thousand streams): the failure still comes from a call, every later
+// call and the close fail alike, and what is left is no compound file.
+TEST(CfbWriteBehind, AFullDiskAfterAShortPromiseFailsTheNextCallAndTheClose) {
+  const Bytes page = Pattern(4096, 7);
+  const auto write = [&](Storage& root) {
+    std::vector<HRESULT> results;
+    for (int i = 0; i < 2500; ++i) {
+      std::shared_ptr<Stream> s;
+      results.push_back(root.CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s));
+      if (!s) continue;
+      results.push_back(s->Write(page.data(), 4096, nullptr));
+      results.push_back(s->Write(page.data(), 2614, nullptr));
+    }
+    results.push_back(root.Close());
+    return results;
+  };
+  const auto whole = std::make_shared<Bytes>();
+  {
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(whole), u"m", kCreate, &root), S_OK);
+    for (HRESULT hr : write(*root)) ASSERT_EQ(hr, S_OK);
+  }
+  const std::uint64_t size = whole->size();
+  for (const std::uint64_t limit : {size - 1, size - 4096, size - 100000, size - 300000, size - 600000,
+                                    size - kMiB - 512, size - 2 * kMiB}) {
+    const auto bytes = std::make_shared<Bytes>();
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(
+                  std::make_unique<cfb::SpaceLimitedFileIo>(std::make_unique<cfb::MemoryFileIo>(bytes), limit), u"m",
+                  kCreate, &root),
+              S_OK);
+    const std::vector<HRESULT> results = write(*root);
+    const auto first = std::find_if(results.begin(), results.end(), [](HRESULT hr) { return Failed(hr); });
+    ASSERT_NE(first, results.end()) << limit;
+    for (auto it = first; it != results.end(); ++it) EXPECT_EQ(*it, STG_E_MEDIUMFULL) << limit;
+    std::shared_ptr<Storage> back;
+    EXPECT_EQ(cfb::OpenCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(std::make_shared<Bytes>(*bytes)), u"f",
+                                      kReadFile, &back),
+              STG_E_FILEALREADYEXISTS)
+        << limit;
+  }
+}
+
+}  // namespace
