@@ -90,11 +90,13 @@ std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) cons
   std::vector<Key> keys;
   keys.reserve(children.size());
   for (const std::uint32_t id : children) keys.push_back({entries_[id].key_high, entries_[id].key_low, id});
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  const auto before = [](const Key& a, const Key& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
     return a.id < b.id;
-  });
+  };
+  // Names made in their order (numbered ones, as a rule) need no sort.
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
   std::vector<std::uint32_t> ids(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = keys[i].id;
   std::vector<std::pair<FoldedName, std::uint32_t>> tied;

@@ -111,7 +111,7 @@ class EntryTable {
   }
 
  private:
-  static constexpr std::size_t kShift = 9;
+  static constexpr std::size_t kShift = 7;  // 128 entries, 24 KiB: a small file touches few pages
   static constexpr std::size_t kBlock = std::size_t{1} << kShift;
   static constexpr std::size_t kMask = kBlock - 1;
   std::vector<std::unique_ptr<Entry[]>> blocks_;
