@@ -77,7 +77,7 @@ class WriteBehind {
   // bytes, or it would cost more calls than the giving back it saves.
   static constexpr std::uint64_t kShortPromise = 256 * 1024;
   // The buffer's memory is made a part at a time as it is first used.
-  static constexpr std::size_t kPopulate = kPiece;
+  static constexpr std::size_t kPopulate = 64 * 1024;  // a small file makes few
   static_assert(kMaxPieces * kPiece / kPopulate <= 32);
 
   struct Piece {
