@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "platform/cfb/compound_header.h"
@@ -162,11 +163,22 @@ class Loader {
 
   // Follows a FAT chain; `limit` stops it after that many sectors (the rest
   // of a chain longer than its stream needs is not used).
-  HRESULT Chain(std::uint32_t start, std::uint64_t limit, std::vector<std::uint32_t>* out) {
+  static void AppendRun(std::vector<std::uint32_t>* out, std::uint32_t first, std::uint32_t n) {
+    const std::size_t at = out->size();
+    out->resize(at + n);
+    std::iota(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(), first);
+  }
+  static void AppendRun(SectorList* out, std::uint32_t first, std::uint32_t n) { out->Append(first, n); }
+
+  // `out`: a vector, or a stream's SectorList (one run needs no list).
+  template <class Out>
+  HRESULT Chain(std::uint32_t start, std::uint64_t limit, Out* out) {
     out->clear();
     // A stream's chain is as long as its size says (checked against the
     // file before): its list is made once.
-    if (limit != kUnlimited) out->reserve(static_cast<std::size_t>(limit));
+    if constexpr (std::is_same_v<Out, std::vector<std::uint32_t>>) {
+      if (limit != kUnlimited) out->reserve(static_cast<std::size_t>(limit));
+    }
     // Sectors that follow each other are taken as one run: its end is
     // found without a dependent load per sector and claimed word by word.
     const std::size_t fat_size = fat_.size();
@@ -177,9 +189,7 @@ class Loader {
       std::uint32_t end = cur + 1;  // the run is [cur, end)
       while (end - cur < room && end < fat_size && fat_[end - 1] == end) ++end;
       if (!ClaimRun(cur, end)) return kCorrupt;
-      const std::size_t at = out->size();
-      out->resize(at + (end - cur));
-      std::iota(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(), cur);
+      AppendRun(out, cur, end - cur);
       cur = fat_[end - 1];
     }
     return out->size() < limit && limit != kUnlimited ? kCorrupt : S_OK;
@@ -212,7 +222,8 @@ class Loader {
   }
 
   // The stream's bytes in its last sector must lie inside the file.
-  bool LastSectorInFile(const std::vector<std::uint32_t>& chain, std::uint64_t size) const {
+  template <class Chain>
+  bool LastSectorInFile(const Chain& chain, std::uint64_t size) const {
     if (chain.empty()) return true;
     const std::uint64_t used = size - (chain.size() - 1) * std::uint64_t{ss_};
     return Offset(chain.back()) + used <= f_.file_size_;
@@ -243,7 +254,7 @@ class Loader {
       for (std::uint64_t i = 0; i < needed; ++i) {
         if (cur >= mini_claimed_.size() || mini_claimed_[cur]) return kCorrupt;
         mini_claimed_[cur] = true;
-        c->sectors.push_back(cur);
+        c->sectors.Append(cur, 1);
         cur = minifat_[cur];
       }
       const std::uint64_t last_used = e.size - (needed - 1) * kMiniSectorSize;

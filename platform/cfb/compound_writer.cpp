@@ -42,7 +42,11 @@ class Layout {
     }
     if (HRESULT hr = WriteWords(minifat_first_, minifat_); Failed(hr)) return hr;
     if (HRESULT hr = WriteDirectory(); Failed(hr)) return hr;
-    if (HRESULT hr = WriteWords(fat_first_, fat_); Failed(hr)) return hr;
+    if (HRESULT hr = WriteChunked(fat_first_, fat_count_ * per_ * std::uint64_t{4},
+                                  [&](std::uint64_t at, std::uint8_t* out, std::size_t n) { FillFat(at / 4, out, n / 4); });
+        Failed(hr)) {
+      return hr;
+    }
     if (HRESULT hr = WriteRegion(difat_first_, Difat()); Failed(hr)) return hr;
     std::uint8_t header[kHeaderSize];
     SerializeHeader(header_, header);
@@ -109,34 +113,77 @@ class Layout {
     return S_OK;
   }
 
-  void Link(std::uint32_t first, std::uint64_t count, std::uint32_t mark = 0) {
-    for (std::uint64_t i = 0; i < count; ++i) {
-      const std::uint64_t s = first + i;
-      fat_[s] = mark ? mark : (i + 1 < count ? static_cast<std::uint32_t>(s + 1) : kEndOfChain);
-    }
+  // The FAT is written from runs of following sectors in sector order,
+  // a piece at a time, never held whole (4 bytes a sector).
+  struct Run {
+    std::uint32_t first;
+    std::uint32_t count;
+    std::uint32_t next;  // the entry of the run's last sector
+    std::uint32_t mark;  // if not 0, the entry of each of its sectors
+  };
+
+  void AddRun(std::uint32_t first, std::uint64_t count, std::uint32_t next = kEndOfChain, std::uint32_t mark = 0) {
+    if (count > 0) runs_.push_back({first, static_cast<std::uint32_t>(count), next, mark});
   }
 
   void BuildFat() {
-    fat_.assign(static_cast<std::size_t>(fat_count_ * per_), kFreeSect);
+    runs_.reserve(f_.entries_.size() + 5);  // a run a stream, as a rule
     for (std::size_t id = 0; id < f_.entries_.size(); ++id) {
       const Entry& e = f_.entries_[id];
       if (e.type != kTypeStream || e.content.place != Placement::kSectors) continue;
-      const std::vector<std::uint32_t>& s = e.content.sectors;
+      const SectorList& s = e.content.sectors;
       if (s.empty()) continue;
-      if (s.back() - s.front() == s.size() - 1) {
-        // One run (a stream's sectors only grow): each links to the next.
-        std::uint32_t* const chain = fat_.data() + s.front();
-        for (std::uint32_t i = 0; i + 1 < s.size(); ++i) chain[i] = s.front() + i + 1;
-        chain[s.size() - 1] = kEndOfChain;
+      if (s.OneRun()) {
+        // Each links to the next (a stream's sectors only grow).
+        AddRun(s.front(), s.size());
         continue;
       }
-      for (std::size_t i = 0; i < s.size(); ++i) fat_[s[i]] = i + 1 < s.size() ? s[i + 1] : kEndOfChain;
+      for (std::size_t i = 0; i < s.size();) {
+        std::size_t end = i + 1;
+        while (end < s.size() && s[end] == s[end - 1] + 1) ++end;
+        AddRun(s[i], end - i, end < s.size() ? s[end] : kEndOfChain);
+        i = end;
+      }
     }
-    Link(mini_first_, mini_count_);
-    Link(minifat_first_, minifat_count_);
-    Link(dir_first_, dir_count_);
-    Link(fat_first_, fat_count_, kFatSect);
-    if (difat_count_) Link(difat_first_, difat_count_, kDifSect);
+    AddRun(mini_first_, mini_count_);
+    AddRun(minifat_first_, minifat_count_);
+    AddRun(dir_first_, dir_count_);
+    AddRun(fat_first_, fat_count_, kFatSect, kFatSect);
+    if (difat_count_) AddRun(difat_first_, difat_count_, kDifSect, kDifSect);
+    // Streams written one after another give their runs in order already.
+    const auto by_first = [](const Run& a, const Run& b) { return a.first < b.first; };
+    if (!std::is_sorted(runs_.begin(), runs_.end(), by_first)) std::sort(runs_.begin(), runs_.end(), by_first);
+  }
+
+  // FAT entries [from, from + n) into `out`; called in order.
+  void FillFat(std::uint64_t from, std::uint8_t* out, std::size_t n) {
+    std::uint64_t s = from;
+    const std::uint64_t end = from + n;
+    while (s < end) {
+      while (run_at_ < runs_.size() && std::uint64_t{runs_[run_at_].first} + runs_[run_at_].count <= s) ++run_at_;
+      if (run_at_ == runs_.size() || runs_[run_at_].first > s) {
+        // Free up to the next run.
+        const std::uint64_t stop = run_at_ < runs_.size() ? std::min<std::uint64_t>(end, runs_[run_at_].first) : end;
+        for (; s < stop; ++s, out += 4) StoreU32(out, kFreeSect);
+        continue;
+      }
+      const Run& r = runs_[run_at_];
+      const std::uint64_t run_end = std::uint64_t{r.first} + r.count;
+      const std::uint64_t stop = std::min(end, run_end);
+      if (r.mark) {
+        for (; s < stop; ++s, out += 4) StoreU32(out, r.mark);
+        continue;
+      }
+      // Each sector links to the next, the last one to the run's `next`.
+      for (const std::uint64_t links = std::min(stop, run_end - 1); s < links; ++s, out += 4) {
+        StoreU32(out, static_cast<std::uint32_t>(s + 1));
+      }
+      if (s < stop) {
+        StoreU32(out, r.next);
+        ++s;
+        out += 4;
+      }
+    }
   }
 
   // Sectors of replaced elements: free, and zeroed so no old data remains.
@@ -250,7 +297,8 @@ class Layout {
   std::vector<std::uint8_t> mini_stream_;
   std::vector<std::uint32_t> mini_start_;
   std::vector<std::uint32_t> minifat_;
-  std::vector<std::uint32_t> fat_;
+  std::vector<Run> runs_;  // by first sector
+  std::size_t run_at_ = 0;  // FillFat's place in them
   std::uint32_t mini_first_ = kEndOfChain, minifat_first_ = kEndOfChain, dir_first_ = kEndOfChain;
   std::uint32_t fat_first_ = kEndOfChain, difat_first_ = kEndOfChain;
   std::uint64_t mini_count_ = 0, minifat_count_ = 0, dir_count_ = 0, fat_count_ = 0, difat_count_ = 0;

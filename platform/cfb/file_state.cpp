@@ -8,6 +8,22 @@
 
 namespace cfb::detail {
 
+void SectorList::Append(std::uint32_t first, std::uint32_t n) {
+  if (n == 0) return;
+  if (!list_) {
+    if (count_ == 0) first_ = first;
+    if (first == first_ + count_) {
+      count_ += n;
+      return;
+    }
+    // The run is broken: from here on a list.
+    list_ = std::make_unique<std::vector<std::uint32_t>>();
+    list_->reserve(std::size_t{count_} + n);
+    for (std::uint32_t k = 0; k < count_; ++k) list_->push_back(first_ + k);
+  }
+  for (std::uint32_t k = 0; k < n; ++k) list_->push_back(first + k);
+}
+
 FileState::FileState(std::unique_ptr<FileIo> io, bool writable, std::u16string path_name)
     : io_(std::move(io)), writable_(writable), path_name_(std::move(path_name)) {}
 
@@ -74,11 +90,13 @@ std::vector<std::uint32_t> FileState::SortedChildren(std::uint32_t storage) cons
   std::vector<Key> keys;
   keys.reserve(children.size());
   for (const std::uint32_t id : children) keys.push_back({entries_[id].key_high, entries_[id].key_low, id});
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  const auto before = [](const Key& a, const Key& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
     return a.id < b.id;
-  });
+  };
+  // Names made in their order (numbered ones, as a rule) need no sort.
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
   std::vector<std::uint32_t> ids(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = keys[i].id;
   std::vector<std::pair<FoldedName, std::uint32_t>> tied;
@@ -118,7 +136,7 @@ void FileState::DropSubtree(std::uint32_t id) {
     Entry& e = entries_[cur];
     todo.insert(todo.end(), e.children.begin(), e.children.end());
     if (e.content.place == Placement::kSectors) {
-      freed_sectors_.insert(freed_sectors_.end(), e.content.sectors.begin(), e.content.sectors.end());
+      for (std::size_t k = 0; k < e.content.sectors.size(); ++k) freed_sectors_.push_back(e.content.sectors[k]);
     }
     e = Entry{};
   }
@@ -188,7 +206,7 @@ HRESULT FileState::ReadBack(std::uint64_t offset, std::uint8_t* out, std::size_t
 
 HRESULT FileState::FlushCache(StreamContent& c) {
   if (!c.cache_dirty) return S_OK;
-  const HRESULT hr = WriteAt(SectorOffset(c.sectors[c.cache_index]), c.cache.data(), c.cache.size());
+  const HRESULT hr = WriteAt(SectorOffset(c.sectors[c.cache_index]), c.cache.get(), sector_size_);
   if (Failed(hr)) return hr;
   c.cache_dirty = false;
   return S_OK;
@@ -197,10 +215,10 @@ HRESULT FileState::FlushCache(StreamContent& c) {
 HRESULT FileState::LoadCache(StreamContent& c, std::uint64_t index) {
   if (c.cache_index == index) return S_OK;
   if (HRESULT hr = FlushCache(c); Failed(hr)) return hr;
-  if (c.cache.empty() && !spare_cache_.empty()) c.cache = std::move(spare_cache_);
-  c.cache.resize(sector_size_);
+  // ReadBack sets every byte of it.
+  if (!c.cache) c.cache = spare_cache_ ? std::move(spare_cache_) : std::make_unique_for_overwrite<std::uint8_t[]>(sector_size_);
   c.cache_index = kNoCache;
-  if (HRESULT hr = ReadBack(SectorOffset(c.sectors[index]), c.cache.data(), c.cache.size()); Failed(hr)) return hr;
+  if (HRESULT hr = ReadBack(SectorOffset(c.sectors[index]), c.cache.get(), sector_size_); Failed(hr)) return hr;
   c.cache_index = index;
   return S_OK;
 }
@@ -214,13 +232,7 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
     // 2 GiB for at least the header.
     const std::uint64_t more = needed - c.sectors.size();
     if ((next_sector_ + more + 1) * ss > kMaxFileSizeV3) return Fail(STG_E_MEDIUMFULL);
-    if (c.sectors.capacity() < needed) {
-      c.sectors.reserve(static_cast<std::size_t>(std::max<std::uint64_t>({needed, 2 * c.sectors.capacity(), 16})));
-    }
-    const std::size_t have = c.sectors.size();
-    c.sectors.resize(static_cast<std::size_t>(needed));
-    std::uint32_t* const fresh = c.sectors.data() + have;
-    for (std::uint64_t k = 0; k < more; ++k) fresh[k] = static_cast<std::uint32_t>(next_sector_ + k);
+    c.sectors.Append(next_sector_, static_cast<std::uint32_t>(more));
     next_sector_ += static_cast<std::uint32_t>(more);
   }
   while (count > 0) {
@@ -233,7 +245,7 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
       // whose ends are as far apart as its length is contiguous.
       std::uint64_t run = count >> shift;
       if (c.cache_index > index && c.cache_index - index < run) run = c.cache_index - index;
-      if (c.sectors[index + run - 1] - c.sectors[index] != run - 1) {
+      if (!c.sectors.OneRun() && c.sectors[index + run - 1] - c.sectors[index] != run - 1) {
         std::uint64_t k = 1;
         while (k < run && c.sectors[index + k] == c.sectors[index] + k) ++k;
         run = k;
@@ -245,7 +257,7 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
       continue;
     }
     if (HRESULT hr = LoadCache(c, index); Failed(hr)) return hr;
-    std::memcpy(c.cache.data() + offset, data, len);
+    std::memcpy(c.cache.get() + offset, data, len);
     if (!c.cache_listed) dirty_caches_.push_back(&c);
     c.cache_listed = true;
     c.cache_dirty = true;
@@ -309,7 +321,7 @@ HRESULT FileState::ReadPlaced(const StreamContent& c, std::uint64_t pos, std::ui
     const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(unit - within, count));
     if (!mini && index == c.cache_index) {
       if (HRESULT hr = flush_run(); Failed(hr)) return hr;
-      std::memcpy(out, c.cache.data() + within, len);
+      std::memcpy(out, c.cache.get() + within, len);
       run_out = out + len;
     } else {
       std::uint64_t offset = 0;
@@ -390,8 +402,8 @@ void FileState::StreamReleased(std::uint32_t id) {
     c.cache_listed = false;
   }
   c.cache_index = kNoCache;
-  if (spare_cache_.empty()) spare_cache_ = std::move(c.cache);
-  c.cache = std::vector<std::uint8_t>();
+  if (!spare_cache_) spare_cache_ = std::move(c.cache);
+  c.cache.reset();
 }
 
 }  // namespace cfb::detail

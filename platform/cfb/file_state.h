@@ -25,41 +25,71 @@ namespace cfb::detail {
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
 constexpr std::uint64_t kNoCache = ~std::uint64_t{0};
 
-enum class Placement {
+enum class Placement : std::uint8_t {
   kBuffer,   // writer: in memory, below the cutoff
   kSectors,  // regular sectors of the file
   kMini,     // reader: mini sectors of the mini stream
 };
 
+// A stream's sectors in order. Sectors are handed out in order, so nearly
+// every stream's are one run: kept as its first sector and its length (no
+// memory of its own) until a sector breaks the run, only then as a list.
+class SectorList {
+ public:
+  std::size_t size() const { return list_ ? list_->size() : count_; }
+  bool empty() const { return size() == 0; }
+  std::uint32_t operator[](std::size_t i) const {
+    return list_ ? (*list_)[i] : first_ + static_cast<std::uint32_t>(i);
+  }
+  std::uint32_t front() const { return (*this)[0]; }
+  std::uint32_t back() const { return (*this)[size() - 1]; }
+  // One run of following sectors (so sector i is front() + i).
+  bool OneRun() const { return !list_; }
+  // Appends sectors [first, first + n).
+  void Append(std::uint32_t first, std::uint32_t n);
+  void clear() {
+    list_.reset();
+    first_ = count_ = 0;
+  }
+
+ private:
+  std::uint32_t first_ = 0;
+  std::uint32_t count_ = 0;
+  std::unique_ptr<std::vector<std::uint32_t>> list_;  // once not one run
+};
+
+// (Members ordered so that an entry, one a stream, wastes no room: every
+// new page of them costs the kernel microseconds.)
 struct StreamContent {
   std::uint64_t size = 0;
-  Placement place = Placement::kBuffer;
   std::vector<std::uint8_t> buffer;
-  std::vector<std::uint32_t> sectors;
-  // Writer: the one partly written sector kept in memory.
+  SectorList sectors;
+  // Writer: the one partly written sector kept in memory (a sector's
+  // size; none while the stream has no sector there).
   std::uint64_t cache_index = kNoCache;
-  std::vector<std::uint8_t> cache;
+  std::unique_ptr<std::uint8_t[]> cache;
+  Placement place = Placement::kBuffer;
   bool cache_dirty = false;
   bool cache_listed = false;  // in FileState's list of written sectors
 };
 
 struct Entry {
-  std::uint8_t type = kTypeUnused;
   std::u16string name;
-  std::uint32_t hash = 0;  // of the folded name
   // Writer: the folded name's sort words (FoldedName::KeyHigh, KeyLow).
   std::uint64_t key_high = 0;
   std::uint64_t key_low = 0;
   Guid clsid;
-  std::uint32_t state_bits = 0;
-  std::uint32_t parent = kNoEntry;
-  std::uint32_t depth = 0;  // storages below the root
   std::vector<std::uint32_t> children;
   // Children by folded name; with names that differ only in case (a
   // damaged file) the first one found is kept.
   NameIndex by_name;
   StreamContent content;
+  std::uint32_t hash = 0;  // of the folded name
+  std::uint32_t state_bits = 0;
+  std::uint32_t parent = kNoEntry;
+  std::uint32_t depth = 0;  // storages below the root
   std::uint32_t open_handles = 0;
+  std::uint8_t type = kTypeUnused;
 };
 
 // Entries in blocks that never move: growing copies nothing and touches no
@@ -81,7 +111,7 @@ class EntryTable {
   }
 
  private:
-  static constexpr std::size_t kShift = 9;
+  static constexpr std::size_t kShift = 7;  // 128 entries, 24 KiB: a small file touches few pages
   static constexpr std::size_t kBlock = std::size_t{1} << kShift;
   static constexpr std::size_t kMask = kBlock - 1;
   std::vector<std::unique_ptr<Entry[]>> blocks_;
@@ -172,7 +202,7 @@ class FileState {
   std::vector<std::uint32_t> freed_sectors_;
   std::uint64_t written_end_ = 0;
   // A released stream's sector buffer, for the next stream to use.
-  std::vector<std::uint8_t> spare_cache_;
+  std::unique_ptr<std::uint8_t[]> spare_cache_;
   // Writer: streams whose sector in memory was written since the last
   // flush of them all (some have gone out since), each once; entries
   // never move.

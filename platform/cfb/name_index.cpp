@@ -34,11 +34,13 @@ NameIndex::NameIndex(NameIndex&&) noexcept = default;
 NameIndex& NameIndex::operator=(NameIndex&&) noexcept = default;
 
 void NameIndex::Settle(Table& t) {
-  // At most half full, so probes stay short.
+  // At most three quarters full: probes stay short (most look-ups of new
+  // names end at the filter), and the tables made as it grows, each on new
+  // pages, stay small.
   const std::size_t need = t.used + t.waiting;
-  if (2 * need > t.slots.size()) {
+  if (4 * need > 3 * t.slots.size()) {
     std::size_t capacity = t.slots.empty() ? 16 : t.slots.size();
-    while (2 * need > capacity) capacity *= 2;
+    while (4 * need > 3 * capacity) capacity *= 2;
     std::vector<std::uint64_t> old = std::move(t.slots);
     t.slots.assign(capacity, 0);
     const std::size_t mask = capacity - 1;

@@ -75,15 +75,26 @@ HRESULT WriteBehind::Retire(std::size_t index) {
   return hr;
 }
 
-bool WriteBehind::Promised(std::uint64_t base) {
+bool WriteBehind::Promised(std::uint64_t offset, std::uint64_t end) {
   if (through_) return false;
-  // The piece's own space (up to the file's end, once that is known).
-  const std::uint64_t need = final_ ? std::min(base + kPiece, least_end_) : base + kPiece;
-  if (base >= promised_from_ && need <= promised_to_) return true;
-  // Several pieces ahead in one promise, up to the least end of the file;
-  // where the disk cannot promise that much, the piece alone. A promise
-  // that goes on from the last one asks only for what is new.
-  const bool goes_on = base >= promised_from_ && base <= promised_to_;
+  if (offset >= promised_from_ && end <= promised_to_) return true;
+  // The granules the bytes fall in (up to the file's end, once that is
+  // known): their other pieces need no promise of their own.
+  const std::uint64_t base = offset & ~(kGranule - 1);
+  const std::uint64_t granule_end = ((end - 1) | (kGranule - 1)) + 1;
+  std::uint64_t need = final_ ? std::min(granule_end, least_end_) : granule_end;
+  // The file may end in this granule: where the least end is well ahead,
+  // the first promise in it stops there, so none is left past the end to
+  // give back; a file that grows past that gets the rest of it whole.
+  const bool first_in_granule = promised_to_ <= ((end - 1) & ~(kGranule - 1));
+  if (!final_ && first_in_granule && least_end_ < granule_end && least_end_ >= end + kShortPromise) {
+    need = least_end_;
+  }
+  need = std::max(need, end);
+  // Several granules ahead in one promise, up to the least end of the
+  // file; where the disk cannot promise that much, what is needed alone. A
+  // promise that goes on from the last one asks only for what is new.
+  const bool goes_on = offset >= promised_from_ && offset <= promised_to_;
   const std::uint64_t from = goes_on ? promised_to_ : base;
   const std::uint64_t far = std::max(need, std::min(base + kReserveAhead, least_end_));
   for (const std::uint64_t to : {far, need}) {
@@ -98,9 +109,10 @@ bool WriteBehind::Promised(std::uint64_t base) {
   return false;
 }
 
-HRESULT WriteBehind::NewPiece(std::uint64_t base, Piece** out) {
+HRESULT WriteBehind::NewPiece(std::uint64_t offset, std::uint64_t end, Piece** out) {
   *out = nullptr;
-  if (!Promised(base)) return Flush();
+  if (!Promised(offset, end)) return Flush();
+  const std::uint64_t base = offset & ~(kPiece - 1);
   if (count_ == kMaxPieces) {
     if (HRESULT hr = Retire(0); Failed(hr)) return hr;
   }
@@ -140,13 +152,17 @@ HRESULT WriteBehind::Write(std::uint64_t offset, const void* data, std::size_t c
     if (!p && ahead && len == kPiece && !through_) {
       // A whole piece of the caller's: written as it stands (after what is
       // held, should the disk promise nothing more).
-      if (!Promised(base)) {
+      if (!Promised(offset, offset + len)) {
         if (HRESULT hr = Flush(); Failed(hr)) return hr;
       }
       if (HRESULT hr = io_.WriteAt(offset, in, len); Failed(hr)) return hr;
     } else {
       if (!p && ahead && !through_) {
-        if (HRESULT hr = NewPiece(base, &p); Failed(hr)) return hr;
+        if (HRESULT hr = NewPiece(offset, offset + len, &p); Failed(hr)) return hr;
+      } else if (p && (offset < promised_from_ || offset + len > promised_to_) && !Promised(offset, offset + len)) {
+        // A promise that stopped short of the piece's end, and no more.
+        if (HRESULT hr = Flush(); Failed(hr)) return hr;
+        p = nullptr;
       }
       if (!p) {
         // Behind what is held (a sector finished late), or no promise of space.

@@ -1,7 +1,7 @@
 #pragma once
 // Internal: the writer's disk writes gathered. Sectors are handed out in
-// order, so nearly every write appends; they are held in pieces of 1 MiB
-// aligned to 1 MiB in the file (at most two at a time, in one buffer made
+// order, so nearly every write appends; they are held in pieces of 256 KiB
+// aligned to 256 KiB in the file (at most two at a time, in one buffer made
 // once) and a piece goes to the file in one write once every sector of it
 // is there, or when a third piece is needed, or on Flush. A caller's write
 // that covers a whole piece nothing is held for goes straight to the file,
@@ -9,13 +9,14 @@
 // goes out as its runs), so the file's bytes and the bytes written are
 // those of one write per call.
 //
-// Each new piece first needs the file's promise of its space
-// (FileIo::Reserve), asked for several pieces ahead at a time but not past
-// the least end of the file, nor past its end once that is known (one
-// piece alone where the larger promise is refused); once even that is refused
-// every later write goes straight to the file, so a full disk is still
-// reported by the write that meets it. A failed write of a held piece is
-// returned by the call that caused it; the caller stops the whole file then.
+// Held bytes first need the file's promise of their space
+// (FileIo::Reserve), asked for a granule of 1 MiB or several ahead at a
+// time but not past the least end of the file, nor past its end once that
+// is known (what the bytes need alone where the larger promise is refused);
+// once even that is refused every later write goes straight to the file,
+// so a full disk is still reported by the write that meets it. A failed
+// write of a held piece is returned by the call that caused it; the caller
+// stops the whole file then.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -29,7 +30,13 @@ namespace cfb::detail {
 
 class WriteBehind {
  public:
-  static constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+  // Small enough that the buffer's pages (new ones cost the kernel a few
+  // microseconds each) stay few, large enough that a write's own cost is
+  // nothing beside its bytes'.
+  static constexpr std::uint64_t kPiece = std::uint64_t{256} << 10;
+  // Space is promised a granule (or several) at a time, aligned to it.
+  static constexpr std::uint64_t kGranule = std::uint64_t{1} << 20;
+  static_assert(kGranule % kPiece == 0);
 
   // `unit`: the sector size (512 or 4096); writes of whole units at unit
   // offsets are held.
@@ -41,7 +48,7 @@ class WriteBehind {
 
   // The file will be at least `end` bytes long: promises ahead go no
   // further (space promised past the end must be given back, which costs
-  // the file system milliseconds), only a piece's own one may.
+  // the file system milliseconds), only a granule's own one may.
   void SetLeastEnd(std::uint64_t end) {
     if (!final_) least_end_ = end;
   }
@@ -65,9 +72,12 @@ class WriteBehind {
   static constexpr std::size_t kMaxPieces = 2;
   static constexpr std::size_t kWords = kPiece / 512 / 64;  // valid bits of the smallest unit
   // The promise asked for ahead of the pieces.
-  static constexpr std::uint64_t kReserveAhead = 8 * kPiece;
+  static constexpr std::uint64_t kReserveAhead = 8 * kGranule;
+  // A promise short of its granule's end must reach this far past the
+  // bytes, or it would cost more calls than the giving back it saves.
+  static constexpr std::uint64_t kShortPromise = 256 * 1024;
   // The buffer's memory is made a part at a time as it is first used.
-  static constexpr std::size_t kPopulate = 256 * 1024;
+  static constexpr std::size_t kPopulate = 64 * 1024;  // a small file makes few
   static_assert(kMaxPieces * kPiece / kPopulate <= 32);
 
   struct Piece {
@@ -79,9 +89,11 @@ class WriteBehind {
   };
 
   Piece* Find(std::uint64_t base);
-  // The file's promise of the piece at `base`; false once there is none.
-  bool Promised(std::uint64_t base);
-  HRESULT NewPiece(std::uint64_t base, Piece** out);
+  // The file's promise of [offset, end); false once there is none.
+  bool Promised(std::uint64_t offset, std::uint64_t end);
+  // A piece for the bytes [offset, end) (within one piece) once they are
+  // promised; none (and everything held written) where they are not.
+  HRESULT NewPiece(std::uint64_t offset, std::uint64_t end, Piece** out);
   // Makes the buffer's pages under [at, at + len) at once, where not yet made.
   void Populate(const std::uint8_t* at, std::size_t len);
   // Marks units [from, to) valid.

@@ -6,6 +6,7 @@
 #include "platform/cfb/cfb_test_support.h"
 #include "platform/cfb/memory_file_io.h"
 #include "platform/cfb/space_limited_file_io.h"
+#include "platform/cfb/write_behind.h"
 
 namespace {
 
@@ -77,16 +78,17 @@ TEST(CfbWriteBehind, WritesGoOutInLargePiecesAlignedInTheFile) {
   ASSERT_EQ(cfb::CreateCompoundFileOn(std::move(io), u"m", kCreate, &root), S_OK);
   for (HRESULT hr : WriteMixed(*root, false)) ASSERT_EQ(hr, S_OK);
   ASSERT_GT(bytes->size(), 7 * kMiB);
-  // One write per MiB and a few more: the last piece's, the header's two.
-  EXPECT_LE(rec->writes.size(), bytes->size() / kMiB + 6);
+  // One write per piece and a few more: the last piece's, the header's two.
+  constexpr std::uint64_t kPiece = cfb::detail::WriteBehind::kPiece;
+  EXPECT_LE(rec->writes.size(), bytes->size() / kPiece + 6);
   std::size_t whole_pieces = 0;
   for (const auto& [offset, size] : rec->writes) {
     if (offset < 512) continue;  // the header, written last
     EXPECT_EQ(offset % 4096 == 0 || offset == 512, true) << offset;
     EXPECT_LE(size, kMiB);
-    if (offset % kMiB == 0 && size == kMiB) ++whole_pieces;
+    if (offset % kPiece == 0 && size == kPiece) ++whole_pieces;
   }
-  EXPECT_GE(whole_pieces, 5u);
+  EXPECT_GE(whole_pieces, 5 * kMiB / kPiece);
   EXPECT_EQ(rec->writes.back(), (std::pair<std::uint64_t, std::size_t>{0, 8}));  // the signature goes last
 }
 
@@ -248,6 +250,105 @@ TEST(CfbWriteBehind, SpacePromisedPastTheEndIsGivenBackAtTheClose) {
     ASSERT_EQ(cfb::CreateCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(memory), u"m", kCreate, &in_memory), S_OK);
     write(*in_memory);
     EXPECT_EQ(ReadFileBytes(path), *memory) << shape.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the least end of the file is well ahead of the writes, space is
+// promised no further, so a file whose last piece that is (a few thousand
+// streams; one stream whose FAT is large enough) leaves nothing past its
+// end to give back, which would cost the file system milliseconds.
+TEST(CfbWriteBehind, NoPromiseReachesPastTheEndWhereTheLeastEndIsWellAhead) {
+  struct PromiseIo final : cfb::FileIo {
+    explicit PromiseIo(std::shared_ptr<Bytes> b) : inner(std::move(b)) {}
+    HRESULT ReadAt(std::uint64_t o, void* b, std::size_t c, std::size_t* d) override { return inner.ReadAt(o, b, c, d); }
+    HRESULT WriteAt(std::uint64_t o, const void* b, std::size_t c) override { return inner.WriteAt(o, b, c); }
+    HRESULT GetSize(std::uint64_t* s) override { return inner.GetSize(s); }
+    HRESULT Reserve(std::uint64_t o, std::uint64_t c) override {
+      furthest = std::max(furthest, o + c);
+      ++promises;
+      return S_OK;
+    }
+    HRESULT Close() override { return inner.Close(); }
+    cfb::MemoryFileIo inner;
+    std::uint64_t furthest = 0;
+    int promises = 0;
+  };
+  struct Shape {
+    const char* what;
+    std::uint64_t streams;
+    std::uint64_t bytes;
+  } const shapes[] = {{"2,500 streams of 6,710 bytes", 2500, 6710}, {"one stream of 40 MiB", 1, 40 * kMiB}};
+  const Bytes page = Pattern(4096, 6);
+  for (const Shape& shape : shapes) {
+    const auto bytes = std::make_shared<Bytes>();
+    auto io = std::make_unique<PromiseIo>(bytes);
+    PromiseIo* rec = io.get();
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(std::move(io), u"m", kCreate, &root), S_OK);
+    for (std::uint64_t i = 0; i < shape.streams; ++i) {
+      std::shared_ptr<Stream> s;
+      ASSERT_EQ(root->CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s), S_OK);
+      for (std::uint64_t done = 0; done < shape.bytes; done += page.size()) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(page.size(), shape.bytes - done));
+        ASSERT_EQ(s->Write(page.data(), n, nullptr), S_OK);
+      }
+    }
+    ASSERT_EQ(root->Close(), S_OK);
+    EXPECT_LE(rec->furthest, bytes->size()) << shape.what;
+    // A few promises a MiB at most, not one a write.
+    EXPECT_LE(static_cast<std::uint64_t>(rec->promises), 4 * (bytes->size() / kMiB + 1)) << shape.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk met where promises stop short of their granule (a few
+// thousand streams): the failure still comes from a call, every later
+// call and the close fail alike, and what is left is no compound file.
+TEST(CfbWriteBehind, AFullDiskAfterAShortPromiseFailsTheNextCallAndTheClose) {
+  const Bytes page = Pattern(4096, 7);
+  const auto write = [&](Storage& root) {
+    std::vector<HRESULT> results;
+    for (int i = 0; i < 2500; ++i) {
+      std::shared_ptr<Stream> s;
+      results.push_back(root.CreateStream(u"s" + win::Utf8ToUtf16(std::to_string(i)), kCreate, &s));
+      if (!s) continue;
+      results.push_back(s->Write(page.data(), 4096, nullptr));
+      results.push_back(s->Write(page.data(), 2614, nullptr));
+    }
+    results.push_back(root.Close());
+    return results;
+  };
+  const auto whole = std::make_shared<Bytes>();
+  {
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(whole), u"m", kCreate, &root), S_OK);
+    for (HRESULT hr : write(*root)) ASSERT_EQ(hr, S_OK);
+  }
+  const std::uint64_t size = whole->size();
+  for (const std::uint64_t limit : {size - 1, size - 4096, size - 100000, size - 300000, size - 600000,
+                                    size - kMiB - 512, size - 2 * kMiB}) {
+    const auto bytes = std::make_shared<Bytes>();
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(cfb::CreateCompoundFileOn(
+                  std::make_unique<cfb::SpaceLimitedFileIo>(std::make_unique<cfb::MemoryFileIo>(bytes), limit), u"m",
+                  kCreate, &root),
+              S_OK);
+    const std::vector<HRESULT> results = write(*root);
+    const auto first = std::find_if(results.begin(), results.end(), [](HRESULT hr) { return Failed(hr); });
+    ASSERT_NE(first, results.end()) << limit;
+    for (auto it = first; it != results.end(); ++it) EXPECT_EQ(*it, STG_E_MEDIUMFULL) << limit;
+    std::shared_ptr<Storage> back;
+    EXPECT_EQ(cfb::OpenCompoundFileOn(std::make_unique<cfb::MemoryFileIo>(std::make_shared<Bytes>(*bytes)), u"f",
+                                      kReadFile, &back),
+              STG_E_FILEALREADYEXISTS)
+        << limit;
   }
 }
 
