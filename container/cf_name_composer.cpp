@@ -1,7 +1,5 @@
 #include "container/cf_name_composer.h"
 
-#include <cstdio>
-
 std::string CF_NameComposer::ComposeName(const char* name) const {
   std::string full = m_Prefix;
   full += kCF_MemberMark;
@@ -10,11 +8,13 @@ std::string CF_NameComposer::ComposeName(const char* name) const {
 }
 
 std::string CF_NameComposer::ComposeFolderName(std::uint32_t folderIndex) const {
-  char hex[12];
-  std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(folderIndex));
-  std::string full = m_Prefix;
+  char hex[8];
+  const std::size_t n = CF_FolderNumberHex(folderIndex, hex);
+  std::string full;
+  full.reserve(m_Prefix.size() + 1 + n);
+  full.assign(m_Prefix);
   full += kCF_MemberMark;
-  full += hex;
+  full.append(hex, n);
   return full;
 }
 

@@ -3,11 +3,25 @@
 // a folder is a byte prefix P; its member stream N is P 0x01 N, its
 // sub-folder k has the prefix P 0x01 followed by k in upper-case hex, and its
 // index stream is P 0x02. The root's prefix is empty.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 constexpr char kCF_MemberMark = '\x01';
 constexpr char kCF_IndexMark = '\x02';
+
+// A sub-folder's number as its prefix holds it (upper-case hex, no leading
+// zeros) into out, which has room for 8; returns the length.
+inline std::size_t CF_FolderNumberHex(std::uint32_t number, char* out) {
+  char digits[8];
+  std::size_t k = 0;
+  do {
+    digits[k++] = "0123456789ABCDEF"[number & 0xF];
+    number >>= 4;
+  } while (number != 0);
+  for (std::size_t i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
+  return k;
+}
 
 // A sub-folder of a folder, by member name and element number; ordered by
 // the name bytes (unsigned), then the element number (signed).

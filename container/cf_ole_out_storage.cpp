@@ -36,18 +36,6 @@ std::string Printable(std::string_view name) {
   return out;
 }
 
-// n in upper-case hex, as a folder's prefix holds it; returns the length.
-std::size_t Hex(std::uint32_t n, char* out) {
-  char digits[8];
-  std::size_t k = 0;
-  do {
-    digits[k++] = "0123456789ABCDEF"[n & 0xF];
-    n >>= 4;
-  } while (n);
-  for (std::size_t i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
-  return k;
-}
-
 bool HasMark(std::string_view text) {
   return text.find(kCF_MemberMark) != std::string_view::npos || text.find(kCF_IndexMark) != std::string_view::npos;
 }
@@ -136,7 +124,8 @@ std::uint64_t CF_OLEOutStorage::FolderHashMissed(std::uint32_t folder) const {
   m_HashCache[f % kCachedHashes] = CachedHash{f, h};
   for (auto it = m_HashPath.rbegin(); it != m_HashPath.rend(); ++it) {
     char hex[8];
-    h = cf_hash::Continue(cf_hash::Byte(h, kCF_MemberMark), std::string_view(hex, Hex(m_Folders[*it].index, hex)));
+    const std::size_t n = CF_FolderNumberHex(m_Folders[*it].index, hex);
+    h = cf_hash::Continue(cf_hash::Byte(h, kCF_MemberMark), std::string_view(hex, n));
     m_HashCache[*it % kCachedHashes] = CachedHash{*it, h};
   }
   return h;
@@ -154,7 +143,7 @@ void CF_OLEOutStorage::AppendPrefix(std::string& out, std::uint32_t folder) cons
   std::size_t end = out.size();
   for (std::uint32_t f = folder; m_Folders[f].parent != kNone; f = m_Folders[f].parent) {
     char hex[8];
-    const std::size_t n = Hex(m_Folders[f].index, hex);
+    const std::size_t n = CF_FolderNumberHex(m_Folders[f].index, hex);
     end -= n;
     std::memcpy(&out[end], hex, n);
     out[--end] = kCF_MemberMark;
@@ -459,7 +448,7 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
       m_Root = f;
     } else {
       char hex[8];
-      const std::size_t n = Hex(index, hex);
+      const std::size_t n = CF_FolderNumberHex(index, hex);
       Folder& p = m_Folders[parent];
       folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
       folder.nextSibling = p.firstSub;
@@ -471,7 +460,7 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
       // Its names follow at once: its hash is made while its parent's is at hand.
       char hex[8];
       const std::uint64_t hash = cf_hash::Continue(cf_hash::Byte(FolderHash(parent), kCF_MemberMark),
-                                                   std::string_view(hex, Hex(index, hex)));
+                                                   std::string_view(hex, CF_FolderNumberHex(index, hex)));
       m_HashCache[f % kCachedHashes] = CachedHash{f, hash};
       const std::uint32_t count = m_Folders[parent].subCount;
       if (count > kShortList + 1) {
@@ -718,7 +707,8 @@ void CF_OLEOutStorage::WriteNames() {
       const std::uint32_t before = from->length, hashBefore = from->hash;
       if (&c != from) std::memcpy(c.bytes, from->bytes, before);
       c.bytes[before] = kCF_MemberMark;
-      c.length = before + 1 + static_cast<std::uint32_t>(Hex(m_Folders[*it].index, c.bytes + before + 1));
+      const std::size_t digits = CF_FolderNumberHex(m_Folders[*it].index, c.bytes + before + 1);
+      c.length = before + 1 + static_cast<std::uint32_t>(digits);
       c.folder = *it;
       const std::string_view bytes(c.bytes, c.length);
       if (withHashes) c.hash = before >= 4 ? HashNameContinue(hashBefore, bytes.substr(before)) : HashName(bytes);

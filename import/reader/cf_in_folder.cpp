@@ -144,21 +144,7 @@ std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(con
   const auto it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), key,
                                    [](const SubFolder& f, const ChildKey& k) { return f.key < k; });
   if (it == m_SubFolders.end() || key < it->key) return nullptr;
-  // ComposeFolderName's name (prefix, member mark, the number in upper-case
-  // hexadecimal), without the formatted print it costs there.
-  char hex[8];
-  std::size_t n = 0;
-  std::uint32_t number = it->number;
-  do {
-    hex[n++] = "0123456789ABCDEF"[number & 0xF];
-    number >>= 4;
-  } while (number != 0);
-  std::string path;
-  path.reserve(GetPrefix().size() + 1 + n);
-  path.assign(GetPrefix());
-  path += kCF_MemberMark;
-  while (n > 0) path += hex[--n];
-  return std::make_unique<CF_InFolderImpl>(m_Container, std::move(path));
+  return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->number));
 }
 
 std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {
