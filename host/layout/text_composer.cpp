@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "host/core/class_ids.h"
@@ -73,6 +74,20 @@ Metrics MetricsAt(const DocumentData& data, const StoryRecord& story, const Stor
   m.leading = m.size * kAutoLeadingFactor;
   if (auto leading = RealAt(data, story, index, at, kClass_Leading); leading && *leading > 0) m.leading = *leading;
   return m;
+}
+
+// What MetricsAt reads at a unit: the character and paragraph runs' override
+// lists (by identity) and styles; a missing run is kept apart from an empty one.
+using MetricsKey = std::tuple<bool, const AttributeList*, UID, bool, const AttributeList*, UID>;
+
+MetricsKey KeyAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
+  const auto listOf = [](const StyleRunData& run) { return run.overrides ? run.overrides.operator->() : nullptr; };
+  const std::size_t c = index.CharacterRunAt(at);
+  const std::size_t p = index.ParagraphRunAt(at);
+  const bool hasC = c < story.character_runs.size();
+  const bool hasP = p < story.paragraph_runs.size();
+  return {hasC, hasC ? listOf(story.character_runs[c]) : nullptr, hasC ? story.character_runs[c].style : kInvalidUID,
+          hasP, hasP ? listOf(story.paragraph_runs[p]) : nullptr, hasP ? story.paragraph_runs[p].style : kInvalidUID};
 }
 
 std::size_t Index(TextIndex at) { return static_cast<std::size_t>(at); }
@@ -228,10 +243,14 @@ class Composer {
     m_Own = std::clamp<TextIndex>(story.own_length, 0, size);
     m_Out.units.resize(m_Text.size());
     m_Metrics.resize(m_Text.size());
+    // Runs of equal overrides and styles have equal metrics: each found once.
+    std::map<MetricsKey, Metrics> found;
     for (TextIndex at = 0; at < size;) {
       const TextIndex end = std::clamp(StyleRunAt(story, m_Index, at).end, at + 1, size);
-      const Metrics m = MetricsAt(data, story, m_Index, at);
-      std::fill(m_Metrics.begin() + at, m_Metrics.begin() + end, m);
+      const MetricsKey key = KeyAt(story, m_Index, at);
+      auto it = found.find(key);
+      if (it == found.end()) it = found.emplace(key, MetricsAt(data, story, m_Index, at)).first;
+      std::fill(m_Metrics.begin() + at, m_Metrics.begin() + end, it->second);
       at = end;
     }
     for (const ThreadData& t : story.threads) {

@@ -41,6 +41,9 @@ const std::vector<std::u16string> kTexts = {
     u"caf\u00E9 \u4E2D\uFEFF\uFFFC",
     u"x" + std::u16string(1, u'\xD83D') + u"y",  // a lone high surrogate
     std::u16string(1, u'\xDC00'),                // a lone low one
+    // a lone high one before a pair, after text written as several bytes a unit
+    u"caf\u00E9 \u4E2D\t" + std::u16string(1, u'\xD83D') + u"\U0001F600",
+    u"\U0001F600" + std::u16string(1, u'\xDE00'),  // a pair, then a lone low one
 };
 
 // Sets every member to a value picked by `n`, so the cases between them

@@ -110,6 +110,37 @@ TEST_F(Composition, SmallParagraphPositionsMatchTheHandWorkedLayout) {
   EXPECT_EQ(Position(p.story, -1).second, -1);
 }
 
+// Runs of one style apart only by their overrides, and a set of values met
+// again after others, each keep their own sizes.
+TEST_F(Composition, RunsApartOnlyByTheirOverridesKeepTheirOwnSizes) {
+  DocumentBuilder b;
+  const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10));
+  const UID plain = b.CharacterStyle(u"Plain");
+  const UID story = b.Story()
+                        .Paragraph(body)
+                        .Text(u"ab", plain)
+                        .Text(u"cd", plain, {RealAttr(u"cSize", 20)})
+                        .Text(u"ef", plain)
+                        .Text(u"gh", plain, {RealAttr(u"cSize", 4)})
+                        .Text(u"ij", plain, {RealAttr(u"cSize", 20)})
+                        .End()
+                        .Uid();
+  b.Frame(story, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 400, 300));
+  Open(b);
+  // Advances 5, 10, 5, 2 and 10; the line is as high as the 20-point units' leading.
+  ExpectPositions(story, {{0, 100, 224, 0},
+                          {1, 105, 224, 0},
+                          {2, 110, 224, 0},
+                          {3, 120, 224, 0},
+                          {4, 130, 224, 0},
+                          {5, 135, 224, 0},
+                          {6, 140, 224, 0},
+                          {7, 142, 224, 0},
+                          {8, 144, 224, 0},
+                          {9, 154, 224, 0},
+                          {10, 164, 224, 0}});
+}
+
 TEST_F(Composition, LinesAndRunsOfTheSmallParagraph) {
   SmallParagraph p;
   Open(p.b);
