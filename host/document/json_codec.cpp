@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "host/document/document_error.h"
 #include "host/values/utf16_text.h"
@@ -81,6 +82,35 @@ void PutEscaped(std::string& out, std::string_view utf8) {
   out.append(utf8.data(), plain);
   for (const char c : utf8.substr(plain)) PutByte(out, static_cast<unsigned char>(c));
   out.push_back('"');
+}
+
+void PutObject::Key(std::string_view name) {
+  const bool first = !m_Any;
+  m_Any = true;
+  bool plain = true;
+  for (const char c : name) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+  if (!plain) {
+    m_Out += first ? "\n" : ",\n";
+    PutSpaces(m_Out, m_Indent + 2);
+    PutEscaped(m_Out, name);
+    m_Out += ": ";
+    return;
+  }
+  // A member's names need no escape: its line start in one piece.
+  const std::size_t spaces = static_cast<std::size_t>(m_Indent + 2);
+  const std::size_t at = m_Out.size();
+  m_Out.resize(at + (first ? 1 : 2) + spaces + name.size() + 4);
+  char* p = m_Out.data() + at;
+  if (!first) *p++ = ',';
+  *p++ = '\n';
+  std::memset(p, ' ', spaces);
+  p += spaces;
+  *p++ = '"';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = '"';
+  *p++ = ':';
+  *p = ' ';
 }
 
 void PutDouble(std::string& out, double v) {

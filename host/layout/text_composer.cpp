@@ -298,6 +298,9 @@ class Composer {
     // Lines in text order: the threads' lines after the own text's.
     std::stable_sort(m_Out.lines.begin(), m_Out.lines.end(),
                      [](const ComposedLine& a, const ComposedLine& b) { return a.start < b.start; });
+    // Kept until the layout changes: without the room the vectors grew by.
+    for (ComposedLine& line : m_Out.lines) line.runs.shrink_to_fit();
+    m_Out.lines.shrink_to_fit();
   }
 
  private:

@@ -164,6 +164,19 @@ TEST(DocumentText, ScalarsAndTextsAreWrittenAsTheirTreesDump) {
   std::string out;
   json::PutEscaped(out, all);
   EXPECT_EQ(out, Json(all).dump(2, ' ', false, nlohmann::json::error_handler_t::strict));
+  // Member names, plain and needing escapes, at indents 0 and 4 after other text.
+  for (const int indent : {0, 4}) {
+    Json tree = Json::object();
+    std::string put = "before";
+    json::PutObject obj(put, indent);
+    for (const std::string& name : {std::string("uid"), all, std::string(), std::string("a\"b")}) {
+      tree[name] = 7;
+      obj.Key(name);
+      json::PutInteger(put, std::int64_t{7});
+    }
+    obj.End();
+    EXPECT_EQ(put, "before" + TreeText(tree, indent)) << indent;
+  }
 }
 
 TEST(DocumentText, ANumberThatIsNotFiniteIsRefused) {
