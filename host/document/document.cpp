@@ -1,5 +1,8 @@
 #include "host/document/document.h"
 
+#include <utility>
+#include <variant>
+
 #include "host/session/session.h"
 
 namespace host {
@@ -24,11 +27,24 @@ StrandBoss::StrandBoss(Session& session, Document& document, UID story, ClassID 
 
 IDataBase* StrandBoss::GetDataBase() const { return m_Document.GetDataBase(); }
 
+namespace {
+
+// Records no composition reads (text_composer.md: stories, frames, pages,
+// spreads, layers, styles, tables).
+bool LayoutNeutral(const ObjectData& o) {
+  return std::holds_alternative<DocumentRecord>(o.record) || std::holds_alternative<ConditionRecord>(o.record);
+}
+
+}  // namespace
+
 Document::Document(Session& session, DocumentData data, std::u16string name, IDFile file)
     : m_Session(session), m_Data(std::move(data)), m_DataBase(*this), m_Name(std::move(name)),
-      m_File(std::move(file)) {}
+      m_File(std::move(file)) {
+  m_Data.objects.Watch(&m_Watch);
+}
 
 Document::~Document() {
+  m_Data.objects.Watch(nullptr);
   // Lists and strands before the objects; all of them quietly.
   m_LastRunLists = nullptr;
   m_Lists.clear();
@@ -38,30 +54,59 @@ Document::~Document() {
   m_Strands.clear();
   m_Bosses.clear();
   m_Derived.clear();
+  m_Compositions.clear();
 }
 
 DocumentData& Document::Edit() {
   ++m_Generation;
   m_Derived.clear();
-  m_Recent.clear();
+  m_LayoutPending = true;
   m_Modified = true;
   return m_Data;
 }
 
-void Document::KeepRecent(std::shared_ptr<const void> kept) const {
-  if (!kept || (!m_Recent.empty() && m_Recent.back() == kept)) return;
-  for (auto it = m_Recent.begin(); it != m_Recent.end(); ++it) {
-    if (*it == kept) {
-      m_Recent.erase(it);
-      break;
-    }
+void Document::LayoutWatch::Touched(UID uid) {
+  Document& d = m_Doc;
+  d.m_LayoutPending = true;
+  d.m_LayoutWritten = true;
+  if (d.m_LayoutChanged) return;
+  const ObjectData* o = std::as_const(d.m_Data).Find(uid);
+  if (!o) return;  // nothing to write through
+  if (!LayoutNeutral(*o) || d.m_NeutralWrites.size() >= kNeutralWritesKept) {
+    d.m_LayoutChanged = true;
+  } else {
+    d.m_NeutralWrites.push_back(uid);
   }
-  m_Recent.push_back(std::move(kept));
-  if (m_Recent.size() > kKeptCompositions) m_Recent.pop_front();
+}
+
+void Document::LayoutWatch::TouchedAll() {
+  m_Doc.m_LayoutPending = true;
+  m_Doc.m_LayoutWritten = true;
+  m_Doc.m_LayoutChanged = true;
+}
+
+std::uint64_t Document::LayoutGeneration() const {
+  if (!m_LayoutPending) return m_LayoutGeneration;
+  bool changed = m_LayoutChanged || !m_LayoutWritten;
+  for (std::size_t i = 0; !changed && i < m_NeutralWrites.size(); ++i) {
+    const ObjectData* o = m_Data.Find(m_NeutralWrites[i]);
+    changed = o && !LayoutNeutral(*o);
+  }
+  if (changed) {
+    ++m_LayoutGeneration;
+    m_Compositions.clear();
+  }
+  m_LayoutPending = m_LayoutWritten = m_LayoutChanged = false;
+  m_NeutralWrites.clear();
+  return m_LayoutGeneration;
+}
+
+void Document::KeepComposition(std::shared_ptr<const void> kept) const {
+  if (kept) m_Compositions.push_back(std::move(kept));
 }
 
 ObjectBoss* Document::BossOf(UID uid) {
-  const ObjectData* o = m_Data.Find(uid);
+  const ObjectData* o = std::as_const(m_Data).Find(uid);
   if (!o) return nullptr;
   if (std::unique_ptr<ObjectBoss>* made = m_Bosses.Find(uid)) return made->get();
   // The data's objects bound the UIDs asked for, so the bosses may be found by index as far.
@@ -70,7 +115,7 @@ ObjectBoss* Document::BossOf(UID uid) {
 }
 
 StrandBoss* Document::Strand(UID story, ClassID strandClass) {
-  if (!m_Data.Get<StoryRecord>(story)) return nullptr;
+  if (!std::as_const(m_Data).Get<StoryRecord>(story)) return nullptr;
   for (const RecentStrand& r : m_RecentStrands) {
     if (r.boss && r.story == story && r.strandClass == strandClass) return r.boss;
   }
@@ -101,10 +146,11 @@ const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner k
 
   const host::AttributeList* source = nullptr;
   if (kind == AttributeListOwner::kStyle) {
-    const StyleRecord* style = m_Data.Get<ParagraphStyleRecord>(owner);
-    if (const auto* c = m_Data.Get<CharacterStyleRecord>(owner)) style = c;
+    const DocumentData& data = m_Data;
+    const StyleRecord* style = data.Get<ParagraphStyleRecord>(owner);
+    if (const auto* c = data.Get<CharacterStyleRecord>(owner)) style = c;
     if (style && style->attributes) source = &*style->attributes;
-  } else if (const auto* story = m_Data.Get<StoryRecord>(owner)) {
+  } else if (const auto* story = std::as_const(m_Data).Get<StoryRecord>(owner)) {
     const auto& runs = kind == AttributeListOwner::kParagraphRun ? story->paragraph_runs : story->character_runs;
     if (runIndex < runs.size() && runs[runIndex].overrides) source = &*runs[runIndex].overrides;
   }

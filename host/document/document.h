@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +78,13 @@ class Document {
   const DocumentData& Data() const { return m_Data; }
   DocumentData& Edit();
   std::uint64_t Generation() const { return m_Generation; }
+  // Moves with Generation(), but not over edits that wrote only to objects
+  // whose records no composition reads (the document record and conditions:
+  // the document setting, condition states); compositions follow it. An
+  // edit's writes are seen through the object table's watch; an edit that
+  // wrote nothing the watch saw, or wrote to the table as a whole, counts as
+  // a change.
+  std::uint64_t LayoutGeneration() const;
 
   IDataBase* GetDataBase() { return &m_DataBase; }
   UIDRef RootRef() { return UIDRef(&m_DataBase, m_Data.root); }
@@ -102,11 +108,10 @@ class Document {
   template <class T, class Make>
   std::shared_ptr<const T> Derived(UID uid, Make&& make);
 
-  // Keeps one of the compositions asked for last alive (the newest goes
-  // last); a story's view holds its composition only weakly, so an open
-  // document holds the layout of a few stories, not of all. Emptied by Edit().
-  static constexpr std::size_t kKeptCompositions = 16;
-  void KeepRecent(std::shared_ptr<const void> kept) const;
+  // Keeps a composition alive until the layout generation moves (a story's
+  // view holds its own only weakly); a composition keeps its lines only, so
+  // keeping every story's costs about the size of the document's text.
+  void KeepComposition(std::shared_ptr<const void> kept) const;
 
   // References held on this document's objects.
   std::int64_t LiveReferences() const;
@@ -156,7 +161,25 @@ class Document {
     std::unordered_map<UID, std::shared_ptr<const void>> byUid;
   };
   std::vector<DerivedOfType> m_Derived;
-  mutable std::deque<std::shared_ptr<const void>> m_Recent;
+  mutable std::vector<std::shared_ptr<const void>> m_Compositions;
+
+  // What the edits since the layout generation was last asked for wrote.
+  class LayoutWatch final : public TableWatch {
+   public:
+    explicit LayoutWatch(Document& doc) : m_Doc(doc) {}
+    void Touched(UID uid) override;
+    void TouchedAll() override;
+
+   private:
+    Document& m_Doc;
+  };
+  static constexpr std::size_t kNeutralWritesKept = 64;  // beyond: counted as a change
+  LayoutWatch m_Watch{*this};
+  mutable std::uint64_t m_LayoutGeneration = 0;
+  mutable bool m_LayoutPending = false;  // an edit or a write not yet looked at
+  mutable bool m_LayoutWritten = false;  // the watch saw a write
+  mutable bool m_LayoutChanged = false;  // one that may change a composition
+  mutable std::vector<UID> m_NeutralWrites;  // looked at again: a record may have changed kind
 };
 
 template <class T, class Make>

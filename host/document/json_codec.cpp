@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "host/document/document_error.h"
 #include "host/values/utf16_text.h"
@@ -71,8 +72,45 @@ inline void PutByte(std::string& out, unsigned char c) {
 
 void PutEscaped(std::string& out, std::string_view utf8) {
   out.push_back('"');
-  for (const char c : utf8) PutByte(out, static_cast<unsigned char>(c));
+  // Names and most texts need no escape: their plain start in one append.
+  std::size_t plain = 0;
+  while (plain < utf8.size()) {
+    const auto c = static_cast<unsigned char>(utf8[plain]);
+    if (c < 0x20 || c == '"' || c == '\\') break;
+    ++plain;
+  }
+  out.append(utf8.data(), plain);
+  for (const char c : utf8.substr(plain)) PutByte(out, static_cast<unsigned char>(c));
   out.push_back('"');
+}
+
+void PutObject::Key(std::string_view name) {
+  const bool first = !m_Any;
+  m_Any = true;
+  bool plain = true;
+  for (const char c : name) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+  if (!plain) {
+    m_Out += first ? "\n" : ",\n";
+    PutSpaces(m_Out, m_Indent + 2);
+    PutEscaped(m_Out, name);
+    m_Out += ": ";
+    return;
+  }
+  // A member's names need no escape: its line start in one piece.
+  const std::size_t spaces = static_cast<std::size_t>(m_Indent + 2);
+  const std::size_t at = m_Out.size();
+  m_Out.resize(at + (first ? 1 : 2) + spaces + name.size() + 4);
+  char* p = m_Out.data() + at;
+  if (!first) *p++ = ',';
+  *p++ = '\n';
+  std::memset(p, ' ', spaces);
+  p += spaces;
+  *p++ = '"';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = '"';
+  *p++ = ':';
+  *p = ' ';
 }
 
 void PutDouble(std::string& out, double v) {
@@ -112,36 +150,74 @@ Json Codec<std::u16string>::Write(const std::u16string& v) {
   return a;
 }
 
-void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
-  if (!IsWellFormedUtf16(v)) {
-    PutArray a(out, indent);
-    for (const char16_t u : v) {
-      a.Next();
-      PutInteger(out, static_cast<std::uint64_t>(u));
-    }
-    a.End();
-    return;
+namespace {
+
+// The units as a list of numbers: the form of text that is not well-formed UTF-16.
+void PutUnits(std::string& out, const std::u16string& v, int indent) {
+  PutArray a(out, indent);
+  for (const char16_t u : v) {
+    a.Next();
+    PutInteger(out, static_cast<std::uint64_t>(u));
   }
-  // UTF-8 straight from the units (well-formed, so each surrogate pair is
-  // one character), into room for the longest form: "\u001f" for a unit.
+  a.End();
+}
+
+// PutByte for a unit below 0x20, a quote or a backslash, into room kept for it.
+char* PutEscapedAscii(char* p, unsigned char c) {
+  char letter = 0;
+  switch (c) {
+    case '"': letter = '"'; break;
+    case '\\': letter = '\\'; break;
+    case '\b': letter = 'b'; break;
+    case '\t': letter = 't'; break;
+    case '\n': letter = 'n'; break;
+    case '\f': letter = 'f'; break;
+    case '\r': letter = 'r'; break;
+    default: break;
+  }
+  *p++ = '\\';
+  if (letter) {
+    *p++ = letter;
+    return p;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  *p++ = 'u';
+  *p++ = '0';
+  *p++ = '0';
+  *p++ = kHex[c >> 4];
+  *p++ = kHex[c & 0xF];
+  return p;
+}
+
+}  // namespace
+
+void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
+  // UTF-8 straight from the units into room for the longest form ("\u001f"
+  // for a unit); a lone surrogate found on the way takes back what was
+  // written and puts the units as numbers instead.
   const std::size_t start = out.size();
-  out.resize(start + 2 + 6 * v.size());
+  const std::size_t n = v.size();
+  out.resize(start + 2 + 6 * n);
+  const char16_t* const s = v.data();
   char* p = out.data() + start;
   *p++ = '"';
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    char32_t c = v[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t c = s[i];
     if (c < 0x80) {
       if (c >= 0x20 && c != '"' && c != '\\') {
         *p++ = static_cast<char>(c);
-        continue;
+      } else {
+        p = PutEscapedAscii(p, static_cast<unsigned char>(c));
       }
-      std::string escaped;
-      PutByte(escaped, static_cast<unsigned char>(c));
-      for (const char e : escaped) *p++ = e;
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(v[++i]) - 0xDC00);
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c > 0xDBFF || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) {
+        out.resize(start);
+        PutUnits(out, v, indent);
+        return;
+      }
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[++i]) - 0xDC00);
     }
     if (c < 0x800) {
       *p++ = static_cast<char>(0xC0 | (c >> 6));

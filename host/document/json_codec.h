@@ -82,13 +82,7 @@ void PutInteger(std::string& out, std::uint64_t v);
 class PutObject {
  public:
   PutObject(std::string& out, int indent) : m_Out(out), m_Indent(indent) { m_Out.push_back('{'); }
-  void Key(std::string_view name) {
-    m_Out += m_Any ? ",\n" : "\n";
-    m_Any = true;
-    PutSpaces(m_Out, m_Indent + 2);
-    PutEscaped(m_Out, name);
-    m_Out += ": ";
-  }
+  void Key(std::string_view name);
   int Inner() const { return m_Indent + 2; }
   void End() {
     if (m_Any) {

@@ -17,6 +17,17 @@
 
 namespace host {
 
+// Told of every access that may change a table: an object handed out for
+// writing (by UID, before the caller writes), or the table as a whole.
+class TableWatch {
+ public:
+  virtual void Touched(UID uid) = 0;
+  virtual void TouchedAll() = 0;
+
+ protected:
+  ~TableWatch() = default;
+};
+
 template <class T>
 class ObjectTable {
   using Slot = std::unique_ptr<std::pair<const UID, T>>;
@@ -26,8 +37,22 @@ class ObjectTable {
   using value_type = std::pair<const UID, T>;
 
   ObjectTable() = default;
-  ObjectTable(ObjectTable&&) noexcept = default;
-  ObjectTable& operator=(ObjectTable&&) noexcept = default;
+  // A watch stays with its table: a copy or a moved-to table has none, and
+  // both sides of a move or an assignment are told they changed.
+  ObjectTable(ObjectTable&& other) noexcept
+      : m_Dense(std::move(other.m_Dense)), m_Side(std::move(other.m_Side)), m_Count(other.m_Count) {
+    other.Emptied();
+  }
+  ObjectTable& operator=(ObjectTable&& other) noexcept {
+    if (this != &other) {
+      TellAll();
+      m_Dense = std::move(other.m_Dense);
+      m_Side = std::move(other.m_Side);
+      m_Count = other.m_Count;
+      other.Emptied();
+    }
+    return *this;
+  }
   ObjectTable(const ObjectTable& other) { CopyFrom(other); }
   ObjectTable& operator=(const ObjectTable& other) {
     if (this != &other) {
@@ -36,6 +61,9 @@ class ObjectTable {
     }
     return *this;
   }
+
+  // Null: none.
+  void Watch(TableWatch* watch) { m_Watch = watch; }
 
   template <bool Const>
   class Iter {
@@ -103,8 +131,14 @@ class ObjectTable {
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
 
-  iterator begin() { return Begin<false>(this); }
-  iterator end() { return End<false>(this); }
+  iterator begin() {
+    TellAll();
+    return Begin<false>(this);
+  }
+  iterator end() {
+    TellAll();
+    return End<false>(this);
+  }
   const_iterator begin() const { return Begin<true>(this); }
   const_iterator end() const { return End<true>(this); }
 
@@ -128,20 +162,16 @@ class ObjectTable {
   }
 
   T* Find(UID uid) {
-    if (uid < m_Dense.size()) {
-      const auto& slot = m_Dense[uid];
-      return slot ? &slot->second : nullptr;
-    }
-    if (m_Side.empty()) return nullptr;
-    const auto it = m_Side.find(uid);
-    return it == m_Side.end() ? nullptr : &it->second->second;
+    if (m_Watch) m_Watch->Touched(uid);
+    return Look(uid);
   }
-  const T* Find(UID uid) const { return const_cast<ObjectTable*>(this)->Find(uid); }
-  bool contains(UID uid) const { return Find(uid) != nullptr; }
+  const T* Find(UID uid) const { return Look(uid); }
+  bool contains(UID uid) const { return Look(uid) != nullptr; }
 
   // Like std::map::emplace: false (and nothing changed) when uid is taken.
   std::pair<T*, bool> emplace(UID uid, T value) {
-    if (T* existing = Find(uid)) return {existing, false};
+    TellAll();
+    if (T* existing = Look(uid)) return {existing, false};
     auto entry = std::make_unique<value_type>(uid, std::move(value));
     T* placed = &entry->second;
     Place(uid, std::move(entry));
@@ -150,13 +180,15 @@ class ObjectTable {
   }
   // Sets the object at uid, adding it when missing.
   T& Put(UID uid, T value) {
-    if (T* existing = Find(uid)) {
+    TellAll();
+    if (T* existing = Look(uid)) {
       *existing = std::move(value);
       return *existing;
     }
     return *emplace(uid, std::move(value)).first;
   }
   std::size_t erase(UID uid) {
+    TellAll();
     if (uid < m_Dense.size()) {
       if (!m_Dense[uid]) return 0;
       m_Dense[uid].reset();
@@ -168,6 +200,7 @@ class ObjectTable {
     return 1;
   }
   void clear() {
+    TellAll();
     m_Dense.clear();
     m_Side.clear();
     m_Count = 0;
@@ -184,6 +217,25 @@ class ObjectTable {
   }
 
  private:
+  T* Look(UID uid) const {
+    if (uid < m_Dense.size()) {
+      const auto& slot = m_Dense[uid];
+      return slot ? &slot->second : nullptr;
+    }
+    if (m_Side.empty()) return nullptr;
+    const auto it = m_Side.find(uid);
+    return it == m_Side.end() ? nullptr : &it->second->second;
+  }
+  void TellAll() {
+    if (m_Watch) m_Watch->TouchedAll();
+  }
+  void Emptied() {
+    m_Dense.clear();
+    m_Side.clear();
+    m_Count = 0;
+    TellAll();
+  }
+
   template <bool Const, class Self>
   static Iter<Const> Begin(Self* self) {
     Iter<Const> it;
@@ -238,6 +290,7 @@ class ObjectTable {
   std::vector<Slot> m_Dense;
   Side m_Side;
   std::size_t m_Count = 0;
+  TableWatch* m_Watch = nullptr;
 };
 
 }  // namespace host

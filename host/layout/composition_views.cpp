@@ -3,6 +3,7 @@
 // character-position utility (0xBB16). All read the composer's result
 // (text_composer.h), kept per story until the document changes.
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -161,17 +162,18 @@ class LineSourceView final : public View<ILineSource, ObjectBoss> {
   using View::View;
   ILineCursor* NewLineCursor(std::int32_t) const override { return new LineCursorObject(Current()); }
 
-  // Composed anew after any change of the document, and when the document
-  // no longer keeps it among its recent ones and no cursor holds it.
+  // Composed anew after a change of the document that may change it (its
+  // layout generation), kept by the document until then.
   std::shared_ptr<const Composition> Current() const {
     const Document& doc = Owner().Doc();
+    const std::uint64_t generation = doc.LayoutGeneration();
     std::shared_ptr<const Composition> current = m_Cache.lock();
-    if (!current || m_Generation != doc.Generation()) {
+    if (!current || m_Generation != generation) {
       current = std::make_shared<const Composition>(ComposeStory(doc.Data(), Owner().GetUID()));
       m_Cache = current;
-      m_Generation = doc.Generation();
+      m_Generation = generation;
+      doc.KeepComposition(current);
     }
-    doc.KeepRecent(current);
     return current;
   }
 
@@ -238,17 +240,15 @@ class CharPositionUtilsView final : public View<ICharPositionUtils> {
     if (!db) return kFalse;
     ObjectBoss* story = db->GetDocument().BossOf(GetUID(model));
     if (!story || !story->Data() || !std::holds_alternative<StoryRecord>(story->Data()->record)) return kFalse;
-    const ComposedUnit* unit = nullptr;
+    std::optional<ComposedUnit> unit;
     std::shared_ptr<const Composition> keep;
-    ComposedStory fresh;
     IPMUnknown* source = story->Query(kIID_LineSource);
     if (const auto* view = dynamic_cast<const LineSourceView*>(source)) keep = view->Current();
     if (source) source->Release();
     if (keep) {
       unit = keep->Story().UnitAt(range.Start());
     } else {
-      fresh = ComposeStory(db->GetDocument().Data(), story->GetUID());
-      unit = fresh.UnitAt(range.Start());
+      unit = ComposeStory(db->GetDocument().Data(), story->GetUID()).UnitAt(range.Start());
     }
     if (!unit || unit->frame < 0) return kFalse;
     if (position) *position = unit->position;

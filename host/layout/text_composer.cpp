@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "host/core/class_ids.h"
@@ -75,6 +76,20 @@ Metrics MetricsAt(const DocumentData& data, const StoryRecord& story, const Stor
   return m;
 }
 
+// What MetricsAt reads at a unit: the character and paragraph runs' override
+// lists (by identity) and styles; a missing run is kept apart from an empty one.
+using MetricsKey = std::tuple<bool, const AttributeList*, UID, bool, const AttributeList*, UID>;
+
+MetricsKey KeyAt(const StoryRecord& story, const StoryTextIndex& index, TextIndex at) {
+  const auto listOf = [](const StyleRunData& run) { return run.overrides ? run.overrides.operator->() : nullptr; };
+  const std::size_t c = index.CharacterRunAt(at);
+  const std::size_t p = index.ParagraphRunAt(at);
+  const bool hasC = c < story.character_runs.size();
+  const bool hasP = p < story.paragraph_runs.size();
+  return {hasC, hasC ? listOf(story.character_runs[c]) : nullptr, hasC ? story.character_runs[c].style : kInvalidUID,
+          hasP, hasP ? listOf(story.paragraph_runs[p]) : nullptr, hasP ? story.paragraph_runs[p].style : kInvalidUID};
+}
+
 std::size_t Index(TextIndex at) { return static_cast<std::size_t>(at); }
 
 // Where the line from `start` ends: after a paragraph mark, after the spaces
@@ -129,6 +144,7 @@ void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::v
     }
     run.height = height;
     run.object_value = object ? 0 : advance;
+    run.unit_advance = metrics[Index(j)].size / 2;
     x += advance;
     line.runs.push_back(run);
     j = runEnd;
@@ -137,6 +153,7 @@ void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::v
 
 ComposedStory FromExplicit(const StoryRecord& story, const ComposedTextData& explicitData) {
   ComposedStory out;
+  out.text_size = story.text.size();
   out.units.resize(story.text.size());
   for (const PlacedUnitData& u : explicitData.units) {
     if (u.at >= 0 && Index(u.at) < out.units.size()) out.units[Index(u.at)] = {PMPoint(u.x, u.y), u.frame};
@@ -186,9 +203,24 @@ std::optional<std::string> ComposedTextProblem(const StoryRecord& story) {
   return std::nullopt;
 }
 
-const ComposedUnit* ComposedStory::UnitAt(TextIndex at) const {
-  if (at < 0 || Index(at) >= units.size()) return nullptr;
-  return &units[Index(at)];
+std::optional<ComposedUnit> ComposedStory::UnitAt(TextIndex at) const {
+  if (at < 0 || Index(at) >= text_size) return std::nullopt;
+  if (!units.empty()) return units[Index(at)];
+  const std::size_t i = LineAt(at);
+  if (i >= lines.size()) return ComposedUnit{};  // overset or not composed
+  const ComposedLine& line = lines[i];
+  // The advances before `at`, added one by one as Composer::Place added them.
+  double x = 0;
+  for (const ComposedRun& run : line.runs) {
+    const TextIndex end = std::min(run.start + run.length, at);
+    for (TextIndex k = run.start; k < end; ++k) x += run.unit_advance;
+    if (end == at) break;
+  }
+  const PMMatrix& m = line.transform;
+  const double a = m.A(), b = m.B(), c = m.C(), d = m.D(), tx = m.Tx(), ty = m.Ty();
+  const double px = line.origin_x + x;
+  const double baseline = -line.origin_y;
+  return ComposedUnit{PMPoint(a * px + c * baseline + tx, b * px + d * baseline + ty), line.frame};
 }
 
 std::size_t ComposedStory::LineAt(TextIndex at) const {
@@ -226,12 +258,16 @@ class Composer {
       : m_Data(data), m_Story(story), m_Text(story.text), m_Index(story), m_Out(out) {
     const TextIndex size = static_cast<TextIndex>(m_Text.size());
     m_Own = std::clamp<TextIndex>(story.own_length, 0, size);
-    m_Out.units.resize(m_Text.size());
+    m_Out.text_size = m_Text.size();
     m_Metrics.resize(m_Text.size());
+    // Runs of equal overrides and styles have equal metrics: each found once.
+    std::map<MetricsKey, Metrics> found;
     for (TextIndex at = 0; at < size;) {
       const TextIndex end = std::clamp(StyleRunAt(story, m_Index, at).end, at + 1, size);
-      const Metrics m = MetricsAt(data, story, m_Index, at);
-      std::fill(m_Metrics.begin() + at, m_Metrics.begin() + end, m);
+      const MetricsKey key = KeyAt(story, m_Index, at);
+      auto it = found.find(key);
+      if (it == found.end()) it = found.emplace(key, MetricsAt(data, story, m_Index, at)).first;
+      std::fill(m_Metrics.begin() + at, m_Metrics.begin() + end, it->second);
       at = end;
     }
     for (const ThreadData& t : story.threads) {
@@ -262,6 +298,9 @@ class Composer {
     // Lines in text order: the threads' lines after the own text's.
     std::stable_sort(m_Out.lines.begin(), m_Out.lines.end(),
                      [](const ComposedLine& a, const ComposedLine& b) { return a.start < b.start; });
+    // Kept until the layout changes: without the room the vectors grew by.
+    for (ComposedLine& line : m_Out.lines) line.runs.shrink_to_fit();
+    m_Out.lines.shrink_to_fit();
   }
 
  private:
@@ -302,17 +341,14 @@ class Composer {
     line.start = broken.start;
     line.length = broken.end - broken.start;
     line.line_height = broken.height;
-    // PMMatrix::Transformed's arithmetic, in line: a call per unit was the
-    // composer's largest cost.
-    const double a = matrix.A(), b = matrix.B(), c = matrix.C(), d = matrix.D(), tx = matrix.Tx(), ty = matrix.Ty();
+    // The units' positions are worked out from the line when asked for
+    // (ComposedStory::UnitAt), from the same origin, baseline and advances.
     double x = 0;
     double textHeight = 0;
     double width = 0;
     for (TextIndex j = broken.start; j < broken.end; ++j) {
       const Metrics& m = m_Metrics[Index(j)];
       textHeight = textHeight < m.size ? m.size : textHeight;
-      const double px = left + broken.indent + x;
-      m_Out.units[Index(j)] = {PMPoint(a * px + c * baseline + tx, b * px + d * baseline + ty), frame};
       x += m.size / 2;
       const char16_t unit = m_Text[Index(j)];
       if (unit != kSpace && unit != kParagraphMark) width = x;

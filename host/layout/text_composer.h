@@ -23,6 +23,7 @@ struct ComposedRun {
   double height = 0;        // the run's largest leading
   double offset = 0;        // from the line's left end
   double object_value = 0;  // 0 for an object run, else the run's advance
+  double unit_advance = 0;  // each of its units' (the composer's runs are of one size)
 };
 
 struct ComposedLine {
@@ -43,12 +44,17 @@ struct ComposedUnit {
   std::int32_t frame = -1;   // -1: overset, no position
 };
 
+// The composer's positions are not kept per unit: a unit's is worked out
+// from its line and the advances before it on the line, with the arithmetic
+// that placed it, so it is the same value and a kept composition costs its
+// lines only.
 struct ComposedStory {
-  std::vector<ComposedUnit> units;  // one per unit of the whole text
+  std::size_t text_size = 0;        // units of the whole text
+  std::vector<ComposedUnit> units;  // an explicit composition's, one per unit; empty for the composer's
   std::vector<ComposedLine> lines;  // in text order, frame after frame
 
-  // Null when `at` is outside the text.
-  const ComposedUnit* UnitAt(TextIndex at) const;
+  // Nothing when `at` is outside the text.
+  std::optional<ComposedUnit> UnitAt(TextIndex at) const;
   // The line holding `at`; lines.size() when none does.
   std::size_t LineAt(TextIndex at) const;
 };

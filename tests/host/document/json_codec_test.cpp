@@ -41,6 +41,9 @@ const std::vector<std::u16string> kTexts = {
     u"caf\u00E9 \u4E2D\uFEFF\uFFFC",
     u"x" + std::u16string(1, u'\xD83D') + u"y",  // a lone high surrogate
     std::u16string(1, u'\xDC00'),                // a lone low one
+    // a lone high one before a pair, after text written as several bytes a unit
+    u"caf\u00E9 \u4E2D\t" + std::u16string(1, u'\xD83D') + u"\U0001F600",
+    u"\U0001F600" + std::u16string(1, u'\xDE00'),  // a pair, then a lone low one
 };
 
 // Sets every member to a value picked by `n`, so the cases between them
@@ -161,6 +164,19 @@ TEST(DocumentText, ScalarsAndTextsAreWrittenAsTheirTreesDump) {
   std::string out;
   json::PutEscaped(out, all);
   EXPECT_EQ(out, Json(all).dump(2, ' ', false, nlohmann::json::error_handler_t::strict));
+  // Member names, plain and needing escapes, at indents 0 and 4 after other text.
+  for (const int indent : {0, 4}) {
+    Json tree = Json::object();
+    std::string put = "before";
+    json::PutObject obj(put, indent);
+    for (const std::string& name : {std::string("uid"), all, std::string(), std::string("a\"b")}) {
+      tree[name] = 7;
+      obj.Key(name);
+      json::PutInteger(put, std::int64_t{7});
+    }
+    obj.End();
+    EXPECT_EQ(put, "before" + TreeText(tree, indent)) << indent;
+  }
 }
 
 TEST(DocumentText, ANumberThatIsNotFiniteIsRefused) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,67 @@ TEST(ObjectTable, CopiesAreEqualAndApartAndEqualityIsOfContentOnly) {
   EXPECT_TRUE(c.empty());
   EXPECT_EQ(c.begin(), c.end());
   EXPECT_EQ(c.LastUID(), 0u);
+}
+
+// What a watch hears: each object handed out for writing, and the table as
+// a whole for whatever can add, remove or reach every object; reads through
+// the const table and copies made from it are not heard.
+TEST(ObjectTable, AWatchHearsEveryWriteAndNoRead) {
+  struct Heard final : host::TableWatch {
+    std::vector<UID> uids;
+    int all = 0;
+    void Touched(UID uid) override { uids.push_back(uid); }
+    void TouchedAll() override { ++all; }
+  };
+  ObjectTable<std::string> table;
+  table.emplace(1, "a");
+  table.emplace(5000000, "far");
+  Heard heard;
+  table.Watch(&heard);
+  const ObjectTable<std::string>& reader = table;
+  EXPECT_EQ(*reader.Find(1), "a");
+  EXPECT_TRUE(reader.contains(5000000));
+  for (const auto& entry : reader) EXPECT_FALSE(entry.second.empty());
+  ObjectTable<std::string> copy(table);
+  EXPECT_TRUE(copy == table);
+  EXPECT_TRUE(heard.uids.empty());
+  EXPECT_EQ(heard.all, 0);
+
+  *table.Find(5000000) = "b";
+  EXPECT_EQ(table.Find(7), nullptr);
+  EXPECT_EQ(heard.uids, (std::vector<UID>{5000000, 7}));
+  EXPECT_EQ(heard.all, 0);
+
+  struct Step {
+    const char* what;
+    std::function<void(ObjectTable<std::string>&)> write;
+  };
+  ObjectTable<std::string> other;
+  other.emplace(2, "x");
+  const std::vector<Step> steps = {
+      {"emplace", [](ObjectTable<std::string>& t) { t.emplace(3, "c"); }},
+      {"put", [](ObjectTable<std::string>& t) { t.Put(1, "d"); }},
+      {"erase", [](ObjectTable<std::string>& t) { t.erase(3); }},
+      {"iteration", [](ObjectTable<std::string>& t) { t.begin()->second = "e"; }},
+      {"copy assignment", [&](ObjectTable<std::string>& t) { t = other; }},
+      {"move assignment", [](ObjectTable<std::string>& t) { t = ObjectTable<std::string>(); }},
+      {"clear", [](ObjectTable<std::string>& t) { t.clear(); }},
+  };
+  for (const Step& step : steps) {
+    const int before = heard.all;
+    step.write(table);
+    EXPECT_GT(heard.all, before) << step.what;
+  }
+  // The watch stays with its table: a table moved out of it is told it emptied and has none.
+  table.emplace(4, "f");
+  const int before = heard.all;
+  ObjectTable<std::string> moved(std::move(table));
+  EXPECT_GT(heard.all, before);
+  EXPECT_TRUE(table.empty());  // NOLINT(bugprone-use-after-move): what a move leaves is part of the contract
+  const std::size_t uidsBefore = heard.uids.size();
+  *moved.Find(4) = "g";
+  EXPECT_EQ(heard.uids.size(), uidsBefore);
+  table.Watch(nullptr);
 }
 
 }  // namespace

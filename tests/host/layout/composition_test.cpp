@@ -8,10 +8,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numbers>
 
 #include "host/core/class_ids.h"
+#include "host/core/command.h"
+#include "host/core/command_data.h"
 #include "host/core/data_base.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/utils_boss.h"
@@ -21,6 +24,7 @@
 #include "host/layout/composition_interfaces.h"
 #include "host/layout/parcel_list.h"
 #include "host/layout/text_composer.h"
+#include "host/text/document_setting.h"
 #include "host/text/text_edit.h"
 #include "host/text/text_model.h"
 #include "tests/support/document_builder.h"
@@ -108,6 +112,37 @@ TEST_F(Composition, SmallParagraphPositionsMatchTheHandWorkedLayout) {
   // Past the text: no position.
   EXPECT_EQ(Position(p.story, 10).second, -1);
   EXPECT_EQ(Position(p.story, -1).second, -1);
+}
+
+// Runs of one style apart only by their overrides, and a set of values met
+// again after others, each keep their own sizes.
+TEST_F(Composition, RunsApartOnlyByTheirOverridesKeepTheirOwnSizes) {
+  DocumentBuilder b;
+  const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10));
+  const UID plain = b.CharacterStyle(u"Plain");
+  const UID story = b.Story()
+                        .Paragraph(body)
+                        .Text(u"ab", plain)
+                        .Text(u"cd", plain, {RealAttr(u"cSize", 20)})
+                        .Text(u"ef", plain)
+                        .Text(u"gh", plain, {RealAttr(u"cSize", 4)})
+                        .Text(u"ij", plain, {RealAttr(u"cSize", 20)})
+                        .End()
+                        .Uid();
+  b.Frame(story, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(100, 200, 400, 300));
+  Open(b);
+  // Advances 5, 10, 5, 2 and 10; the line is as high as the 20-point units' leading.
+  ExpectPositions(story, {{0, 100, 224, 0},
+                          {1, 105, 224, 0},
+                          {2, 110, 224, 0},
+                          {3, 120, 224, 0},
+                          {4, 130, 224, 0},
+                          {5, 135, 224, 0},
+                          {6, 140, 224, 0},
+                          {7, 142, 224, 0},
+                          {8, 144, 224, 0},
+                          {9, 154, 224, 0},
+                          {10, 164, 224, 0}});
 }
 
 TEST_F(Composition, LinesAndRunsOfTheSmallParagraph) {
@@ -557,13 +592,75 @@ TEST_F(Composition, AnEditRecomposesAndOldCursorsStayValid) {
   EXPECT_NE(after->MoveTo(0, 0), oldLine);
 }
 
-// The document keeps only the compositions asked for last; a story asked
-// again after many others is composed anew to the same answers, and a cursor
-// keeps its own composition alive whatever the document lets go.
+// The line a new cursor of the story finds holding `at` (the composition
+// the document keeps; the cursor goes, the composition stays kept).
+const ILine* KeptLine(ILineSource& source, TextIndex at) {
+  std::unique_ptr<ILineCursor> cursor(source.NewLineCursor(0));
+  return cursor->MoveTo(at, 0);
+}
+
+// Edits that write only records no composition reads (the document setting,
+// condition states) keep the stories' compositions; every edit that can move
+// text composes again, also when it writes a neutral record first.
+TEST_F(Composition, OnlyEditsThatCanChangeTheLayoutComposeAgain) {
+  SmallParagraph p;
+  const UID condition = p.b.Condition(u"Print");
+  Open(p.b);
+  const UID body = doc->Data().Get<StoryRecord>(p.story)->paragraph_runs.at(0).style;
+  auto source = LineSource(p.story);
+  ASSERT_TRUE(source);
+  // A cursor made before each edit holds the composition of then alive, so a
+  // composition made anew cannot sit where the old one did.
+  std::vector<std::unique_ptr<ILineCursor>> held;
+  auto hold = [&] {
+    held.emplace_back(source->NewLineCursor(0));
+    return held.back()->MoveTo(6, 0);
+  };
+
+  const ILine* line = hold();
+  ASSERT_TRUE(line);
+  InterfacePtr<ICommand> setting(CmdUtils::CreateCommand(kClass_DocSettingCmd));
+  InterfacePtr<ITargetData> target(setting, kIID_TargetData);
+  InterfacePtr<IIntData> value(setting, kIID_IntData);
+  target->Set(doc->RootRef());
+  value->Set(1);
+  ASSERT_EQ(CmdUtils::ProcessCommand(setting), kSuccess);
+  doc->Edit().Get<ConditionRecord>(condition)->state = 0;
+  EXPECT_EQ(KeptLine(*source, 6), line);
+  ExpectPositions(p.story, {{6, 100, 236, 0}});
+
+  struct LayoutEdit {
+    const char* what;
+    std::function<void(DocumentData&)> edit;
+    Expected after;  // unit 6
+  };
+  const std::vector<LayoutEdit> edits = {
+      {"the text", [&](DocumentData& d) { ASSERT_TRUE(InsertText(d, p.story, 0, u"zz ")); }, {9, 100, 248, 0}},
+      {"a frame's bounds", [&](DocumentData& d) { d.Get<FrameRecord>(p.frame)->bounds = PMRect(100, 300, 130, 400); },
+       {9, 100, 348, 0}},
+      {"a style's size after a condition's state",
+       [&](DocumentData& d) {
+         d.Get<ConditionRecord>(condition)->state = 1;
+         (*d.Get<ParagraphStyleRecord>(body)->attributes)[0].real = 20.0;  // three units a line
+       },
+       {9, 100, 396, 0}},
+      {"every object", [](DocumentData& d) { (void)d.objects.begin(); }, {9, 100, 396, 0}},
+  };
+  for (const LayoutEdit& e : edits) {
+    SCOPED_TRACE(e.what);
+    line = hold();
+    e.edit(doc->Edit());
+    EXPECT_NE(KeptLine(*source, 6), line);
+    ExpectPositions(p.story, {e.after});
+  }
+}
+
+// A story asked again after many others gives the same answers, and a cursor
+// keeps its own composition alive.
 TEST_F(Composition, StoriesAskedAgainAfterManyOthersGiveTheSameAnswers) {
   DocumentBuilder b;
   const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10));
-  const std::size_t count = Document::kKeptCompositions * 2 + 3;
+  const std::size_t count = 35;
   std::vector<UID> stories;
   for (std::size_t i = 0; i < count; ++i) {
     const UID story = b.Story().Paragraph(body).Text(u"ab cd ef").End().Uid();
