@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,9 +93,11 @@ class BatchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     session.SetAnswerProvider(&answers);
-    dir = fs::temp_directory_path() /
-          ("batch_test." + std::to_string(::getpid()) + "." +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/': kept, the folder would be
+    // made one level deeper and its parent left behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::temp_directory_path() / ("batch_test." + std::to_string(::getpid()) + "." + name);
     fs::remove_all(dir);
     fs::create_directories(dir / "tmp");
     win::SetRegistryFile((dir / "registry").string());
