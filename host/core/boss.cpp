@@ -32,47 +32,74 @@ Boss::~Boss() {
   m_Views.clear();
 }
 
-ViewBase* Boss::MadeView(PMIID iid) const {
-  if (!m_FirstView) return nullptr;
-  if (m_FirstIid == iid) return m_FirstView.get();
-  for (const auto& [made, view] : m_Views) {
-    if (made == iid) return view.get();
+void Boss::FindTable(const ClassRegistry& classes) {
+  m_Table = classes.TableOf(m_Class);
+  m_SwitchClass = kInvalidClass;
+  if (!m_Table && FallbackClass().IsValid()) {
+    m_SwitchClass = FallbackClass();
+    m_Table = classes.TableOf(m_SwitchClass);
   }
-  return nullptr;
+  m_TableVersion = classes.Version();
+  auto entryOf = [&](PMIID iid) { return m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr; };
+  if (m_FirstView) m_FirstEntry = entryOf(m_FirstIid);
+  for (MadeViewEntry& made : m_Views) made.entry = entryOf(made.iid);
 }
 
 IPMUnknown* Boss::Resolve(PMIID iid) {
   if (IsSwitchedOff(iid)) return nullptr;
   const ClassRegistry& classes = m_Session.Classes();
   if (classes.IsSwitchedOff(m_Class, iid)) return nullptr;
-  if (!m_Table) m_Table = classes.TableOf(m_Class);
-  const ClassRegistry::Table* table = m_Table;
-  if (!table && FallbackClass().IsValid()) {
-    const ClassID fallback = FallbackClass();
-    if (classes.IsSwitchedOff(fallback, iid)) return nullptr;
-    table = classes.TableOf(fallback);
-  }
-  const ClassRegistry::Entry* entry = table ? ClassRegistry::FindIn(*table, iid) : nullptr;
-  ViewBase* view = MadeView(iid);
-  if (!view) {
-    std::unique_ptr<ViewBase> made;
-    if (entry) {
-      if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
-      if (entry->present && !entry->present(*this)) return nullptr;
-      made = entry->make ? entry->make(*this) : entry->build ? entry->build(*this) : nullptr;
-    } else if (iid == kIID_Unknown) {
-      made = std::make_unique<UnknownView>(*this);
-    }
-    if (!made) return nullptr;
-    view = made.get();
-    if (!m_FirstView) {
-      m_FirstIid = iid;
-      m_FirstView = std::move(made);
+  if (m_TableVersion != classes.Version()) FindTable(classes);
+  if (m_SwitchClass.IsValid() && classes.IsSwitchedOff(m_SwitchClass, iid)) return nullptr;
+  // A view made before: only its presence is asked again.
+  if (m_FirstView) {
+    ViewBase* view = nullptr;
+    const ClassEntry* entry = nullptr;
+    if (m_FirstIid == iid) {
+      view = m_FirstView.get();
+      entry = m_FirstEntry;
     } else {
-      m_Views.emplace_back(iid, std::move(made));
+      for (const MadeViewEntry& made : m_Views) {
+        if (made.iid == iid) {
+          view = made.view.get();
+          entry = made.entry;
+          break;
+        }
+      }
     }
-  } else if (entry && entry->present && !entry->present(*this)) {
-    return nullptr;
+    if (view) return entry && entry->present && !entry->present(*this) ? nullptr : view->Unknown();
+  }
+  const ClassEntry* entry = m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr;
+  ViewHolder made;
+  if (entry) {
+    if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
+    if (entry->present && !entry->present(*this)) return nullptr;
+    if (entry->place) {
+      // The room is taken before the view is made: its constructor may ask
+      // this object for another view.
+      void* room = nullptr;
+      if (!m_RoomTaken) {
+        m_RoomTaken = true;
+        room = m_ViewRoom;
+      }
+      made = entry->place(*this, room);
+      if (room && !(made && made.get_deleter().inPlace)) m_RoomTaken = false;
+    } else if (entry->make) {
+      made = ViewHolder(entry->make(*this).release());
+    } else if (entry->build) {
+      made = ViewHolder(entry->build(*this).release());
+    }
+  } else if (iid == kIID_Unknown) {
+    made = ViewHolder(new UnknownView(*this));
+  }
+  if (!made) return nullptr;
+  ViewBase* view = made.get();
+  if (!m_FirstView) {
+    m_FirstIid = iid;
+    m_FirstEntry = entry;
+    m_FirstView = std::move(made);
+  } else {
+    m_Views.push_back(MadeViewEntry{iid, entry, std::move(made)});
   }
   return view->Unknown();
 }

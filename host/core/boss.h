@@ -3,6 +3,7 @@
 // (views created on first query) and a reference count. Database objects,
 // strands and attributes live as long as their document; transient objects
 // (drawing styles, commands, streams) go with their last reference.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -28,6 +29,21 @@ class ViewBase {
   virtual IPMUnknown* Unknown() = 0;
 };
 
+// A view's holder: the first view of an object lives in the object's own
+// room when it fits (no allocation for the one view most objects are asked
+// for), any other on the heap.
+struct ViewDeleter {
+  bool inPlace = false;
+  void operator()(ViewBase* view) const {
+    if (inPlace) {
+      view->~ViewBase();
+    } else {
+      delete view;
+    }
+  }
+};
+using ViewHolder = std::unique_ptr<ViewBase, ViewDeleter>;
+
 // What a boss is underneath; a view built for one kind is never handed an
 // object of another (a hostile document can give an attribute or an object
 // any class number).
@@ -45,6 +61,11 @@ class Boss {
   virtual ~Boss();
   Boss(const Boss&) = delete;
   Boss& operator=(const Boss&) = delete;
+
+  // The room an object keeps for its first view (a view is two interface
+  // pointers and its object's reference; views with more state go to the heap).
+  static constexpr std::size_t kViewRoom = 32;
+  static constexpr std::size_t kViewRoomAlign = alignof(std::max_align_t);
 
   static constexpr BossKind kKind = BossKind::kPlain;
   virtual BossKind Kind() const { return BossKind::kPlain; }
@@ -76,21 +97,36 @@ class Boss {
  private:
   friend class Session;  // keeps every live boss in a list through m_PrevLive/m_NextLive
 
+  struct MadeViewEntry {
+    PMIID iid;
+    const ClassEntry* entry;  // its entry in m_Table (null: none)
+    ViewHolder view;
+  };
+
   IPMUnknown* Resolve(PMIID iid);
-  ViewBase* MadeView(PMIID iid) const;
+  void FindTable(const class ClassRegistry& classes);
 
   Session& m_Session;
   ClassID m_Class;
   BossLifetime m_Lifetime;
   std::int32_t m_Refs = 0;
-  // The class's interface table, found at the first query (the registry keeps
-  // it in place); null until then, and while the class has none.
+  // The interface table that serves the object (its class's, else its fallback
+  // class's; null when neither has one) and the entries of the views made,
+  // found again only when the registry has changed (ClassRegistry::Version).
   const std::vector<std::pair<PMIID, ClassEntry>>* m_Table = nullptr;
+  std::uint64_t m_TableVersion = 0;
+  // The fallback class whose switches apply (the class itself has no table);
+  // invalid otherwise.
+  ClassID m_SwitchClass;
   // The views made so far, in the order they were made: an object answers a
   // few, most objects one, so the first is kept in place and the rest after it.
+  // Taken once a view is being made in it, never given back while the object lives.
+  bool m_RoomTaken = false;
+  alignas(kViewRoomAlign) unsigned char m_ViewRoom[kViewRoom];
   PMIID m_FirstIid;
-  std::unique_ptr<ViewBase> m_FirstView;
-  std::vector<std::pair<PMIID, std::unique_ptr<ViewBase>>> m_Views;
+  const ClassEntry* m_FirstEntry = nullptr;
+  ViewHolder m_FirstView;
+  std::vector<MadeViewEntry> m_Views;
   std::set<PMIID> m_Off;
   // The session's list of live objects (no allocation per object).
   Boss* m_PrevLive = nullptr;
