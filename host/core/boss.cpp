@@ -28,8 +28,8 @@ Boss::~Boss() {
   if (m_Refs > 0) m_Session.CountReference(-m_Refs);
   m_Session.Unregister(this);
   // The views go in the order they were made.
-  m_FirstView.reset();
-  m_Views.clear();
+  for (std::size_t i = 0; i < m_MadeCount; ++i) m_Made[i].view.reset();
+  m_More.clear();
 }
 
 void Boss::FindTable(const ClassRegistry& classes) {
@@ -41,8 +41,8 @@ void Boss::FindTable(const ClassRegistry& classes) {
   }
   m_TableVersion = classes.Version();
   auto entryOf = [&](PMIID iid) { return m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr; };
-  if (m_FirstView) m_FirstEntry = entryOf(m_FirstIid);
-  for (MadeViewEntry& made : m_Views) made.entry = entryOf(made.iid);
+  for (std::size_t i = 0; i < m_MadeCount; ++i) m_Made[i].entry = entryOf(m_Made[i].iid);
+  for (MadeViewEntry& made : m_More) made.entry = entryOf(made.iid);
 }
 
 IPMUnknown* Boss::Resolve(PMIID iid) {
@@ -52,22 +52,21 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
   if (m_TableVersion != classes.Version()) FindTable(classes);
   if (m_SwitchClass.IsValid() && classes.IsSwitchedOff(m_SwitchClass, iid)) return nullptr;
   // A view made before: only its presence is asked again.
-  if (m_FirstView) {
-    ViewBase* view = nullptr;
-    const ClassEntry* entry = nullptr;
-    if (m_FirstIid == iid) {
-      view = m_FirstView.get();
-      entry = m_FirstEntry;
-    } else {
-      for (const MadeViewEntry& made : m_Views) {
-        if (made.iid == iid) {
-          view = made.view.get();
-          entry = made.entry;
-          break;
-        }
+  const MadeViewEntry* found = nullptr;
+  for (std::size_t i = 0; i < m_MadeCount && !found; ++i) {
+    if (m_Made[i].iid == iid) found = &m_Made[i];
+  }
+  if (!found) {
+    for (const MadeViewEntry& made : m_More) {
+      if (made.iid == iid) {
+        found = &made;
+        break;
       }
     }
-    if (view) return entry && entry->present && !entry->present(*this) ? nullptr : view->Unknown();
+  }
+  if (found) {
+    const ClassEntry* entry = found->entry;
+    return entry && entry->present && !entry->present(*this) ? nullptr : found->view->Unknown();
   }
   const ClassEntry* entry = m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr;
   ViewHolder made;
@@ -75,15 +74,7 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
     if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
     if (entry->present && !entry->present(*this)) return nullptr;
     if (entry->place) {
-      // The room is taken before the view is made: its constructor may ask
-      // this object for another view.
-      void* room = nullptr;
-      if (!m_RoomTaken) {
-        m_RoomTaken = true;
-        room = m_ViewRoom;
-      }
-      made = entry->place(*this, room);
-      if (room && !(made && made.get_deleter().inPlace)) m_RoomTaken = false;
+      made = entry->place(*this, Room{m_ViewRoom, &m_RoomUsed});
     } else if (entry->make) {
       made = ViewHolder(entry->make(*this).release());
     } else if (entry->build) {
@@ -94,12 +85,10 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
   }
   if (!made) return nullptr;
   ViewBase* view = made.get();
-  if (!m_FirstView) {
-    m_FirstIid = iid;
-    m_FirstEntry = entry;
-    m_FirstView = std::move(made);
+  if (m_MadeCount < 2) {
+    m_Made[m_MadeCount++] = MadeViewEntry{iid, entry, std::move(made)};
   } else {
-    m_Views.push_back(MadeViewEntry{iid, entry, std::move(made)});
+    m_More.push_back(MadeViewEntry{iid, entry, std::move(made)});
   }
   return view->Unknown();
 }

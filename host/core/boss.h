@@ -29,9 +29,9 @@ class ViewBase {
   virtual IPMUnknown* Unknown() = 0;
 };
 
-// A view's holder: the first view of an object lives in the object's own
-// room when it fits (no allocation for the one view most objects are asked
-// for), any other on the heap.
+// A view's holder: the first views of an object live in the object's own
+// room while they fit (no allocation for the one or two views most objects
+// are asked for), the others on the heap.
 struct ViewDeleter {
   bool inPlace = false;
   void operator()(ViewBase* view) const {
@@ -62,10 +62,16 @@ class Boss {
   Boss(const Boss&) = delete;
   Boss& operator=(const Boss&) = delete;
 
-  // The room an object keeps for its first view (a view is two interface
-  // pointers and its object's reference; views with more state go to the heap).
-  static constexpr std::size_t kViewRoom = 32;
-  static constexpr std::size_t kViewRoomAlign = alignof(std::max_align_t);
+  // The room an object keeps for its first views: two views of two interface
+  // pointers and their object's reference; views with more state, or aligned
+  // more strictly than a pointer, go to the heap.
+  static constexpr std::size_t kViewRoom = 48;
+  static constexpr std::size_t kViewRoomAlign = alignof(void*);
+  // Where a view may be made in place: `used` bytes of the room are taken.
+  struct Room {
+    unsigned char* bytes;
+    std::size_t* used;
+  };
 
   static constexpr BossKind kKind = BossKind::kPlain;
   virtual BossKind Kind() const { return BossKind::kPlain; }
@@ -120,13 +126,16 @@ class Boss {
   ClassID m_SwitchClass;
   // The views made so far, in the order they were made: an object answers a
   // few, most objects one, so the first is kept in place and the rest after it.
-  // Taken once a view is being made in it, never given back while the object lives.
-  bool m_RoomTaken = false;
+  // The views made so far, in the order they were made: an object answers a
+  // few, most objects one or two, so the first two are kept in place.
+  // m_Made[0..m_MadeCount) then m_More.
+  MadeViewEntry m_Made[2] = {};
+  std::size_t m_MadeCount = 0;
+  std::vector<MadeViewEntry> m_More;
+  // The bytes of the room taken (a view's are taken before it is made: its
+  // constructor may ask this object for another view); never given back.
+  std::size_t m_RoomUsed = 0;
   alignas(kViewRoomAlign) unsigned char m_ViewRoom[kViewRoom];
-  PMIID m_FirstIid;
-  const ClassEntry* m_FirstEntry = nullptr;
-  ViewHolder m_FirstView;
-  std::vector<MadeViewEntry> m_Views;
   std::set<PMIID> m_Off;
   // The session's list of live objects (no allocation per object).
   Boss* m_PrevLive = nullptr;

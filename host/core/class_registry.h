@@ -17,9 +17,8 @@
 namespace host {
 
 using ViewFactory = std::unique_ptr<ViewBase> (*)(Boss&);
-// Makes the view for an object; `room` (Boss::kViewRoom bytes, aligned to
-// Boss::kViewRoomAlign) is where it may be built in place, or null.
-using ViewPlacer = ViewHolder (*)(Boss&, void* room);
+// Makes the view for an object, in the object's room when it fits there.
+using ViewPlacer = ViewHolder (*)(Boss&, Boss::Room room);
 // A factory with state: a loaded plug-in's implementation (null: the
 // implementation could not be made, so the object does not answer).
 using ViewBuilder = std::function<std::unique_ptr<ViewBase>(Boss&)>;
@@ -33,9 +32,14 @@ std::unique_ptr<ViewBase> MakeView(Boss& boss) {
 }
 
 template <class V>
-ViewHolder PlaceView(Boss& boss, void* room) {
-  if constexpr (sizeof(V) <= Boss::kViewRoom && alignof(V) <= Boss::kViewRoomAlign) {
-    if (room) return ViewHolder(new (room) V(boss), ViewDeleter{true});
+ViewHolder PlaceView(Boss& boss, Boss::Room room) {
+  constexpr std::size_t size = (sizeof(V) + Boss::kViewRoomAlign - 1) / Boss::kViewRoomAlign * Boss::kViewRoomAlign;
+  if constexpr (size <= Boss::kViewRoom && alignof(V) <= Boss::kViewRoomAlign) {
+    if (Boss::kViewRoom - *room.used >= size) {
+      void* place = room.bytes + *room.used;
+      *room.used += size;  // before the view is made, which may make others
+      return ViewHolder(new (place) V(boss), ViewDeleter{true});
+    }
   }
   return ViewHolder(new V(boss), ViewDeleter{false});
 }
