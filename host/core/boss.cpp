@@ -35,11 +35,15 @@ Boss::~Boss() {
 void Boss::FindTable(const ClassRegistry& classes) {
   m_Table = classes.TableOf(m_Class);
   m_SwitchClass = kInvalidClass;
-  if (!m_Table && FallbackClass().IsValid()) {
-    m_SwitchClass = FallbackClass();
-    m_Table = classes.TableOf(m_SwitchClass);
+  if (!m_Table) {
+    const ClassID fallback = FallbackClass();
+    if (fallback.IsValid()) {
+      m_SwitchClass = fallback;
+      m_Table = classes.TableOf(fallback);
+    }
   }
   m_TableVersion = classes.Version();
+  if (m_MadeCount == 0) return;  // a new object: nothing made yet
   auto entryOf = [&](PMIID iid) { return m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr; };
   for (std::size_t i = 0; i < m_MadeCount; ++i) m_Made[i].entry = entryOf(m_Made[i].iid);
   for (MadeViewEntry& made : m_More) made.entry = entryOf(made.iid);
