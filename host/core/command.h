@@ -124,7 +124,7 @@ class CommandBoss : public Boss {
   static constexpr BossKind kKind = BossKind::kCommand;
   BossKind Kind() const override { return kKind; }
   using Action = CommandAction;
-  CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action action);
+  CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action&& action);
   ClassID FallbackClass() const override;
   const std::string& Name() const { return m_Name; }
   const std::string& Description() const { return m_Description; }

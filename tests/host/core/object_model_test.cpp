@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "host/core/class_ids.h"
 #include "host/core/class_registry.h"
@@ -353,6 +355,39 @@ TEST(ObjectViews, ViewsMadeInsideViewsAndBigViews) {
     asked->Release();
     EXPECT_EQ(session.LiveReferences(), 0);
   }
+}
+
+// A command's action, whatever it captures (kept in the command or on the
+// heap, copyable or not): it runs once, and its captures go with the command.
+TEST(CommandActions, RunOnceAndGoWithTheirCommand) {
+  Session session;
+  const ClassID cls(0x7F00FF12);
+  auto held = std::make_shared<int>(0);
+  struct Big {
+    unsigned char bytes[256] = {};
+  };
+  std::vector<CommandBoss::Action> actions;
+  actions.emplace_back([held] { return ++*held == 1 ? kSuccess : kFailure; });
+  actions.emplace_back([held, big = Big{}] { return ++*held + big.bytes[255] == 1 ? kSuccess : kFailure; });
+  actions.emplace_back([held, owned = std::make_unique<int>(4)] { return ++*held + *owned == 5 ? kSuccess : kFailure; });
+  for (CommandBoss::Action& action : actions) {
+    *held = 0;
+    const long holders = held.use_count();  // this action's capture among them
+    CommandBoss::Action moved(std::move(action));
+    EXPECT_FALSE(action);
+    ASSERT_TRUE(moved);
+    InterfacePtr<ICommand> cmd(MakeCommand(session, cls, "Once", "once", std::move(moved)));
+    ASSERT_TRUE(cmd);
+    EXPECT_EQ(held.use_count(), holders);  // moved, never copied
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kFailure);  // not run again
+    EXPECT_EQ(*held, 1);
+    cmd.reset();
+    EXPECT_EQ(held.use_count(), holders - 1);
+  }
+  InterfacePtr<ICommand> none(MakeCommand(session, cls, "None", "none", nullptr));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(CmdUtils::ProcessCommand(none), kFailure);
 }
 
 TEST(ObjectModelKinds, AClassNumberNeverHandsAnObjectToAViewOfAnotherKind) {
