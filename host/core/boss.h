@@ -21,6 +21,7 @@ namespace host {
 class Session;
 class Document;
 struct ClassEntry;
+class ClassRegistry;
 
 // One interface implementation of an object.
 class ViewBase {
@@ -110,7 +111,7 @@ class Boss {
   };
 
   IPMUnknown* Resolve(PMIID iid);
-  void FindTable(const class ClassRegistry& classes);
+  void FindTable(const ClassRegistry& classes);
 
   Session& m_Session;
   ClassID m_Class;
@@ -124,8 +125,6 @@ class Boss {
   // The fallback class whose switches apply (the class itself has no table);
   // invalid otherwise.
   ClassID m_SwitchClass;
-  // The views made so far, in the order they were made: an object answers a
-  // few, most objects one, so the first is kept in place and the rest after it.
   // The views made so far, in the order they were made: an object answers a
   // few, most objects one or two, so the first two are kept in place.
   // m_Made[0..m_MadeCount) then m_More.
