@@ -28,51 +28,71 @@ Boss::~Boss() {
   if (m_Refs > 0) m_Session.CountReference(-m_Refs);
   m_Session.Unregister(this);
   // The views go in the order they were made.
-  m_FirstView.reset();
-  m_Views.clear();
+  for (std::size_t i = 0; i < m_MadeCount; ++i) m_Made[i].view.reset();
+  m_More.clear();
 }
 
-ViewBase* Boss::MadeView(PMIID iid) const {
-  if (!m_FirstView) return nullptr;
-  if (m_FirstIid == iid) return m_FirstView.get();
-  for (const auto& [made, view] : m_Views) {
-    if (made == iid) return view.get();
+void Boss::FindTable(const ClassRegistry& classes) {
+  m_Table = classes.TableOf(m_Class);
+  m_SwitchClass = kInvalidClass;
+  if (!m_Table) {
+    const ClassID fallback = FallbackClass();
+    if (fallback.IsValid()) {
+      m_SwitchClass = fallback;
+      m_Table = classes.TableOf(fallback);
+    }
   }
-  return nullptr;
+  m_TableVersion = classes.Version();
+  if (m_MadeCount == 0) return;  // a new object: nothing made yet
+  auto entryOf = [&](PMIID iid) { return m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr; };
+  for (std::size_t i = 0; i < m_MadeCount; ++i) m_Made[i].entry = entryOf(m_Made[i].iid);
+  for (MadeViewEntry& made : m_More) made.entry = entryOf(made.iid);
 }
 
 IPMUnknown* Boss::Resolve(PMIID iid) {
   if (IsSwitchedOff(iid)) return nullptr;
   const ClassRegistry& classes = m_Session.Classes();
   if (classes.IsSwitchedOff(m_Class, iid)) return nullptr;
-  if (!m_Table) m_Table = classes.TableOf(m_Class);
-  const ClassRegistry::Table* table = m_Table;
-  if (!table && FallbackClass().IsValid()) {
-    const ClassID fallback = FallbackClass();
-    if (classes.IsSwitchedOff(fallback, iid)) return nullptr;
-    table = classes.TableOf(fallback);
+  if (m_TableVersion != classes.Version()) FindTable(classes);
+  if (m_SwitchClass.IsValid() && classes.IsSwitchedOff(m_SwitchClass, iid)) return nullptr;
+  // A view made before: only its presence is asked again.
+  const MadeViewEntry* found = nullptr;
+  for (std::size_t i = 0; i < m_MadeCount && !found; ++i) {
+    if (m_Made[i].iid == iid) found = &m_Made[i];
   }
-  const ClassRegistry::Entry* entry = table ? ClassRegistry::FindIn(*table, iid) : nullptr;
-  ViewBase* view = MadeView(iid);
-  if (!view) {
-    std::unique_ptr<ViewBase> made;
-    if (entry) {
-      if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
-      if (entry->present && !entry->present(*this)) return nullptr;
-      made = entry->make ? entry->make(*this) : entry->build ? entry->build(*this) : nullptr;
-    } else if (iid == kIID_Unknown) {
-      made = std::make_unique<UnknownView>(*this);
+  if (!found) {
+    for (const MadeViewEntry& made : m_More) {
+      if (made.iid == iid) {
+        found = &made;
+        break;
+      }
     }
-    if (!made) return nullptr;
-    view = made.get();
-    if (!m_FirstView) {
-      m_FirstIid = iid;
-      m_FirstView = std::move(made);
-    } else {
-      m_Views.emplace_back(iid, std::move(made));
+  }
+  if (found) {
+    const ClassEntry* entry = found->entry;
+    return entry && entry->present && !entry->present(*this) ? nullptr : found->view->Unknown();
+  }
+  const ClassEntry* entry = m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr;
+  ViewHolder made;
+  if (entry) {
+    if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
+    if (entry->present && !entry->present(*this)) return nullptr;
+    if (entry->place) {
+      made = entry->place(*this, Room{m_ViewRoom, &m_RoomUsed});
+    } else if (entry->make) {
+      made = ViewHolder(entry->make(*this).release());
+    } else if (entry->build) {
+      made = ViewHolder(entry->build(*this).release());
     }
-  } else if (entry && entry->present && !entry->present(*this)) {
-    return nullptr;
+  } else if (iid == kIID_Unknown) {
+    made = ViewHolder(new UnknownView(*this));
+  }
+  if (!made) return nullptr;
+  ViewBase* view = made.get();
+  if (m_MadeCount < 2) {
+    m_Made[m_MadeCount++] = MadeViewEntry{iid, entry, std::move(made)};
+  } else {
+    m_More.push_back(MadeViewEntry{iid, entry, std::move(made)});
   }
   return view->Unknown();
 }

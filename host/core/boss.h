@@ -3,6 +3,7 @@
 // (views created on first query) and a reference count. Database objects,
 // strands and attributes live as long as their document; transient objects
 // (drawing styles, commands, streams) go with their last reference.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -20,6 +21,7 @@ namespace host {
 class Session;
 class Document;
 struct ClassEntry;
+class ClassRegistry;
 
 // One interface implementation of an object.
 class ViewBase {
@@ -27,6 +29,21 @@ class ViewBase {
   virtual ~ViewBase() = default;
   virtual IPMUnknown* Unknown() = 0;
 };
+
+// A view's holder: the first views of an object live in the object's own
+// room while they fit (no allocation for the one or two views most objects
+// are asked for), the others on the heap.
+struct ViewDeleter {
+  bool inPlace = false;
+  void operator()(ViewBase* view) const {
+    if (inPlace) {
+      view->~ViewBase();
+    } else {
+      delete view;
+    }
+  }
+};
+using ViewHolder = std::unique_ptr<ViewBase, ViewDeleter>;
 
 // What a boss is underneath; a view built for one kind is never handed an
 // object of another (a hostile document can give an attribute or an object
@@ -45,6 +62,17 @@ class Boss {
   virtual ~Boss();
   Boss(const Boss&) = delete;
   Boss& operator=(const Boss&) = delete;
+
+  // The room an object keeps for its first views: two views of two interface
+  // pointers and their object's reference; views with more state, or aligned
+  // more strictly than a pointer, go to the heap.
+  static constexpr std::size_t kViewRoom = 48;
+  static constexpr std::size_t kViewRoomAlign = alignof(void*);
+  // Where a view may be made in place: `used` bytes of the room are taken.
+  struct Room {
+    unsigned char* bytes;
+    std::size_t* used;
+  };
 
   static constexpr BossKind kKind = BossKind::kPlain;
   virtual BossKind Kind() const { return BossKind::kPlain; }
@@ -76,21 +104,37 @@ class Boss {
  private:
   friend class Session;  // keeps every live boss in a list through m_PrevLive/m_NextLive
 
+  struct MadeViewEntry {
+    PMIID iid;
+    const ClassEntry* entry;  // its entry in m_Table (null: none)
+    ViewHolder view;
+  };
+
   IPMUnknown* Resolve(PMIID iid);
-  ViewBase* MadeView(PMIID iid) const;
+  void FindTable(const ClassRegistry& classes);
 
   Session& m_Session;
   ClassID m_Class;
   BossLifetime m_Lifetime;
   std::int32_t m_Refs = 0;
-  // The class's interface table, found at the first query (the registry keeps
-  // it in place); null until then, and while the class has none.
+  // The interface table that serves the object (its class's, else its fallback
+  // class's; null when neither has one) and the entries of the views made,
+  // found again only when the registry has changed (ClassRegistry::Version).
   const std::vector<std::pair<PMIID, ClassEntry>>* m_Table = nullptr;
+  std::uint64_t m_TableVersion = 0;
+  // The fallback class whose switches apply (the class itself has no table);
+  // invalid otherwise.
+  ClassID m_SwitchClass;
   // The views made so far, in the order they were made: an object answers a
-  // few, most objects one, so the first is kept in place and the rest after it.
-  PMIID m_FirstIid;
-  std::unique_ptr<ViewBase> m_FirstView;
-  std::vector<std::pair<PMIID, std::unique_ptr<ViewBase>>> m_Views;
+  // few, most objects one or two, so the first two are kept in place.
+  // m_Made[0..m_MadeCount) then m_More.
+  MadeViewEntry m_Made[2] = {};
+  std::size_t m_MadeCount = 0;
+  std::vector<MadeViewEntry> m_More;
+  // The bytes of the room taken (a view's are taken before it is made: its
+  // constructor may ask this object for another view); never given back.
+  std::size_t m_RoomUsed = 0;
+  alignas(kViewRoomAlign) unsigned char m_ViewRoom[kViewRoom];
   std::set<PMIID> m_Off;
   // The session's list of live objects (no allocation per object).
   Boss* m_PrevLive = nullptr;

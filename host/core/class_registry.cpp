@@ -1,6 +1,7 @@
 #include "host/core/class_registry.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace host {
 
@@ -10,6 +11,23 @@ bool IidLess(const std::pair<PMIID, ClassRegistry::Entry>& e, PMIID iid) { retur
 
 }  // namespace
 
+std::uint64_t ClassRegistry::NextVersion() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+ClassRegistry::ClassRegistry(const ClassRegistry& other)
+    : m_Tables(other.m_Tables), m_Off(other.m_Off), m_Version(NextVersion()) {}
+
+ClassRegistry& ClassRegistry::operator=(const ClassRegistry& other) {
+  if (this != &other) {
+    m_Tables = other.m_Tables;
+    m_Off = other.m_Off;
+    m_Version = NextVersion();
+  }
+  return *this;
+}
+
 void ClassRegistry::Put(ClassID cls, PMIID iid, Entry entry) {
   Table& table = m_Tables[cls.Get()];
   const auto it = std::lower_bound(table.begin(), table.end(), iid, IidLess);
@@ -18,6 +36,7 @@ void ClassRegistry::Put(ClassID cls, PMIID iid, Entry entry) {
   } else {
     table.emplace(it, iid, std::move(entry));
   }
+  m_Version = NextVersion();
 }
 
 void ClassRegistry::Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present) {
@@ -35,6 +54,7 @@ void ClassRegistry::Inherit(ClassID to, ClassID from) {
   const Table copied = source ? *source : Table();
   m_Tables[to.Get()];  // the class exists even when `from` has nothing to give
   for (const auto& [iid, entry] : copied) Put(to, iid, entry);
+  m_Version = NextVersion();
 }
 
 const ClassRegistry::Entry* ClassRegistry::FindIn(const Table& table, PMIID iid) {

@@ -2,9 +2,11 @@
 // Which interfaces each class answers, and how to build them. Every session
 // holds its own copy, so a test can switch an interface off for a whole
 // class without touching other sessions.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +17,8 @@
 namespace host {
 
 using ViewFactory = std::unique_ptr<ViewBase> (*)(Boss&);
+// Makes the view for an object, in the object's room when it fits there.
+using ViewPlacer = ViewHolder (*)(Boss&, Boss::Room room);
 // A factory with state: a loaded plug-in's implementation (null: the
 // implementation could not be made, so the object does not answer).
 using ViewBuilder = std::function<std::unique_ptr<ViewBase>(Boss&)>;
@@ -27,21 +31,40 @@ std::unique_ptr<ViewBase> MakeView(Boss& boss) {
   return std::make_unique<V>(boss);
 }
 
+template <class V>
+ViewHolder PlaceView(Boss& boss, Boss::Room room) {
+  constexpr std::size_t size = (sizeof(V) + Boss::kViewRoomAlign - 1) / Boss::kViewRoomAlign * Boss::kViewRoomAlign;
+  if constexpr (size <= Boss::kViewRoom && alignof(V) <= Boss::kViewRoomAlign) {
+    if (Boss::kViewRoom - *room.used >= size) {
+      void* place = room.bytes + *room.used;
+      *room.used += size;  // before the view is made, which may make others
+      return ViewHolder(new (place) V(boss), ViewDeleter{true});
+    }
+  }
+  return ViewHolder(new V(boss), ViewDeleter{false});
+}
+
 struct ClassEntry {
   ViewFactory make = nullptr;
   ViewPresence present = nullptr;
   BossKind kind = BossKind::kPlain;  // the boss the view needs; kPlain: any
   ViewBuilder build;                 // used when make is null
+  ViewPlacer place = nullptr;        // used first: the views of Define<V>
 };
 
 class ClassRegistry {
  public:
   using Entry = ClassEntry;
 
+  ClassRegistry() = default;
+  // A copy is another registry: it has a version of its own.
+  ClassRegistry(const ClassRegistry& other);
+  ClassRegistry& operator=(const ClassRegistry& other);
+
   void Define(ClassID cls, PMIID iid, ViewFactory make, BossKind kind, ViewPresence present = nullptr);
   template <class V>
   void Define(ClassID cls, PMIID iid, ViewPresence present = nullptr) {
-    Define(cls, iid, &MakeView<V>, V::BossType::kKind, present);
+    Put(cls, iid, Entry{&MakeView<V>, present, V::BossType::kKind, {}, &PlaceView<V>});
   }
   void DefineBuilt(ClassID cls, PMIID iid, ViewBuilder build);
   // Gives class `to` every interface of class `from` (later Defines may override).
@@ -63,6 +86,9 @@ class ClassRegistry {
     return table ? FindIn(*table, iid) : nullptr;
   }
   std::vector<PMIID> InterfacesOf(ClassID cls) const;
+  // Changes with every change of a table (and differs between registries), so
+  // an object may keep its table and entries while it stays the same.
+  std::uint64_t Version() const { return m_Version; }
 
   void SwitchOff(ClassID cls, PMIID iid) { m_Off.insert({cls, iid}); }
   void SwitchOn(ClassID cls, PMIID iid) { m_Off.erase({cls, iid}); }
@@ -70,10 +96,14 @@ class ClassRegistry {
 
  private:
   void Put(ClassID cls, PMIID iid, Entry entry);
+  // Versions are unique across registries, so an object never mistakes another
+  // registry's tables (or a registry assigned over its own) for the ones it found.
+  static std::uint64_t NextVersion();
 
   // Keyed by the class number: a query hashes once, then searches the class's few interfaces.
   std::unordered_map<std::uint32_t, Table> m_Tables;
   std::set<std::pair<ClassID, PMIID>> m_Off;
+  std::uint64_t m_Version = NextVersion();
 };
 
 // The classes of this runtime with all their interfaces.

@@ -31,7 +31,7 @@ std::map<ClassID, CommandClass>& CommandClasses() {
 
 }  // namespace
 
-CommandBoss::CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action action)
+CommandBoss::CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action&& action)
     : Boss(session, cls, BossLifetime::kReleasedAtZero), m_Name(std::move(name)),
       m_Description(std::move(description)), m_Action(std::move(action)) {}
 

@@ -182,8 +182,10 @@ bool Session::IsOpen(const Document* document) const {
 }
 
 ErrorCode Session::ProcessCommand(ICommand* command) {
-  auto* boss = command ? dynamic_cast<CommandBoss*>(&command->GetBoss()) : nullptr;
-  if (!boss) return kFailure;
+  // Only a command object is of the command kind (CommandBoss and what derives from it).
+  Boss* object = command ? &command->GetBoss() : nullptr;
+  if (!object || object->Kind() != BossKind::kCommand) return kFailure;
+  auto* boss = static_cast<CommandBoss*>(object);
   m_Events.Add("command", boss->Description());
   ++m_CommandDepth;
   m_Events.SetDepth(m_CommandDepth);

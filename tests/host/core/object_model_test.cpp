@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "host/core/class_ids.h"
+#include "host/core/class_registry.h"
+#include "host/core/command.h"
 #include "host/core/data_base.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/object_access.h"
@@ -215,6 +219,175 @@ TEST_F(ObjectModel, ClosingADocumentStillReferencedParksIt) {
   hosttest::DocumentBuilder b;
   session.NewDocument(b.Build());  // parked documents without references go here
   EXPECT_EQ(session.Documents().size(), 1u);
+}
+
+// Test interfaces on a class of their own: a view that may or may not be
+// backed, a view that asks its own object for another one while it is made,
+// and one too big for the room an object keeps for its first view.
+constexpr ClassID kTestClass{0x7F00FF10};
+constexpr PMIID kIID_Backed{0x7F00FF20};
+constexpr PMIID kIID_Asking{0x7F00FF21};
+constexpr PMIID kIID_Asked{0x7F00FF22};
+constexpr PMIID kIID_Big{0x7F00FF23};
+
+bool g_Backed = true;
+bool Backed(Boss&) { return g_Backed; }
+bool NeverBacked(Boss&) { return false; }
+
+class ITestView : public IPMUnknown {
+ public:
+  virtual int Value() const = 0;
+};
+
+class BackedView final : public View<ITestView> {
+ public:
+  using View::View;
+  int Value() const override { return 1; }
+};
+
+class AskedView final : public View<ITestView> {
+ public:
+  using View::View;
+  int Value() const override { return 2; }
+};
+
+class AskingView final : public View<ITestView> {
+ public:
+  explicit AskingView(Boss& boss) : View(boss) {
+    IPMUnknown* asked = boss.Query(kIID_Asked);
+    m_Asked = asked;
+    if (asked) asked->Release();
+  }
+  int Value() const override { return 3; }
+  const IPMUnknown* Asked() const { return m_Asked; }
+
+ private:
+  const IPMUnknown* m_Asked = nullptr;
+};
+
+class BigView final : public View<ITestView> {
+ public:
+  explicit BigView(Boss& boss) : View(boss) { std::fill(std::begin(m_Bytes), std::end(m_Bytes), 7); }
+  int Value() const override { return m_Bytes[0] + m_Bytes[sizeof m_Bytes - 1]; }
+
+ private:
+  unsigned char m_Bytes[Boss::kViewRoom * 2];
+};
+
+int ValueOf(Boss& boss, PMIID iid) {
+  IPMUnknown* p = boss.Query(iid);
+  if (!p) return 0;
+  const int value = host::InterfaceCast<ITestView>(p)->Value();
+  p->Release();
+  return value;
+}
+
+// An object keeps the views it made and the entries they came from; a change
+// of its class's registration is seen at the next query, whatever was asked before.
+TEST(ObjectViews, FollowTheRegistrationOfTheirClass) {
+  Session session;
+  session.Classes().Define<BackedView>(kTestClass, kIID_Backed, &Backed);
+  Boss boss(session, kTestClass, BossLifetime::kOwned);
+  g_Backed = true;
+  IPMUnknown* first = boss.Query(kIID_Backed);
+  ASSERT_TRUE(first);
+  first->Release();
+  g_Backed = false;  // the data no longer backs the view made before
+  EXPECT_FALSE(boss.Query(kIID_Backed));
+  g_Backed = true;
+  session.Classes().Define<BackedView>(kTestClass, kIID_Backed, &NeverBacked);
+  EXPECT_FALSE(boss.Query(kIID_Backed));
+  session.Classes().Define<BackedView>(kTestClass, kIID_Backed);
+  IPMUnknown* again = boss.Query(kIID_Backed);
+  EXPECT_EQ(again, first);  // the same view
+  if (again) again->Release();
+  // An interface defined after the object was made is answered too.
+  EXPECT_EQ(ValueOf(boss, kIID_Asked), 0);
+  session.Classes().Define<AskedView>(kTestClass, kIID_Asked);
+  EXPECT_EQ(ValueOf(boss, kIID_Asked), 2);
+  session.Classes().SwitchOff(kTestClass, kIID_Asked);
+  EXPECT_EQ(ValueOf(boss, kIID_Asked), 0);
+  session.Classes().SwitchOn(kTestClass, kIID_Asked);
+  EXPECT_EQ(ValueOf(boss, kIID_Asked), 2);
+  EXPECT_EQ(session.LiveReferences(), 0);
+}
+
+// A class without interfaces of its own is served by its fallback's, and
+// that class's switches hold for it; once it has its own, they serve it.
+TEST(ObjectViews, AClassWithoutItsOwnTableIsServedByItsFallback) {
+  Session session;
+  const ClassID cls(0x7F00FF11);
+  InterfacePtr<ICommand> cmd(MakeCommand(session, cls, "Test", "test", [] { return kSuccess; }));
+  ASSERT_TRUE(cmd);
+  session.Classes().SwitchOff(kClass_GenericCommand, kIID_Command);
+  EXPECT_FALSE(InterfacePtr<ICommand>(cmd, kIID_Command));
+  EXPECT_FALSE(MakeCommand(session, cls, "Test", "test", nullptr));
+  session.Classes().SwitchOn(kClass_GenericCommand, kIID_Command);
+  EXPECT_TRUE(InterfacePtr<ICommand>(cmd, kIID_Command));
+  session.Classes().Define<AskedView>(cls, kIID_Asked);
+  EXPECT_EQ(ValueOf(cmd->GetBoss(), kIID_Asked), 2);
+  EXPECT_TRUE(InterfacePtr<ICommand>(cmd, kIID_Command));  // made before: kept
+  EXPECT_FALSE(MakeCommand(session, cls, "Test", "test", nullptr));  // its own table has none
+  cmd.reset();
+  EXPECT_EQ(session.LiveReferences(), 0);
+}
+
+// A view made while another is being made, and views of any size: each is
+// its own, answers for as long as the object lives, and goes with it.
+TEST(ObjectViews, ViewsMadeInsideViewsAndBigViews) {
+  Session session;
+  session.Classes().Define<AskingView>(kTestClass, kIID_Asking);
+  session.Classes().Define<AskedView>(kTestClass, kIID_Asked);
+  session.Classes().Define<BigView>(kTestClass, kIID_Big);
+  static_assert(sizeof(BigView) > Boss::kViewRoom);
+  for (const PMIID firstAsked : {kIID_Asking, kIID_Big, kIID_Asked}) {
+    SCOPED_TRACE(firstAsked.Get());
+    Boss boss(session, kTestClass, BossLifetime::kOwned);
+    EXPECT_NE(ValueOf(boss, firstAsked), 0);
+    IPMUnknown* asking = boss.Query(kIID_Asking);
+    IPMUnknown* asked = boss.Query(kIID_Asked);
+    ASSERT_TRUE(asking && asked);
+    EXPECT_EQ(static_cast<const AskingView*>(host::InterfaceCast<ITestView>(asking))->Asked(), asked);
+    EXPECT_EQ(ValueOf(boss, kIID_Asking), 3);
+    EXPECT_EQ(ValueOf(boss, kIID_Asked), 2);
+    EXPECT_EQ(ValueOf(boss, kIID_Big), 14);
+    asking->Release();
+    asked->Release();
+    EXPECT_EQ(session.LiveReferences(), 0);
+  }
+}
+
+// A command's action, whatever it captures (kept in the command or on the
+// heap, copyable or not): it runs once, and its captures go with the command.
+TEST(CommandActions, RunOnceAndGoWithTheirCommand) {
+  Session session;
+  const ClassID cls(0x7F00FF12);
+  auto held = std::make_shared<int>(0);
+  struct Big {
+    unsigned char bytes[256] = {};
+  };
+  std::vector<CommandBoss::Action> actions;
+  actions.emplace_back([held] { return ++*held == 1 ? kSuccess : kFailure; });
+  actions.emplace_back([held, big = Big{}] { return ++*held + big.bytes[255] == 1 ? kSuccess : kFailure; });
+  actions.emplace_back([held, owned = std::make_unique<int>(4)] { return ++*held + *owned == 5 ? kSuccess : kFailure; });
+  for (CommandBoss::Action& action : actions) {
+    *held = 0;
+    const long holders = held.use_count();  // this action's capture among them
+    CommandBoss::Action moved(std::move(action));
+    EXPECT_FALSE(action);
+    ASSERT_TRUE(moved);
+    InterfacePtr<ICommand> cmd(MakeCommand(session, cls, "Once", "once", std::move(moved)));
+    ASSERT_TRUE(cmd);
+    EXPECT_EQ(held.use_count(), holders);  // moved, never copied
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kFailure);  // not run again
+    EXPECT_EQ(*held, 1);
+    cmd.reset();
+    EXPECT_EQ(held.use_count(), holders - 1);
+  }
+  InterfacePtr<ICommand> none(MakeCommand(session, cls, "None", "none", nullptr));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(CmdUtils::ProcessCommand(none), kFailure);
 }
 
 TEST(ObjectModelKinds, AClassNumberNeverHandsAnObjectToAViewOfAnotherKind) {

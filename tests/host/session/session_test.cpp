@@ -128,6 +128,46 @@ TEST_F(SessionTest, CommandsNestAreLoggedAndFailOnRequest) {
   session.Events().JsonLinesTo(nullptr);
 }
 
+// An object that answers the command interface without being a command.
+class NotACommand final : public View<ICommand> {
+ public:
+  using View::View;
+  PMString GetName() const override { return PMString("not a command"); }
+  const UIDList& GetItemListReference() const override { return m_Items; }
+  void SetItemList(const UIDList& list) override { m_Items = list; }
+
+ private:
+  UIDList m_Items;
+};
+
+// The global error code is the last failure's until a caller clears it: a
+// command that succeeds leaves it (the import and the book export clear it
+// around the commands they check). Only command objects are run.
+TEST_F(SessionTest, TheGlobalErrorStaysUntilClearedAndOnlyCommandsRun) {
+  const ClassID cls(0x7F0002A2);
+  auto run = [&](ErrorCode result) {
+    InterfacePtr<ICommand> cmd(MakeCommand(session, cls, "Step", "step", [result] { return result; }));
+    return CmdUtils::ProcessCommand(cmd);
+  };
+  EXPECT_EQ(run(5), 5);
+  EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), 5);
+  EXPECT_EQ(run(kSuccess), kSuccess);
+  EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), 5);
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  EXPECT_EQ(run(kSuccess), kSuccess);
+  EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+
+  const ClassID plain(0x7F0002A3);
+  session.Classes().Define<NotACommand>(plain, kIID_Command);
+  Boss object(session, plain, BossLifetime::kOwned);
+  InterfacePtr<ICommand> impostor = InterfacePtr<ICommand>::Adopt(object.Query(kIID_Command));
+  ASSERT_TRUE(impostor);
+  const std::size_t logged = session.Events().Events().size();
+  EXPECT_EQ(CmdUtils::ProcessCommand(impostor), kFailure);
+  EXPECT_EQ(session.Events().Events().size(), logged);
+  EXPECT_EQ(session.CommandDepth(), 0);
+}
+
 TEST_F(SessionTest, TheClockIsVirtualUnlessAskedOtherwise) {
   const std::int64_t start = session.Clock().NowMilliseconds();
   session.Clock().Sleep(250);
