@@ -56,10 +56,12 @@ int RunOpenCommand(host::Session& session, const std::string& file, const std::s
     // Otherwise the open command logged why (said with the session's errors).
     return 1;
   }
-  if (!imported) {
+  if (!imported && saveAs.empty()) {
     out << "qdxhost: opened " << file << "\n";
     return 0;
   }
+  // A document opened as it is is saved only when asked (a copy: the opened
+  // file stays as it was); an imported one always.
   const std::string target = saveAs.empty() ? DefaultDocumentPath(file) : saveAs;
   std::error_code ec;
   if (std::filesystem::exists(target, ec) && !replace) {
@@ -67,10 +69,19 @@ int RunOpenCommand(host::Session& session, const std::string& file, const std::s
     return 1;
   }
   InterfacePtr<IDocument> document(opened, kIID_Document);
-  if (!document || document->SaveACopy(IDFile(target)) != kSuccess) {
-    err << "qdxhost: the translated document could not be written to " << target << "\n";
+  if (!document && !imported) {
+    err << "qdxhost: " << file << " is no document; --save-as writes documents only\n";
     return 1;
   }
-  out << "qdxhost: imported " << file << " and wrote " << target << "\n";
+  if (!document || document->SaveACopy(IDFile(target)) != kSuccess) {
+    err << "qdxhost: the " << (imported ? "translated " : "") << "document could not be written to " << target
+        << "\n";
+    return 1;
+  }
+  if (imported) {
+    out << "qdxhost: imported " << file << " and wrote " << target << "\n";
+  } else {
+    out << "qdxhost: opened " << file << " and wrote a copy to " << target << "\n";
+  }
   return 0;
 }

@@ -5,6 +5,8 @@
 #               the exported document, unless --overwrite yes
 #   save-as:    --save-as names the document
 #   damaged:    a damaged container: a clear message, status 1, nothing written
+#   document:   a document opened with --save-as is saved as a copy there, the
+#               opened file left as it was; without it nothing is written
 set -u
 qdxhost=$1 example=$2 work=$3 case=$4
 dir="$work/$case"
@@ -43,6 +45,22 @@ case $case in
     rm -f "$dir/err"
     [ "$(files)" = "$before" ] || fail "files written: $(files)"
     [ -z "$(ls "$dir/temp")" ] || fail "temporary files left: $(ls "$dir/temp")"
+    ;;
+  document)
+    before=$(cksum <"$dir/brochure.indd")
+    files=$(files)
+    "$qdxhost" open "$dir/brochure.indd" >"$dir/out" 2>"$dir/err" || fail "status $?: $(cat "$dir/err")"
+    rm -f "$dir/out" "$dir/err"
+    [ "$(files)" = "$files" ] || fail "files written without --save-as: $(files)"
+    "$qdxhost" open "$dir/brochure.indd" --save-as "$dir/copy.indd" >"$dir/out" 2>"$dir/err" || fail "status $?: $(cat "$dir/err")"
+    grep -q "opened $dir/brochure.indd and wrote a copy to $dir/copy.indd" "$dir/out" || fail "stdout: $(cat "$dir/out")"
+    [ -s "$dir/copy.indd" ] || fail "no copy written"
+    [ "$(cksum <"$dir/brochure.indd")" = "$before" ] || fail "the opened document changed"
+    "$qdxhost" open "$dir/brochure.indd" --save-as "$dir/copy.indd" >"$dir/out" 2>"$dir/err" && fail "replaced the copy without asking"
+    grep -q "copy.indd exists; it is replaced only with --overwrite yes" "$dir/err" || fail "no word on the existing file: $(cat "$dir/err")"
+    # The copy opens as a document and, saved again, gives the same bytes.
+    "$qdxhost" open "$dir/copy.indd" --save-as "$dir/again.indd" >/dev/null 2>&1 || fail "the copy does not open"
+    cmp -s "$dir/copy.indd" "$dir/again.indd" || fail "the copy saved again differs"
     ;;
   *) fail "unknown case" ;;
 esac
