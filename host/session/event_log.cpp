@@ -37,7 +37,7 @@ void EventLog::Add(std::string kind, std::string text) {
     *m_Json << "{\"kind\":" << JsonQuoted(kind) << ",\"text\":" << JsonQuoted(text)
             << ",\"depth\":" << m_Depth << "}\n";
   }
-  m_Events.emplace_back(std::move(kind), std::move(text), m_Depth);
+  m_Events.push_back(HostEvent{std::move(kind), std::move(text), m_Depth});
 }
 
 std::vector<std::string> EventLog::Texts(std::string_view kind) const {
