@@ -500,6 +500,26 @@ TEST_F(Composition, AFootnoteGoesBelowItsFramesTextWhichEndsHigher) {
   EXPECT_EQ(line->GetTextStart(), 16);
   EXPECT_EQ(line->GetTextSpan(), 6);
   EXPECT_DOUBLE_EQ(width, 36);
+
+  // Each line gives its own runs, whole and in order, though the footnote's
+  // line was placed before the second frame's and follows it in text order.
+  std::vector<std::pair<TextIndex, std::int32_t>> seen;  // line start, runs
+  for (const ILine* l = cursor->MoveTo(0, 0); l; l = cursor->GetNextLine()) {
+    std::unique_ptr<IRunCursor> runs(l->NewRunCursor(0));
+    std::int32_t units = 0, count = 0;
+    for (const IRun* run = runs->GetFirstRun(); run; run = runs->GetNextRun(), ++count) {
+      PMReal offset = -1;
+      run->GetOffset(&offset);
+      EXPECT_DOUBLE_EQ(offset, 6.0 * units) << l->GetTextStart();  // 12 points: advance 6
+      units += run->GetCharCount();
+    }
+    EXPECT_EQ(units, l->GetTextSpan()) << l->GetTextStart();
+    seen.emplace_back(l->GetTextStart(), count);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], std::make_pair(TextIndex{0}, 3));  // "ab", the reference, "cd" and the mark
+  EXPECT_EQ(seen[2].first, 11);
+  EXPECT_EQ(seen[3].first, 16);
 }
 
 // The frame (100, 200, 160, 245) holds three lines without a footnote
