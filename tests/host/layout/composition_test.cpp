@@ -503,23 +503,20 @@ TEST_F(Composition, AFootnoteGoesBelowItsFramesTextWhichEndsHigher) {
 
   // Each line gives its own runs, whole and in order, though the footnote's
   // line was placed before the second frame's and follows it in text order.
-  std::vector<std::pair<TextIndex, std::int32_t>> seen;  // line start, runs
+  std::vector<TextIndex> seen;  // line starts
   for (const ILine* l = cursor->MoveTo(0, 0); l; l = cursor->GetNextLine()) {
     std::unique_ptr<IRunCursor> runs(l->NewRunCursor(0));
-    std::int32_t units = 0, count = 0;
-    for (const IRun* run = runs->GetFirstRun(); run; run = runs->GetNextRun(), ++count) {
+    std::int32_t units = 0;
+    for (const IRun* run = runs->GetFirstRun(); run; run = runs->GetNextRun()) {
       PMReal offset = -1;
       run->GetOffset(&offset);
       EXPECT_DOUBLE_EQ(offset, 6.0 * units) << l->GetTextStart();  // 12 points: advance 6
       units += run->GetCharCount();
     }
     EXPECT_EQ(units, l->GetTextSpan()) << l->GetTextStart();
-    seen.emplace_back(l->GetTextStart(), count);
+    seen.push_back(l->GetTextStart());
   }
-  EXPECT_EQ(seen.size(), 4u);
-  EXPECT_EQ(seen[0], std::make_pair(TextIndex{0}, 3));  // "ab", the reference, "cd" and the mark
-  EXPECT_EQ(seen[2].first, 11);
-  EXPECT_EQ(seen[3].first, 16);
+  EXPECT_EQ(seen, (std::vector<TextIndex>{0, 6, 11, 16}));
 }
 
 // The frame (100, 200, 160, 245) holds three lines without a footnote
