@@ -4,6 +4,7 @@
 // (text_composer.h), kept per story until the document changes.
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -44,10 +45,7 @@ class RunObject final : public IRun {
 
 class LineObject final : public ILine {
  public:
-  LineObject(const Composition& owner, const ComposedLine& line) : m_Owner(owner), m_Line(line) {
-    m_Runs.reserve(line.runs.size());
-    for (const ComposedRun& run : line.runs) m_Runs.emplace_back(run);
-  }
+  LineObject(const Composition& owner, const ComposedLine& line) : m_Owner(owner), m_Line(line) {}
   void GetOrigin(PMReal* x, std::int32_t) const override {
     if (x) *x = m_Line.origin_x;
   }
@@ -70,32 +68,42 @@ class LineObject final : public ILine {
   TextIndex GetTextStart() const override { return m_Line.start; }
   std::int32_t GetTextSpan() const override { return m_Line.length; }
 
-  const std::vector<RunObject>& Runs() const { return m_Runs; }
+  std::span<const RunObject> Runs() const;
 
  private:
   const Composition& m_Owner;
   const ComposedLine& m_Line;
-  std::vector<RunObject> m_Runs;
 };
 
 // A story's composition with the line objects the cursors hand out.
 class Composition final : public std::enable_shared_from_this<Composition> {
  public:
+  // The line and run objects in one block each, none moving once made (a
+  // cursor hands out their addresses): a kept composition costs no
+  // allocation a line.
   explicit Composition(ComposedStory story) : m_Story(std::move(story)) {
+    m_Runs.reserve(m_Story.runs.size());
+    for (const ComposedRun& run : m_Story.runs) m_Runs.emplace_back(run);
     m_Lines.reserve(m_Story.lines.size());
-    for (const ComposedLine& line : m_Story.lines) m_Lines.push_back(std::make_unique<LineObject>(*this, line));
+    for (const ComposedLine& line : m_Story.lines) m_Lines.emplace_back(*this, line);
   }
   Composition(const Composition&) = delete;
   Composition& operator=(const Composition&) = delete;
 
   const ComposedStory& Story() const { return m_Story; }
   std::size_t LineCount() const { return m_Lines.size(); }
-  const LineObject* Line(std::size_t i) const { return i < m_Lines.size() ? m_Lines[i].get() : nullptr; }
+  const LineObject* Line(std::size_t i) const { return i < m_Lines.size() ? &m_Lines[i] : nullptr; }
+  std::span<const RunObject> RunsOf(const ComposedLine& line) const {
+    return {m_Runs.data() + line.first_run, static_cast<std::size_t>(line.run_count)};
+  }
 
  private:
   ComposedStory m_Story;
-  std::vector<std::unique_ptr<LineObject>> m_Lines;
+  std::vector<RunObject> m_Runs;  // one per run of m_Story.runs
+  std::vector<LineObject> m_Lines;
 };
+
+std::span<const RunObject> LineObject::Runs() const { return m_Owner.RunsOf(m_Line); }
 
 class RunCursorObject final : public IRunCursor {
  public:

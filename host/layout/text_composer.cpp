@@ -116,7 +116,8 @@ TextIndex LineEnd(const std::u16string& text, const std::vector<Metrics>& metric
 
 // Runs of a line: equal drawing style, each object character on its own.
 void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::vector<Metrics>& metrics,
-             ComposedLine& line) {
+             ComposedLine& line, std::vector<ComposedRun>& runs) {
+  line.first_run = static_cast<std::int32_t>(runs.size());
   const TextIndex end = line.start + line.length;
   double x = 0;
   for (TextIndex j = line.start; j < end;) {
@@ -146,9 +147,10 @@ void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::v
     run.object_value = object ? 0 : advance;
     run.unit_advance = metrics[Index(j)].size / 2;
     x += advance;
-    line.runs.push_back(run);
+    runs.push_back(run);
     j = runEnd;
   }
+  line.run_count = static_cast<std::int32_t>(runs.size()) - line.first_run;
 }
 
 ComposedStory FromExplicit(const StoryRecord& story, const ComposedTextData& explicitData) {
@@ -159,14 +161,14 @@ ComposedStory FromExplicit(const StoryRecord& story, const ComposedTextData& exp
     if (u.at >= 0 && Index(u.at) < out.units.size()) out.units[Index(u.at)] = {PMPoint(u.x, u.y), u.frame};
   }
   for (const ComposedLineData& l : explicitData.lines) {
-    ComposedLine line{l.frame, l.start, l.length, l.width, l.text_height, l.line_height,
-                      l.origin_x, l.origin_y, l.transform, {}};
+    const auto firstRun = static_cast<std::int32_t>(out.runs.size());
     TextIndex at = l.start;
     for (const ComposedRunData& r : l.runs) {
-      line.runs.push_back({at, r.length, r.height, r.offset, r.object_value});
+      out.runs.push_back({at, r.length, r.height, r.offset, r.object_value});
       at += r.length;
     }
-    out.lines.push_back(std::move(line));
+    out.lines.push_back({l.frame, l.start, l.length, firstRun, static_cast<std::int32_t>(out.runs.size()) - firstRun,
+                         l.width, l.text_height, l.line_height, l.origin_x, l.origin_y, l.transform});
   }
   return out;
 }
@@ -211,7 +213,7 @@ std::optional<ComposedUnit> ComposedStory::UnitAt(TextIndex at) const {
   const ComposedLine& line = lines[i];
   // The advances before `at`, added one by one as Composer::Place added them.
   double x = 0;
-  for (const ComposedRun& run : line.runs) {
+  for (const ComposedRun& run : RunsOf(line)) {
     const TextIndex end = std::min(run.start + run.length, at);
     for (TextIndex k = run.start; k < end; ++k) x += run.unit_advance;
     if (end == at) break;
@@ -299,8 +301,8 @@ class Composer {
     std::stable_sort(m_Out.lines.begin(), m_Out.lines.end(),
                      [](const ComposedLine& a, const ComposedLine& b) { return a.start < b.start; });
     // Kept until the layout changes: without the room the vectors grew by.
-    for (ComposedLine& line : m_Out.lines) line.runs.shrink_to_fit();
     m_Out.lines.shrink_to_fit();
+    m_Out.runs.shrink_to_fit();
   }
 
  private:
@@ -358,7 +360,7 @@ class Composer {
     line.origin_x = left + broken.indent;
     line.origin_y = -baseline;
     line.transform = matrix;
-    AddRuns(m_Story, m_Index, m_Metrics, line);
+    AddRuns(m_Story, m_Index, m_Metrics, line, m_Out.runs);
     m_Out.lines.push_back(std::move(line));
   }
 

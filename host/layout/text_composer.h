@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,20 @@ struct ComposedRun {
   double unit_advance = 0;  // each of its units' (the composer's runs are of one size)
 };
 
+// A line's runs are in its story's `runs`, not in a block of their own: a
+// kept composition costs no allocation a line.
 struct ComposedLine {
   std::int32_t frame = 0;  // index in the story's frame list
   TextIndex start = 0;
   std::int32_t length = 0;
+  std::int32_t first_run = 0;  // in ComposedStory::runs
+  std::int32_t run_count = 0;
   double width = 0;        // to the end of the last unit that is neither a space nor a paragraph mark
   double text_height = 0;  // the largest point size
   double line_height = 0;  // the largest leading
   double origin_x = 0;     // inner coordinates of the line's start on its baseline; y is kept
   double origin_y = 0;     // negated (y up), as the host gives it
   PMMatrix transform;      // the frame's inner-to-pasteboard matrix
-  std::vector<ComposedRun> runs;
 };
 
 struct ComposedUnit {
@@ -52,6 +56,11 @@ struct ComposedStory {
   std::size_t text_size = 0;        // units of the whole text
   std::vector<ComposedUnit> units;  // an explicit composition's, one per unit; empty for the composer's
   std::vector<ComposedLine> lines;  // in text order, frame after frame
+  std::vector<ComposedRun> runs;    // every line's, a line's together and in order
+
+  std::span<const ComposedRun> RunsOf(const ComposedLine& line) const {
+    return {runs.data() + line.first_run, static_cast<std::size_t>(line.run_count)};
+  }
 
   // Nothing when `at` is outside the text.
   std::optional<ComposedUnit> UnitAt(TextIndex at) const;

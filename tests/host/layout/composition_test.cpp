@@ -500,6 +500,23 @@ TEST_F(Composition, AFootnoteGoesBelowItsFramesTextWhichEndsHigher) {
   EXPECT_EQ(line->GetTextStart(), 16);
   EXPECT_EQ(line->GetTextSpan(), 6);
   EXPECT_DOUBLE_EQ(width, 36);
+
+  // Each line gives its own runs, whole and in order, though the footnote's
+  // line was placed before the second frame's and follows it in text order.
+  std::vector<TextIndex> seen;  // line starts
+  for (const ILine* l = cursor->MoveTo(0, 0); l; l = cursor->GetNextLine()) {
+    std::unique_ptr<IRunCursor> runs(l->NewRunCursor(0));
+    std::int32_t units = 0;
+    for (const IRun* run = runs->GetFirstRun(); run; run = runs->GetNextRun()) {
+      PMReal offset = -1;
+      run->GetOffset(&offset);
+      EXPECT_DOUBLE_EQ(offset, 6.0 * units) << l->GetTextStart();  // 12 points: advance 6
+      units += run->GetCharCount();
+    }
+    EXPECT_EQ(units, l->GetTextSpan()) << l->GetTextStart();
+    seen.push_back(l->GetTextStart());
+  }
+  EXPECT_EQ(seen, (std::vector<TextIndex>{0, 6, 11, 16}));
 }
 
 // The frame (100, 200, 160, 245) holds three lines without a footnote
