@@ -73,6 +73,15 @@ struct Codec;
 // Write(v) gives when dumped with an indent of 2 at `indent` spaces in
 // (ensure_ascii off), without building the tree.
 void PutSpaces(std::string& out, int n);
+// An object's or a list's closing bracket: on a line of its own, at its
+// opening's indent, when anything stood between.
+inline void PutClose(std::string& out, int indent, bool any, char bracket) {
+  if (any) {
+    out.push_back('\n');
+    PutSpaces(out, indent);
+  }
+  out.push_back(bracket);
+}
 void PutEscaped(std::string& out, std::string_view utf8);  // a quoted JSON string
 void PutDouble(std::string& out, double v);                  // throws DocumentError when not finite
 void PutInteger(std::string& out, std::int64_t v);
@@ -84,13 +93,7 @@ class PutObject {
   PutObject(std::string& out, int indent) : m_Out(out), m_Indent(indent) { m_Out.push_back('{'); }
   void Key(std::string_view name);
   int Inner() const { return m_Indent + 2; }
-  void End() {
-    if (m_Any) {
-      m_Out.push_back('\n');
-      PutSpaces(m_Out, m_Indent);
-    }
-    m_Out.push_back('}');
-  }
+  void End() { PutClose(m_Out, m_Indent, m_Any, '}'); }
 
  private:
   std::string& m_Out;
@@ -108,13 +111,7 @@ class PutArray {
     PutSpaces(m_Out, m_Indent + 2);
   }
   int Inner() const { return m_Indent + 2; }
-  void End() {
-    if (m_Any) {
-      m_Out.push_back('\n');
-      PutSpaces(m_Out, m_Indent);
-    }
-    m_Out.push_back(']');
-  }
+  void End() { PutClose(m_Out, m_Indent, m_Any, ']'); }
 
  private:
   std::string& m_Out;
