@@ -125,16 +125,35 @@ class ConditionalTextUtilsView final : public View<IConditionalTextUtils> {
   ErrorCode ShowHiddenConditionalText(const IPMUnknown* docObject, std::int32_t flag) const override {
     IDataBase* db = ::GetDataBase(docObject);
     if (!db || flag == 0) return db ? kSuccess : kFailure;
-    return RunOnDocument(db->GetDocument(), kClass_ShowHiddenConditionalTextCmd, "ShowHiddenConditionalText",
-                         "show the hidden conditional text", [](DocumentData& data) {
-                           const DocumentRecord* root = data.Root();
-                           if (!root) return kFailure;
-                           for (UID uid : root->conditions) {
-                             ConditionRecord* c = data.Get<ConditionRecord>(uid);
-                             if (c && c->state == kConditionHidden) c->state = kConditionVisible;
-                           }
-                           return kSuccess;
-                         });
+    Document& doc = db->GetDocument();
+    Session& session = doc.GetSession();
+    Document* target = &doc;
+    InterfacePtr<ICommand> cmd(MakeCommand(
+        session, kClass_ShowHiddenConditionalTextCmd, "ShowHiddenConditionalText", "show the hidden conditional text",
+        [&session, target] {
+          if (!session.IsOpen(target)) return kFailure;
+          const DocumentData& now = target->Data();
+          const DocumentRecord* root = now.Root();
+          const bool anyHidden = root && std::any_of(root->conditions.begin(), root->conditions.end(), [&](UID uid) {
+                                   const ConditionRecord* c = now.Get<ConditionRecord>(uid);
+                                   return c && c->state == kConditionHidden;
+                                 });
+          if (root && !anyHidden) {
+            // Nothing to show: the data stays, and with it what was derived
+            // from it; the document is marked modified as by any edit.
+            target->SetModified(true);
+            return kSuccess;
+          }
+          DocumentData& data = target->Edit();
+          const DocumentRecord* shown = data.Root();
+          if (!shown) return kFailure;
+          for (UID uid : shown->conditions) {
+            ConditionRecord* c = data.Get<ConditionRecord>(uid);
+            if (c && c->state == kConditionHidden) c->state = kConditionVisible;
+          }
+          return kSuccess;
+        }));
+    return cmd ? session.ProcessCommand(cmd) : kFailure;
   }
 
   ErrorCode ApplyConditions(const UIDRef& story, TextIndex start, std::int32_t length,

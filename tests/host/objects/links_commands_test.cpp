@@ -12,6 +12,7 @@
 #include "host/objects/conditional_text.h"
 #include "host/objects/xml_elements.h"
 #include "host/text/text_model.h"
+#include "host/text/story_text.h"
 #include "host/text/text_model_cmds.h"
 #include "host/text/track_changes.h"
 #include "tests/host/objects/links_document.h"
@@ -219,6 +220,47 @@ TEST_F(LinkCommands, ConditionStatesSavedShownAndRestoredByPosition) {
   EXPECT_EQ(utils->GetState(UIDRef(db, f.hidden)), kConditionHidden);
   EXPECT_EQ(utils->SetState(UIDRef(db, f.story), 1), kFailure);
   EXPECT_EQ(utils->ShowHiddenConditionalText(nullptr, 1), kFailure);
+}
+
+// Showing the hidden conditional text when nothing is hidden is still the
+// command (logged, marks the document modified) but changes no data, so what
+// was derived from the data (a story's index) stays; with a hidden condition
+// the data changes and the derived data goes.
+TEST_F(LinkCommands, ShowingHiddenTextKeepsDerivedDataOnlyWhenNothingIsHidden) {
+  struct Case {
+    const char* name;
+    bool hideOne;
+  };
+  for (const Case& c : {Case{"nothing hidden", false}, Case{"one hidden", true}}) {
+    SCOPED_TRACE(c.name);
+    Open();
+    auto utils = UtilsBoss::Query<IConditionalTextUtils>();
+    if (!c.hideOne) {
+      ASSERT_EQ(utils->SetState(UIDRef(db, f.hidden), kConditionVisible), kSuccess);
+    }
+    doc->SetModified(false);
+    session.Events().Clear();
+    const std::shared_ptr<const StoryTextIndex> before = StoryIndexOf(*doc, f.story);
+    const std::uint64_t generation = doc->Generation();
+    const DocumentData data = doc->Data();
+
+    InterfacePtr<IDocumentObject> docObject(db, db->GetRootUID(), kIID_DocumentObject);
+    EXPECT_EQ(utils->ShowHiddenConditionalText(docObject.get(), 1), kSuccess);
+    EXPECT_EQ(utils->GetState(UIDRef(db, f.hidden)), kConditionVisible);
+    EXPECT_EQ(utils->GetState(UIDRef(db, f.shown)), kConditionVisible);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(session.Events().Texts("command"), std::vector<std::string>{"show the hidden conditional text"});
+    EXPECT_EQ(doc->Data() == data, !c.hideOne);
+    EXPECT_EQ(doc->Generation() == generation, !c.hideOne);
+    EXPECT_EQ(StoryIndexOf(*doc, f.story) == before, !c.hideOne);
+
+    // Failing, it changes nothing, not even the modified mark.
+    doc->SetModified(false);
+    session.Faults().FailCommand(kClass_ShowHiddenConditionalTextCmd);
+    EXPECT_EQ(utils->ShowHiddenConditionalText(docObject.get(), 1), kFailure);
+    EXPECT_FALSE(doc->IsModified());
+    session.CloseDocument(*doc);
+  }
 }
 
 }  // namespace
