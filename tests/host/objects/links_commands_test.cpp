@@ -2,7 +2,10 @@
 // each is logged, can be made to fail, and keeps index-based records in step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
@@ -222,16 +225,42 @@ TEST_F(LinkCommands, ConditionStatesSavedShownAndRestoredByPosition) {
   EXPECT_EQ(utils->ShowHiddenConditionalText(nullptr, 1), kFailure);
 }
 
-// Showing the hidden conditional text when nothing is hidden is still the
-// command (logged, marks the document modified) but changes no data, so what
-// was derived from the data (a story's index) stays; with a hidden condition
-// the data changes and the derived data goes.
-TEST_F(LinkCommands, ShowingHiddenTextKeepsDerivedDataOnlyWhenNothingIsHidden) {
+// A conditional-text command that finds the data already as it would make
+// it is still the command (logged, marks the document modified, can be made
+// to fail) but writes nothing, so what was derived from the data (a story's
+// index) stays; one that changes the data drops it.
+TEST_F(LinkCommands, ConditionCommandsThatChangeNothingKeepTheDerivedData) {
   struct Case {
     const char* name;
-    bool hideOne;
+    bool hideOne;  // else the hidden condition is made visible first
+    std::function<ErrorCode(IConditionalTextUtils&, const hosttest::LinksDocument&, IDataBase*, IPMUnknown*)> run;
+    ClassID cls;
+    std::function<std::string(const hosttest::LinksDocument&)> logged;
+    bool changes;
   };
-  for (const Case& c : {Case{"nothing hidden", false}, Case{"one hidden", true}}) {
+  auto show = [](IConditionalTextUtils& u, const hosttest::LinksDocument&, IDataBase*, IPMUnknown* docObject) {
+    return u.ShowHiddenConditionalText(docObject, 1);
+  };
+  auto shown = [](const hosttest::LinksDocument&) { return std::string("show the hidden conditional text"); };
+  auto setShown = [](std::int16_t state) {
+    return [state](IConditionalTextUtils& u, const hosttest::LinksDocument& d, IDataBase* base, IPMUnknown*) {
+      return u.SetState(UIDRef(base, d.shown), state);
+    };
+  };
+  auto setLine = [](std::int16_t state) {
+    return [state](const hosttest::LinksDocument& d) {
+      return "set the state of condition " + std::to_string(d.shown) + " to " + std::to_string(state);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"showing with nothing hidden", false, show, kClass_ShowHiddenConditionalTextCmd, shown, false},
+      {"showing with one hidden", true, show, kClass_ShowHiddenConditionalTextCmd, shown, true},
+      {"setting the state a condition has", true, setShown(kConditionVisible), kClass_SetConditionStateCmd,
+       setLine(kConditionVisible), false},
+      {"setting another state", true, setShown(kConditionHidden), kClass_SetConditionStateCmd,
+       setLine(kConditionHidden), true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Open();
     auto utils = UtilsBoss::Query<IConditionalTextUtils>();
@@ -243,22 +272,22 @@ TEST_F(LinkCommands, ShowingHiddenTextKeepsDerivedDataOnlyWhenNothingIsHidden) {
     const std::shared_ptr<const StoryTextIndex> before = StoryIndexOf(*doc, f.story);
     const std::uint64_t generation = doc->Generation();
     const DocumentData data = doc->Data();
-
     InterfacePtr<IDocumentObject> docObject(db, db->GetRootUID(), kIID_DocumentObject);
-    EXPECT_EQ(utils->ShowHiddenConditionalText(docObject.get(), 1), kSuccess);
-    EXPECT_EQ(utils->GetState(UIDRef(db, f.hidden)), kConditionVisible);
-    EXPECT_EQ(utils->GetState(UIDRef(db, f.shown)), kConditionVisible);
+
+    EXPECT_EQ(c.run(*utils, f, db, docObject.get()), kSuccess);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(session.Events().Texts("command"), std::vector<std::string>{"show the hidden conditional text"});
-    EXPECT_EQ(doc->Data() == data, !c.hideOne);
-    EXPECT_EQ(doc->Generation() == generation, !c.hideOne);
-    EXPECT_EQ(StoryIndexOf(*doc, f.story) == before, !c.hideOne);
+    EXPECT_EQ(session.Events().Texts("command"), std::vector<std::string>{c.logged(f)});
+    EXPECT_EQ(doc->Data() != data, c.changes);
+    EXPECT_EQ(doc->Generation() != generation, c.changes);
+    EXPECT_EQ(StoryIndexOf(*doc, f.story) != before, c.changes);
 
     // Failing, it changes nothing, not even the modified mark.
+    const DocumentData now = doc->Data();
     doc->SetModified(false);
-    session.Faults().FailCommand(kClass_ShowHiddenConditionalTextCmd);
-    EXPECT_EQ(utils->ShowHiddenConditionalText(docObject.get(), 1), kFailure);
+    session.Faults().FailCommand(c.cls);
+    EXPECT_EQ(c.run(*utils, f, db, docObject.get()), kFailure);
     EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->Data() == now);
     session.CloseDocument(*doc);
   }
 }
