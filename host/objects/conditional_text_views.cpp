@@ -22,12 +22,20 @@ const ConditionRecord* ConditionOf(const UIDRef& ref) {
   return ref.GetDataBase()->GetDocument().Data().Get<ConditionRecord>(ref.GetUID());
 }
 
+// A command that changes the data through `change`; when `unchanged` says
+// the data already is what the change would make it, it writes nothing (the
+// data derived from it stays) and marks the document modified, as an edit does.
 ErrorCode RunOnDocument(Document& doc, ClassID cls, const char* name, std::string what,
+                        std::function<bool(const DocumentData&)> unchanged,
                         std::function<ErrorCode(DocumentData&)> change) {
   Session& session = doc.GetSession();
   Document* target = &doc;
-  InterfacePtr<ICommand> cmd(MakeCommand(session, cls, name, std::move(what), [&session, target, change] {
+  InterfacePtr<ICommand> cmd(MakeCommand(session, cls, name, std::move(what), [&session, target, unchanged, change] {
     if (!session.IsOpen(target)) return kFailure;
+    if (unchanged(target->Data())) {
+      target->SetModified(true);
+      return kSuccess;
+    }
     return change(target->Edit());
   }));
   return cmd ? session.ProcessCommand(cmd) : kFailure;
@@ -83,6 +91,10 @@ class ConditionalTextUtilsView final : public View<IConditionalTextUtils> {
     const UID uid = condition.GetUID();
     return RunOnDocument(condition.GetDataBase()->GetDocument(), kClass_SetConditionStateCmd, "SetConditionState",
                          "set the state of condition " + std::to_string(uid) + " to " + std::to_string(state),
+                         [uid, state](const DocumentData& data) {
+                           const ConditionRecord* c = data.Get<ConditionRecord>(uid);
+                           return c && c->state == state;
+                         },
                          [uid, state](DocumentData& data) {
                            ConditionRecord* c = data.Get<ConditionRecord>(uid);
                            if (!c) return kFailure;
@@ -125,16 +137,25 @@ class ConditionalTextUtilsView final : public View<IConditionalTextUtils> {
   ErrorCode ShowHiddenConditionalText(const IPMUnknown* docObject, std::int32_t flag) const override {
     IDataBase* db = ::GetDataBase(docObject);
     if (!db || flag == 0) return db ? kSuccess : kFailure;
-    return RunOnDocument(db->GetDocument(), kClass_ShowHiddenConditionalTextCmd, "ShowHiddenConditionalText",
-                         "show the hidden conditional text", [](DocumentData& data) {
-                           const DocumentRecord* root = data.Root();
-                           if (!root) return kFailure;
-                           for (UID uid : root->conditions) {
-                             ConditionRecord* c = data.Get<ConditionRecord>(uid);
-                             if (c && c->state == kConditionHidden) c->state = kConditionVisible;
-                           }
-                           return kSuccess;
-                         });
+    return RunOnDocument(
+        db->GetDocument(), kClass_ShowHiddenConditionalTextCmd, "ShowHiddenConditionalText",
+        "show the hidden conditional text",
+        [](const DocumentData& data) {
+          const DocumentRecord* root = data.Root();
+          return root && std::none_of(root->conditions.begin(), root->conditions.end(), [&](UID uid) {
+                   const ConditionRecord* c = data.Get<ConditionRecord>(uid);
+                   return c && c->state == kConditionHidden;
+                 });
+        },
+        [](DocumentData& data) {
+          const DocumentRecord* root = data.Root();
+          if (!root) return kFailure;
+          for (UID uid : root->conditions) {
+            ConditionRecord* c = data.Get<ConditionRecord>(uid);
+            if (c && c->state == kConditionHidden) c->state = kConditionVisible;
+          }
+          return kSuccess;
+        });
   }
 
   ErrorCode ApplyConditions(const UIDRef& story, TextIndex start, std::int32_t length,

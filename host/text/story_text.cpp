@@ -210,21 +210,19 @@ bool StoryTextIndex::FollowsEdits(const StoryRecord& story) const {
          follows(m_Character, story.character_runs);
 }
 
-StoryTextIndex StoryTextIndex::ForEdit(std::shared_ptr<const StoryTextIndex>& kept) {
-  StoryTextIndex out;
-  out.m_Size = kept->m_Size;
+void StoryTextIndex::ForEdit(std::shared_ptr<const StoryTextIndex>& kept) {
+  m_Size = kept->m_Size;
   if (kept.use_count() == 1) {
     // Nobody else sees it (the edit dropped the document's own): no copy.
-    out.m_Paragraph = std::move(kept->m_Paragraph);
-    out.m_Character = std::move(kept->m_Character);
-    out.m_Returns = std::move(kept->m_Returns);
+    m_Paragraph = std::move(kept->m_Paragraph);
+    m_Character = std::move(kept->m_Character);
+    m_Returns = std::move(kept->m_Returns);
     kept.reset();
   } else {
-    out.m_Paragraph = kept->m_Paragraph;
-    out.m_Character = kept->m_Character;
-    out.m_Returns = kept->m_Returns;
+    m_Paragraph = kept->m_Paragraph;
+    m_Character = kept->m_Character;
+    m_Returns = kept->m_Returns;
   }
-  return out;
 }
 
 void StoryTextIndex::GrowRun(std::vector<StyleRunData>& runs, bool paragraph, std::size_t i, std::int32_t n) {
@@ -365,7 +363,10 @@ StoryTextIndex* StoryTextEdit::Index() {
   if (!m_IndexAsked) {
     m_IndexAsked = true;
     const StoryRecord* record = m_Data.Get<StoryRecord>(m_Story);
-    if (m_Kept && record && m_Kept->FollowsEdits(*record)) m_Index = StoryTextIndex::ForEdit(m_Kept);
+    if (m_Kept && record && m_Kept->FollowsEdits(*record)) {
+      m_Index.emplace(StoryTextIndex::EditKey{});  // filled in place: the vectors move once
+      m_Index->ForEdit(m_Kept);
+    }
   }
   return m_Index ? &*m_Index : nullptr;
 }
@@ -378,14 +379,15 @@ void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t insert
   static const std::vector<UID> kNone;
   const std::vector<UID>& conditions = root ? root->conditions : kNone;
   if (m_Index) {
-    StoryTextIndex index = std::move(*m_Index);
-    m_Index.reset();
-    if (index.m_Size == Size(*record)) {
-      // Kept in step by the edit: only the conditions are indexed again.
-      index.RefreshConditions(*record, conditions);
-      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return std::move(index); });
+    if (m_Index->m_Size == Size(*record)) {
+      // Kept in step by the edit: only the conditions are indexed again;
+      // moved once, straight into the document's keeping.
+      m_Index->RefreshConditions(*record, conditions);
+      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return std::move(*m_Index); });
+      m_Index.reset();
       return;
     }
+    m_Index.reset();
     if (!m_Kept) {
       m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return StoryTextIndex(*record, conditions); });
       return;

@@ -45,10 +45,17 @@ class StoryTextIndex {
   // when the index describes `story` as it stands and every run of both
   // strands holds text (the edits then find and change runs by their starts).
   bool FollowsEdits(const StoryRecord& story) const;
-  // The index an edit keeps in step: `kept`'s runs, marks and size (the
-  // conditions are indexed again when the edit is done, RefreshConditions).
-  // Taken over when `kept` is the only holder (kept is then reset), else copied.
-  static StoryTextIndex ForEdit(std::shared_ptr<const StoryTextIndex>& kept);
+  // Makes this (an empty index) the index an edit keeps in step: `kept`'s
+  // runs, marks and size (the conditions are indexed again when the edit is
+  // done, RefreshConditions). Taken over when `kept` is the only holder
+  // (kept is then reset), else copied.
+  void ForEdit(std::shared_ptr<const StoryTextIndex>& kept);
+  // An empty index, for StoryTextEdit alone (the key is its to name).
+  class EditKey {
+    friend class StoryTextEdit;
+    EditKey() = default;
+  };
+  explicit StoryTextIndex(EditKey) {}
   // `runs` (the paragraph strand's or the character strand's, as `paragraph`
   // says) and this index together: run i grows by n units (the last when i
   // is past the end; a first run of n units when there is none).

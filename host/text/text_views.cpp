@@ -2,8 +2,10 @@
 // commands (0x2FE) and its strands (0x20A, 0x208).
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "host/core/class_ids.h"
 #include "host/core/command.h"
@@ -52,8 +54,31 @@ void NotePartial(Session& session, const char* what, std::int32_t done, std::int
   }
 }
 
-// A command's description, built in one string (the text commands run
-// for every edit).
+// A command's description, written into a buffer on the stack and made a
+// string once, at its size (the text commands run for every edit).
+struct SaidBuffer {
+  char bytes[128];
+  std::size_t used = 0;
+  bool overflow = false;
+  void Put(const char* text) {
+    const std::size_t n = std::strlen(text);
+    if (n > sizeof bytes - used) {
+      overflow = true;
+      return;
+    }
+    std::memcpy(bytes + used, text, n);
+    used += n;
+  }
+  template <class N>
+  void Put(N number) {
+    const auto [end, error] = std::to_chars(bytes + used, bytes + sizeof bytes, number);
+    if (error != std::errc()) {
+      overflow = true;
+      return;
+    }
+    used = static_cast<std::size_t>(end - bytes);
+  }
+};
 void SayPiece(std::string& out, const char* text) { out += text; }
 template <class N>
 void SayPiece(std::string& out, N number) {
@@ -63,8 +88,10 @@ void SayPiece(std::string& out, N number) {
 }
 template <class... Pieces>
 std::string Said(const Pieces&... pieces) {
-  std::string out;
-  out.reserve(64);
+  SaidBuffer buffer;
+  (buffer.Put(pieces), ...);
+  if (!buffer.overflow) return std::string(buffer.bytes, buffer.used);
+  std::string out;  // longer than the buffer: piece by piece
   (SayPiece(out, pieces), ...);
   return out;
 }
@@ -284,9 +311,11 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
     if (chunk) {
       const TextIndex end =
           session.Policies().textChunkReadsPastStyleRun ? static_cast<TextIndex>(story->text.size()) : run.end;
-      auto text = std::make_shared<const std::u16string>(story->text, static_cast<std::size_t>(at),
-                                                         static_cast<std::size_t>(end - at));
-      *chunk = TextIterator(std::move(text), at);
+      // One block for the copy (no string object and its buffer).
+      const auto n = std::min(static_cast<std::size_t>(end - at), story->text.size() - static_cast<std::size_t>(at));
+      std::shared_ptr<char16_t[]> units = std::make_shared_for_overwrite<char16_t[]>(n);
+      std::copy_n(story->text.data() + at, n, units.get());
+      *chunk = TextIterator(std::move(units), n, at);
     }
     if (style) {
       auto* boss = new DrawingStyleBoss(session, ResolveComposition(data, *story, *index, at, m_Styles));

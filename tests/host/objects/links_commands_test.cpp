@@ -2,7 +2,10 @@
 // each is logged, can be made to fail, and keeps index-based records in step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
@@ -12,6 +15,7 @@
 #include "host/objects/conditional_text.h"
 #include "host/objects/xml_elements.h"
 #include "host/text/text_model.h"
+#include "host/text/story_text.h"
 #include "host/text/text_model_cmds.h"
 #include "host/text/track_changes.h"
 #include "tests/host/objects/links_document.h"
@@ -219,6 +223,73 @@ TEST_F(LinkCommands, ConditionStatesSavedShownAndRestoredByPosition) {
   EXPECT_EQ(utils->GetState(UIDRef(db, f.hidden)), kConditionHidden);
   EXPECT_EQ(utils->SetState(UIDRef(db, f.story), 1), kFailure);
   EXPECT_EQ(utils->ShowHiddenConditionalText(nullptr, 1), kFailure);
+}
+
+// A conditional-text command that finds the data already as it would make
+// it is still the command (logged, marks the document modified, can be made
+// to fail) but writes nothing, so what was derived from the data (a story's
+// index) stays; one that changes the data drops it.
+TEST_F(LinkCommands, ConditionCommandsThatChangeNothingKeepTheDerivedData) {
+  struct Case {
+    const char* name;
+    bool hideOne;  // else the hidden condition is made visible first
+    std::function<ErrorCode(IConditionalTextUtils&, const hosttest::LinksDocument&, IDataBase*, IPMUnknown*)> run;
+    ClassID cls;
+    std::function<std::string(const hosttest::LinksDocument&)> logged;
+    bool changes;
+  };
+  auto show = [](IConditionalTextUtils& u, const hosttest::LinksDocument&, IDataBase*, IPMUnknown* docObject) {
+    return u.ShowHiddenConditionalText(docObject, 1);
+  };
+  auto shown = [](const hosttest::LinksDocument&) { return std::string("show the hidden conditional text"); };
+  auto setShown = [](std::int16_t state) {
+    return [state](IConditionalTextUtils& u, const hosttest::LinksDocument& d, IDataBase* base, IPMUnknown*) {
+      return u.SetState(UIDRef(base, d.shown), state);
+    };
+  };
+  auto setLine = [](std::int16_t state) {
+    return [state](const hosttest::LinksDocument& d) {
+      return "set the state of condition " + std::to_string(d.shown) + " to " + std::to_string(state);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"showing with nothing hidden", false, show, kClass_ShowHiddenConditionalTextCmd, shown, false},
+      {"showing with one hidden", true, show, kClass_ShowHiddenConditionalTextCmd, shown, true},
+      {"setting the state a condition has", true, setShown(kConditionVisible), kClass_SetConditionStateCmd,
+       setLine(kConditionVisible), false},
+      {"setting another state", true, setShown(kConditionHidden), kClass_SetConditionStateCmd,
+       setLine(kConditionHidden), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    auto utils = UtilsBoss::Query<IConditionalTextUtils>();
+    if (!c.hideOne) {
+      ASSERT_EQ(utils->SetState(UIDRef(db, f.hidden), kConditionVisible), kSuccess);
+    }
+    doc->SetModified(false);
+    session.Events().Clear();
+    const std::shared_ptr<const StoryTextIndex> before = StoryIndexOf(*doc, f.story);
+    const std::uint64_t generation = doc->Generation();
+    const DocumentData data = doc->Data();
+    InterfacePtr<IDocumentObject> docObject(db, db->GetRootUID(), kIID_DocumentObject);
+
+    EXPECT_EQ(c.run(*utils, f, db, docObject.get()), kSuccess);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(session.Events().Texts("command"), std::vector<std::string>{c.logged(f)});
+    EXPECT_EQ(doc->Data() != data, c.changes);
+    EXPECT_EQ(doc->Generation() != generation, c.changes);
+    EXPECT_EQ(StoryIndexOf(*doc, f.story) != before, c.changes);
+
+    // Failing, it changes nothing, not even the modified mark.
+    const DocumentData now = doc->Data();
+    doc->SetModified(false);
+    session.Faults().FailCommand(c.cls);
+    EXPECT_EQ(c.run(*utils, f, db, docObject.get()), kFailure);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->Data() == now);
+    session.CloseDocument(*doc);
+  }
 }
 
 }  // namespace

@@ -387,6 +387,29 @@ TEST_F(TextViews, TextInterfaceCutsRunsOfEqualDrawingStyle) {
   EXPECT_EQ(rest.Length(), 13);
 }
 
+// A chunk holds its own copy: edits of the story after it was read, and the
+// view that made it going, leave its units as they were read.
+TEST_F(TextViews, TextChunkOutlivesEditsOfItsStory) {
+  InterfacePtr<ITextModel> model(db, story, kIID_TextModel);
+  TextIterator chunk;
+  std::int32_t length = 0;
+  {
+    InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+    ASSERT_EQ(scanner->QueryDataAt(&chunk, 8, nullptr, &length), kTrue);
+  }
+  ASSERT_EQ(length, 4);
+  ++chunk;
+  ASSERT_EQ(model->Delete(0, 12), kSuccess);
+  ASSERT_EQ(model->Insert(0, WideString(u"XXXXXXXXXXXX")), kSuccess);
+  EXPECT_EQ(chunk.Position(), 9);
+  EXPECT_EQ(chunk.Remaining(), 3);
+  WideString rest;
+  EXPECT_EQ(chunk.AppendToStringAndIncrement(&rest, 3), kTrue);
+  EXPECT_EQ(rest.GetUTF16(), u"ld\r");
+  EXPECT_TRUE(chunk.IsEnd());
+  EXPECT_EQ(*chunk, u'\0');
+}
+
 TEST_F(TextViews, DrawingStyleValuesComeFromRunsThenStyles) {
   InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
   auto styleAt = [&](TextIndex at) {
