@@ -1,6 +1,7 @@
 #include "import/reader/cf_ole_in_storage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -66,7 +67,13 @@ CF_OLEInStorage::CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const Propert
   }
 }
 
-CF_OLEInStorage::~CF_OLEInStorage() = default;
+namespace {
+std::atomic<std::uint64_t> gStreamBytesOfClosed{0};
+}  // namespace
+
+CF_OLEInStorage::~CF_OLEInStorage() { gStreamBytesOfClosed.fetch_add(m_StreamBytes, std::memory_order_relaxed); }
+
+std::uint64_t CF_OLEInStorage::StreamBytesOfClosed() { return gStreamBytesOfClosed.load(std::memory_order_relaxed); }
 
 void CF_OLEInStorage::Open() {
   const std::uint16_t major = Low16(GetProperty(kCF_MajorVersionId));
