@@ -2,8 +2,8 @@
 // paragraphs of about 100 UTF-16 units in three style runs with a tab, 40
 // paragraphs a story, a story a page), exported and pseudo-translated first,
 // then imported and the result saved as the import saves it (`SaveACopy`,
-// what the coordinates setting does), against three floors measured in the
-// same run:
+// what the coordinates setting does; the import's time and the save's are
+// taken apart), against three floors measured in the same run:
 // - "floor", the goal's: the work any import of these files must do without
 //   the import's logic: the embedded document (restored from the container
 //   before the rounds) opened twice through the host's open-document
@@ -13,13 +13,15 @@
 //   the lowest interface that opens streams by name) and read whole into
 //   one buffer; the translated text written into each story, one
 //   replacement a story; the reference copy closed and the new document
-//   saved with `SaveACopy`. The bytes the floor reads and the bytes the
-//   import's streams hand out (counted by the reader) are printed beside
-//   each other;
+//   saved with `SaveACopy`; its ratio is the import's and the save's time
+//   over it. The bytes the floor reads and the bytes the import's streams
+//   hand out (counted by the reader) are printed beside each other;
 // - "open+save": opening the same generated document and saving it (the
-//   host's open and save-as), the goal's first floor;
+//   host's open and save-as), the goal's first floor, and the import alone
+//   over it (as before);
 // - "open2+write": opening the generated document twice and writing the
-//   same translated text into each story, one replacement a story.
+//   same translated text into each story, one replacement a story, and the
+//   import alone over it.
 // The import goes through the host's open-file command and the loaded
 // Dimport, the export through the loaded Dexport (`--plugins DIR` loads
 // another build's plug-ins, to measure its import against the same floors).
@@ -183,8 +185,10 @@ host::Document* Find(host::Session& session, const UIDRef& ref) {
 
 struct Figure {
   int paragraphs;
-  double import, floor, openSave, openWrite;       // median times
-  double ratioFloor, ratioOpenSave, ratioOpenWrite;  // medians of the rounds' ratios
+  double import, importSave, floor, openSave, openWrite;  // median times
+  // Medians of the rounds' ratios: the import and its save to the goal's
+  // floor (which saves too), the import alone to the other two.
+  double ratioFloor, ratioOpenSave, ratioOpenWrite;
   std::uint64_t floorBytes, importBytes;           // code-file stream bytes read
 };
 
@@ -243,13 +247,18 @@ void SaveCopy(const UIDRef& document, const std::string& savePath) {
   }
 }
 
+struct ImportTimes {
+  double import, save;
+};
+
 // The import of `translated` and the save of its result, its story texts in `texts`.
-double TimeImport(host::Session& session, const std::string& translated, const std::string& savePath,
-                  std::vector<std::u16string>* texts) {
+ImportTimes TimeImport(host::Session& session, const std::string& translated, const std::string& savePath,
+                       std::vector<std::u16string>* texts) {
   const double t = Now();
   const UIDRef opened = OpenFile(translated);
+  const double imported = Now();
   if (opened.IsSet()) SaveCopy(opened, savePath);
-  const double spent = Now() - t;
+  const ImportTimes spent{imported - t, Now() - imported};
   host::Document* doc = opened.IsSet() ? Find(session, opened) : nullptr;
   if (!doc) {
     std::fprintf(stderr, "import_figures: the import failed\n");
@@ -368,9 +377,10 @@ Figure Measure(host::Session& session, int paragraphs, int rounds) {
   }
   std::vector<unsigned char> buffer(64 * 1024);
   std::uint64_t floorBytes = 0;
-  std::vector<double> imports, floors, openSaves, openWrites, ratioFloor, ratioSave, ratioWrite;
+  std::vector<double> imports, importSaves, floors, openSaves, openWrites, ratioFloor, ratioSave, ratioWrite;
   for (int round = 0; round < rounds; ++round) {
-    double import = 0, floor = 0, openSave = 0, openWrite = 0;
+    ImportTimes import{0, 0};
+    double floor = 0, openSave = 0, openWrite = 0;
     // The order turns each round, so a slow spell of the machine does not
     // always fall on the same one.
     for (int k = 0; k < 4; ++k) {
@@ -381,17 +391,19 @@ Figure Measure(host::Session& session, int paragraphs, int rounds) {
         default: openWrite = TimeOpenWrite(session, docPath, want); break;
       }
     }
-    imports.push_back(import);
+    imports.push_back(import.import);
+    importSaves.push_back(import.import + import.save);
     floors.push_back(floor);
     openSaves.push_back(openSave);
     openWrites.push_back(openWrite);
-    ratioFloor.push_back(import / floor);
-    ratioSave.push_back(import / openSave);
-    ratioWrite.push_back(import / openWrite);
+    ratioFloor.push_back((import.import + import.save) / floor);
+    ratioSave.push_back(import.import / openSave);
+    ratioWrite.push_back(import.import / openWrite);
   }
   for (const std::string& p : {docPath, container, translated, savePath, embedded}) std::filesystem::remove(p);
-  return Figure{paragraphs,        Median(imports),   Median(floors),     Median(openSaves), Median(openWrites),
-                Median(ratioFloor), Median(ratioSave), Median(ratioWrite), floorBytes,        importBytes};
+  return Figure{paragraphs,         Median(imports),   Median(importSaves), Median(floors),
+                Median(openSaves),  Median(openWrites), Median(ratioFloor), Median(ratioSave),
+                Median(ratioWrite), floorBytes,         importBytes};
 }
 
 }  // namespace
@@ -416,32 +428,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "import_figures: the plug-ins do not load from %s\n", plugins.c_str());
     return 1;
   }
-  std::printf("import of generated documents, its result saved, against the import's floor (two opens, the\n"
-              "code-file streams read, the text written, saved), opening the document and saving it (open+save)\n"
-              "and opening it twice and writing the same text (open2+write); %d interleaved rounds, medians of\n"
-              "the times and of the rounds' ratios; code-file stream bytes read by the floor and by the import\n",
+  std::printf("import of generated documents against the import's floor (two opens, the code-file streams\n"
+              "read, the text written, saved: /floor is the import and the save of its result over it), opening\n"
+              "the document and saving it (open+save) and opening it twice and writing the same text\n"
+              "(open2+write) (/o+s and /o2+w: the import alone); %d interleaved rounds, medians of the times and\n"
+              "of the rounds' ratios; code-file stream bytes read by the floor and by the import\n",
               rounds);
-  std::printf("%10s %10s %9s %10s %11s %8s %8s %8s %10s %9s %13s %13s\n", "paragraphs", "import ms", "floor ms",
-              "o+s ms", "o2+w ms", "/floor", "/o+s", "/o2+w", "import us/p", "floor us/p", "floor bytes",
+  std::printf("%10s %9s %9s %9s %8s %8s %7s %7s %7s %11s %10s %12s %12s\n", "paragraphs", "import ms", "i+s ms",
+              "floor ms", "o+s ms", "o2+w ms", "/floor", "/o+s", "/o2+w", "i+s us/p", "floor us/p", "floor bytes",
               "import bytes");
   std::vector<Figure> figures;
   for (int n : sizes) {
     const Figure f = Measure(session, n, rounds);
     figures.push_back(f);
-    std::printf("%10d %10.1f %9.1f %10.1f %11.1f %7.2fx %7.2fx %7.2fx %10.1f %9.1f %13llu %13llu\n", f.paragraphs,
-                f.import * 1e3, f.floor * 1e3, f.openSave * 1e3, f.openWrite * 1e3, f.ratioFloor, f.ratioOpenSave,
-                f.ratioOpenWrite, f.import / f.paragraphs * 1e6, f.floor / f.paragraphs * 1e6,
-                static_cast<unsigned long long>(f.floorBytes), static_cast<unsigned long long>(f.importBytes));
+    std::printf("%10d %9.1f %9.1f %9.1f %8.1f %8.1f %6.2fx %6.2fx %6.2fx %11.1f %10.1f %12llu %12llu\n",
+                f.paragraphs, f.import * 1e3, f.importSave * 1e3, f.floor * 1e3, f.openSave * 1e3, f.openWrite * 1e3,
+                f.ratioFloor, f.ratioOpenSave, f.ratioOpenWrite, f.importSave / f.paragraphs * 1e6,
+                f.floor / f.paragraphs * 1e6, static_cast<unsigned long long>(f.floorBytes),
+                static_cast<unsigned long long>(f.importBytes));
     std::fflush(stdout);
   }
   auto growth = [&](double Figure::*field) {
     return (figures.back().*field / figures.back().paragraphs) / (figures.front().*field / figures.front().paragraphs);
   };
-  const double g = growth(&Figure::import);
-  std::printf("time per paragraph from %d to %d paragraphs: import x%.2f (%s), floor x%.2f, open+save x%.2f, "
-              "open2+write x%.2f\n",
+  const double g = growth(&Figure::importSave);
+  std::printf("time per paragraph from %d to %d paragraphs: import and save x%.2f (%s), import x%.2f, floor x%.2f, "
+              "open+save x%.2f, open2+write x%.2f\n",
               figures.front().paragraphs, figures.back().paragraphs, g, g < 1.5 ? "flat: linear" : "growing: not linear",
-              growth(&Figure::floor), growth(&Figure::openSave), growth(&Figure::openWrite));
+              growth(&Figure::import), growth(&Figure::floor), growth(&Figure::openSave), growth(&Figure::openWrite));
   std::printf("goal: at most 1.5x the import's floor: two opens, the code-file streams read, the text written, "
               "saved: %s\n",
               std::all_of(figures.begin(), figures.end(), [](const Figure& f) { return f.ratioFloor <= 1.5; })
