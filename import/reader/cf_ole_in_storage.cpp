@@ -433,6 +433,8 @@ bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {
 std::uint32_t CF_OLEInStorage::Read(void* buffer, std::uint32_t count) { return ReadAt(buffer, count, kCF_AtCurrent); }
 
 std::uint32_t CF_OLEInStorage::ReadAt(void* buffer, std::uint32_t count, std::uint32_t offset) {
+  // Most reads are a chunk list or a few hundred bytes beside the last.
+  if (offset != kCF_AtCurrent && m_Pager->ReadRecent(buffer, count, offset)) return count;
   if (offset != kCF_AtCurrent) m_Pager->Seek(static_cast<std::int32_t>(offset), kSeekBegin);
   if (ReadUpTo(*m_Pager, static_cast<unsigned char*>(buffer), count) < count) Corrupt();
   return count;
