@@ -37,9 +37,11 @@ class InPager final : public InFile {
   // the source, whose answer becomes the position.
   std::uint32_t Seek(std::int32_t offset, std::uint32_t origin) override;
 
-  // Reads count bytes at offset straight from one of the two most recently
-  // used pages when it holds all of them, leaving the position after them:
-  // what Seek and Read would do there (neither page moves in the order).
+  // Reads count bytes at offset straight from one of the two pages a read
+  // tries first (the most recently used and the one before it in the order
+  // of use) when it holds all of them, leaving the position after them:
+  // what Seek and Read would do there (a read from either moves no page in
+  // the order).
   // False, with nothing changed, otherwise (then Seek and Read).
   bool ReadRecent(void* buffer, std::uint32_t count, std::uint32_t offset) {
     if (m_PassThrough || !m_Mru || count == 0) return false;

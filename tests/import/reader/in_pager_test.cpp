@@ -178,7 +178,10 @@ TEST(InPager, AFailureInsideThePagingRetriesOnTheSource) {
 }
 
 TEST(InPager, ReadRecentServesOnlyTheTwoRecentPagesAndLeavesThemAsReadWould) {
-  // Pages [0, 1024) (least recent), [4096, 5120), [8192, 9216) (most recent).
+  // Pages [0, 1024), [4096, 5120) and [8192, 9216), read in that order. A
+  // read served by the page before the most recent one in the order of use
+  // leaves the order as it is, so [4096, 5120) is the least recent now and
+  // [8192, 9216) and [0, 1024) are the two a read tries first.
   auto prepare = [](Fixture& f) {
     f.ReadAt(0, 8);
     f.ReadAt(4100, 8);
@@ -189,10 +192,10 @@ TEST(InPager, ReadRecentServesOnlyTheTwoRecentPagesAndLeavesThemAsReadWould) {
     std::uint32_t n;
     bool served;
   } cases[] = {
-      {8192, 1024, true}, {8300, 12, true},  {9210, 6, true},   {4096, 12, true},
-      {5100, 20, true},   {5100, 21, false},  // past the page's end
-      {9210, 7, false},   {100, 12, false},   // the least recent page is left to Read
-      {2000, 4, false},   {8300, 0, false},
+      {8192, 1024, true}, {8300, 12, true},  {9210, 6, true}, {100, 12, true},
+      {1000, 24, true},   {1000, 25, false},  // past the page's end
+      {9210, 7, false},   {4096, 12, false},  // the least recent page is left to Read
+      {5100, 20, false},  {2000, 4, false},   {8300, 0, false},
   };
   for (const Case& c : cases) {
     Fixture fast(200000), slow(200000);
