@@ -21,7 +21,7 @@ CF_OLEInStream::~CF_OLEInStream() = default;
 std::uint32_t CF_OLEInStream::Read(void* buffer, std::uint32_t count) {
   std::uint32_t n = 0;
   if (m_Entry.compressed != 1) {
-    n = m_Impl.Read(buffer, count);
+    n = m_Impl.ReadAhead(buffer, count) ? count : m_Impl.Read(buffer, count);
   } else {
     if (!m_Inflater) m_Inflater = LZ_InStream::Create(&m_Impl, 10, m_InflateLimit);
     n = m_Inflater->Read(buffer, count);
