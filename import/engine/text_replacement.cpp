@@ -250,12 +250,12 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
   // The whole run first: only its very last U+000D is the paragraph's own
   // return, which the document keeps.
   std::u16string text;
-  std::vector<unsigned short> buffer(kChunkUnits);
+  unsigned short buffer[kChunkUnits];
   for (;;) {
-    std::uint32_t got = units->Read(buffer.data(), kChunkUnits);
-    if (got == 0) got = units->Read(buffer.data(), kChunkUnits);
+    std::uint32_t got = units->Read(buffer, kChunkUnits);
+    if (got == 0) got = units->Read(buffer, kChunkUnits);
     if (got == 0) break;
-    text.append(buffer.begin(), buffer.begin() + got);
+    text.append(buffer, buffer + got);
   }
   if (!text.empty() && text.back() == u'\r') text.pop_back();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "container/filter_exception.h"
 #include "container/little_endian.h"
@@ -140,10 +141,17 @@ std::unique_ptr<CF_InStream> CF_InFolderImpl::OpenStream(const char* name, std::
 
 std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(const char* name,
                                                                              std::uint32_t elementNumber) {
-  const ChildKey key{name ? name : "", elementNumber};
-  const auto it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), key,
-                                   [](const SubFolder& f, const ChildKey& k) { return f.key < k; });
-  if (it == m_SubFolders.end() || key < it->key) return nullptr;
+  // The key's order (names by bytes, then element numbers as signed
+  // values) without a string made for the look-up: most names asked for
+  // are absent.
+  const std::string_view want = name ? name : "";
+  const auto number = static_cast<std::int32_t>(elementNumber);
+  const auto it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), want,
+                                   [number](const SubFolder& f, std::string_view k) {
+                                     const int c = std::string_view(f.key.name).compare(k);
+                                     return c != 0 ? c < 0 : static_cast<std::int32_t>(f.key.elementNumber) < number;
+                                   });
+  if (it == m_SubFolders.end() || it->key.name != want || it->key.elementNumber != elementNumber) return nullptr;
   return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->number));
 }
 

@@ -1,6 +1,7 @@
 #include "import/reader/cf_ole_in_storage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -66,7 +67,13 @@ CF_OLEInStorage::CF_OLEInStorage(std::unique_ptr<InFile> codeFile, const Propert
   }
 }
 
-CF_OLEInStorage::~CF_OLEInStorage() = default;
+namespace {
+std::atomic<std::uint64_t> gStreamBytesOfClosed{0};
+}  // namespace
+
+CF_OLEInStorage::~CF_OLEInStorage() { gStreamBytesOfClosed.fetch_add(m_StreamBytes, std::memory_order_relaxed); }
+
+std::uint64_t CF_OLEInStorage::StreamBytesOfClosed() { return gStreamBytesOfClosed.load(std::memory_order_relaxed); }
 
 void CF_OLEInStorage::Open() {
   const std::uint16_t major = Low16(GetProperty(kCF_MajorVersionId));
@@ -426,6 +433,8 @@ bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {
 std::uint32_t CF_OLEInStorage::Read(void* buffer, std::uint32_t count) { return ReadAt(buffer, count, kCF_AtCurrent); }
 
 std::uint32_t CF_OLEInStorage::ReadAt(void* buffer, std::uint32_t count, std::uint32_t offset) {
+  // Most reads are a chunk list or a few hundred bytes beside the last.
+  if (offset != kCF_AtCurrent && m_Pager->ReadRecent(buffer, count, offset)) return count;
   if (offset != kCF_AtCurrent) m_Pager->Seek(static_cast<std::int32_t>(offset), kSeekBegin);
   if (ReadUpTo(*m_Pager, static_cast<unsigned char*>(buffer), count) < count) Corrupt();
   return count;

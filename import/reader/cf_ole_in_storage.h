@@ -49,6 +49,13 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   void SetInflateLimit(std::uint64_t maxBytes) { m_InflateLimit = maxBytes; }
   std::uint64_t GetInflateLimit() const { return m_InflateLimit; }
 
+  // The bytes its streams handed out to their callers (after inflating),
+  // and the same summed over every storage of this copy of the reader that
+  // is gone: what a walk read, for the bench to compare with its floor.
+  void CountStreamBytes(std::uint32_t n) { m_StreamBytes += n; }
+  std::uint64_t StreamBytes() const { return m_StreamBytes; }
+  static std::uint64_t StreamBytesOfClosed();
+
   struct Entry {
     std::uint32_t nameId;
     std::uint32_t elementNumber;
@@ -113,4 +120,5 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   mutable std::uint32_t m_Cursor = 0;
   bool m_HasStreamLookup = false;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;
+  std::uint64_t m_StreamBytes = 0;
 };

@@ -19,9 +19,15 @@ CF_OLEInStream::CF_OLEInStream(std::shared_ptr<CF_OLEInStorage> storage, const C
 CF_OLEInStream::~CF_OLEInStream() = default;
 
 std::uint32_t CF_OLEInStream::Read(void* buffer, std::uint32_t count) {
-  if (m_Entry.compressed != 1) return m_Impl.Read(buffer, count);
-  if (!m_Inflater) m_Inflater = LZ_InStream::Create(&m_Impl, 10, m_InflateLimit);
-  return m_Inflater->Read(buffer, count);
+  std::uint32_t n = 0;
+  if (m_Entry.compressed != 1) {
+    n = m_Impl.ReadAhead(buffer, count) ? count : m_Impl.Read(buffer, count);
+  } else {
+    if (!m_Inflater) m_Inflater = LZ_InStream::Create(&m_Impl, 10, m_InflateLimit);
+    n = m_Inflater->Read(buffer, count);
+  }
+  m_Storage->CountStreamBytes(n);
+  return n;
 }
 
 CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::Entry& entry) : m_Reader(reader) {

@@ -7,6 +7,7 @@
 // inflates through zlib with window bits 10 up to an output limit. The
 // stream keeps its container alive.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,14 @@ class CF_OLEInStream final : public CF_InStream {
    public:
     InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::Entry& entry);
     std::uint32_t Read(void* buffer, std::uint32_t count) override;
+    // A read the bytes read ahead hold (a value of a record's column): what
+    // Read gives, without its call. False, nothing read, otherwise.
+    bool ReadAhead(void* buffer, std::uint32_t count) {
+      if (count > m_AheadEnd - m_AheadAt) return false;
+      std::memcpy(buffer, m_Ahead + m_AheadAt, count);
+      m_AheadAt += count;
+      return true;
+    }
 
    private:
     struct Chunk {

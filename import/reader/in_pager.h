@@ -12,6 +12,7 @@
 // ("pass-through") for the rest of its life. Positions and sizes are 32-bit;
 // window bounds are computed in 64 bits.
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -35,6 +36,24 @@ class InPager final : public InFile {
   // Origin 0 takes the offset as unsigned. A target beyond the size goes to
   // the source, whose answer becomes the position.
   std::uint32_t Seek(std::int32_t offset, std::uint32_t origin) override;
+
+  // Reads count bytes at offset straight from one of the two pages a read
+  // tries first (the most recently used and the one before it in the order
+  // of use) when it holds all of them, leaving the position after them:
+  // what Seek and Read would do there (a read from either moves no page in
+  // the order).
+  // False, with nothing changed, otherwise (then Seek and Read).
+  bool ReadRecent(void* buffer, std::uint32_t count, std::uint32_t offset) {
+    if (m_PassThrough || !m_Mru || count == 0) return false;
+    const Page* p = m_Mru;
+    if (!Within(p, offset, count)) {
+      p = m_Mru->rPrev;
+      if (!Within(p, offset, count)) return false;
+    }
+    std::memcpy(buffer, p->data + (offset - p->start), count);
+    m_Position = offset + count;
+    return true;
+  }
 
   // For tests: the pages as [start, end) by offset, and the mode.
   struct PageRange {
@@ -63,6 +82,9 @@ class InPager final : public InFile {
 
   static bool Holds(const Page* p, std::uint32_t position) {
     return p && p->start <= position && position < p->end;
+  }
+  static bool Within(const Page* p, std::uint32_t offset, std::uint32_t count) {
+    return Holds(p, offset) && count <= p->end - offset;
   }
   std::uint32_t CachedRead(unsigned char* buffer, std::uint32_t count);
   std::uint32_t Copy(Page* p, unsigned char* out, std::uint32_t end);

@@ -135,8 +135,9 @@ struct MakeStream {
 };
 
 // A record's fields in ascending index, a later field of an index in the
-// place of the earlier (as QDX_FieldsList gives them), without a node each:
-// a bundle is opened for every run.
+// place of the earlier (as QDX_FieldsList gives them), without a node each
+// and, up to kInline fields (more than any record has), without a list on
+// the heap: a bundle is opened for every run.
 class FieldsInOrder final : public QDX_FieldReceiver {
  public:
   struct Field {
@@ -145,20 +146,34 @@ class FieldsInOrder final : public QDX_FieldReceiver {
     const char* name;  // the prototypes give their fields literal names
   };
   void AddField(const std::type_info& type, const char* name, std::uint32_t index) override {
-    auto at = std::lower_bound(m_Fields.begin(), m_Fields.end(), index,
-                               [](const Field& f, std::uint32_t i) { return f.index < i; });
-    Field field{index, &type, name ? name : ""};
-    if (at != m_Fields.end() && at->index == index) {
-      *at = std::move(field);
-    } else {
-      m_Fields.insert(at, std::move(field));
+    const Field field{index, &type, name ? name : ""};
+    Field* first = Data();
+    Field* at = std::lower_bound(first, first + m_Count, index,
+                                 [](const Field& f, std::uint32_t i) { return f.index < i; });
+    if (at != first + m_Count && at->index == index) {
+      *at = field;
+      return;
     }
+    const auto place = static_cast<std::size_t>(at - first);
+    if (m_More.empty() && m_Count == kInline) m_More.assign(m_Inline, m_Inline + kInline);
+    if (!m_More.empty()) {
+      m_More.insert(m_More.begin() + static_cast<std::ptrdiff_t>(place), field);
+    } else {
+      std::copy_backward(m_Inline + place, m_Inline + m_Count, m_Inline + m_Count + 1);
+      m_Inline[place] = field;
+    }
+    ++m_Count;
   }
-  const std::vector<Field>& Fields() const { return m_Fields; }
-  void Reserve(std::size_t n) { m_Fields.reserve(n); }
+  const Field* begin() const { return m_More.empty() ? m_Inline : m_More.data(); }
+  const Field* end() const { return begin() + m_Count; }
+  std::size_t size() const { return m_Count; }
 
  private:
-  std::vector<Field> m_Fields;
+  static constexpr std::size_t kInline = 8;
+  Field* Data() { return m_More.empty() ? m_Inline : m_More.data(); }
+  Field m_Inline[kInline];
+  std::size_t m_Count = 0;
+  std::vector<Field> m_More;  // all of them, once there are more than kInline
 };
 
 class QDX_InBundle_Impl final : public QDX_InBundle2 {
@@ -167,10 +182,9 @@ class QDX_InBundle_Impl final : public QDX_InBundle2 {
                     const QDX_FieldsEnumerator& prototype)
       : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
     FieldsInOrder fields;
-    fields.Reserve(8);  // more than any record has
     prototype.EnumerateFields(fields);
-    m_Columns.reserve(fields.Fields().size());
-    for (const FieldsInOrder::Field& field : fields.Fields()) {
+    m_Columns.reserve(fields.size());
+    for (const FieldsInOrder::Field& field : fields) {
       ReferredPtr<QDX_InStream2> column;
       m_Folder->OpenValueStream(column, *field.type, field.name, 0);
       if (column) m_Columns.emplace_back(field.index, std::move(column));

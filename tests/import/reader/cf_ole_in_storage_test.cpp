@@ -337,4 +337,34 @@ TEST(CF_OLEInStorage, InflationReadsItsSourceIn512BytePieces) {
   EXPECT_GT(source.reads, 20000 / 512);
 }
 
+// The count the bench compares with its floor: the bytes handed to callers
+// (inflated ones for a compressed stream, each read of a stream opened twice,
+// a partial read as far as it went), summed into the closed storages' total
+// only when the last stream holding the storage goes.
+TEST(CF_OLEInStorage, CountsTheBytesItsStreamsHandOut) {
+  const Bytes stored = qdx_test::PseudoRandomBytes(5000, 11);
+  Bytes text;
+  for (int i = 0; i < 8; ++i) text.insert(text.end(), stored.begin(), stored.begin() + 1000);
+  CodeFileBytes f;
+  f.Add("stored", 0, 0, f.Stream(stored, 700));
+  f.Add("z", 1, 0, f.Stream(Deflated(text, 10)), 1);
+  auto s = Open(f.Build(false));
+  EXPECT_EQ(ReadStream(*s, "stored", 0).size(), stored.size());
+  EXPECT_EQ(ReadStream(*s, "stored", 0).size(), stored.size());
+  EXPECT_EQ(ReadStream(*s, "z", 0).size(), text.size());
+  EXPECT_EQ(s->StreamBytes(), 2 * stored.size() + text.size());
+  auto partial = s->OpenStream("stored", 0);
+  unsigned char buf[1500];
+  EXPECT_EQ(partial->Read(buf, 3), 3u);
+  EXPECT_EQ(partial->Read(buf, sizeof buf), sizeof buf);
+  EXPECT_EQ(ReadStream(*s, "absent", 0), Of("<null>"));
+  const std::uint64_t expected = 2 * stored.size() + text.size() + 3 + sizeof buf;
+  EXPECT_EQ(s->StreamBytes(), expected);
+  const std::uint64_t closedBefore = CF_OLEInStorage::StreamBytesOfClosed();
+  s.reset();  // the partial stream still holds it
+  EXPECT_EQ(CF_OLEInStorage::StreamBytesOfClosed(), closedBefore);
+  partial.reset();
+  EXPECT_EQ(CF_OLEInStorage::StreamBytesOfClosed(), closedBefore + expected);
+}
+
 }  // namespace

@@ -177,6 +177,51 @@ TEST(InPager, AFailureInsideThePagingRetriesOnTheSource) {
   EXPECT_EQ(f.ReadAt(9000, 50), f.Expected(9000, 50));
 }
 
+TEST(InPager, ReadRecentServesOnlyTheTwoRecentPagesAndLeavesThemAsReadWould) {
+  // Pages [0, 1024), [4096, 5120) and [8192, 9216), read in that order. A
+  // read served by the page before the most recent one in the order of use
+  // leaves the order as it is, so [4096, 5120) is the least recent now and
+  // [8192, 9216) and [0, 1024) are the two a read tries first.
+  auto prepare = [](Fixture& f) {
+    f.ReadAt(0, 8);
+    f.ReadAt(4100, 8);
+    f.ReadAt(8200, 8);
+  };
+  struct Case {
+    std::uint32_t at;
+    std::uint32_t n;
+    bool served;
+  } cases[] = {
+      {8192, 1024, true}, {8300, 12, true},  {9210, 6, true}, {100, 12, true},
+      {1000, 24, true},   {1000, 25, false},  // past the page's end
+      {9210, 7, false},   {4096, 12, false},  // the least recent page is left to Read
+      {5100, 20, false},  {2000, 4, false},   {8300, 0, false},
+  };
+  for (const Case& c : cases) {
+    Fixture fast(200000), slow(200000);
+    prepare(fast);
+    prepare(slow);
+    Bytes got(c.n);
+    const int reads = fast.source.reads;
+    const bool served = fast.pager.ReadRecent(got.data(), c.n, c.at);
+    EXPECT_EQ(served, c.served) << c.at << " " << c.n;
+    EXPECT_EQ(fast.source.reads, reads) << c.at;
+    if (!served) {
+      EXPECT_EQ(fast.pager.Seek(0, kSeekCurrent), 8208u) << c.at;  // where the last read ended
+      EXPECT_EQ(fast.pager.Pages(), slow.pager.Pages()) << c.at;
+      continue;
+    }
+    EXPECT_EQ(got, slow.ReadAt(c.at, c.n)) << c.at;
+    EXPECT_EQ(fast.pager.Seek(0, kSeekCurrent), slow.pager.Seek(0, kSeekCurrent)) << c.at;
+    // The same pages in the same order of use: the next new page reuses the same one.
+    EXPECT_EQ(fast.ReadAt(20000, 8), slow.ReadAt(20000, 8));
+    for (std::uint32_t k = 0; k < 40; ++k) {
+      EXPECT_EQ(fast.ReadAt(30000 + 2048 * k, 8), slow.ReadAt(30000 + 2048 * k, 8));
+      ASSERT_EQ(fast.pager.Pages(), slow.pager.Pages()) << c.at << " " << k;
+    }
+  }
+}
+
 TEST(InPager, RandomReadsMatchTheSource) {
   Fixture f(200000);
   std::mt19937 rng(12);
