@@ -1,5 +1,8 @@
 #include "host/document/document.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -49,7 +52,8 @@ Document::~Document() {
   m_LastRunLists = nullptr;
   m_Lists.clear();
   m_RunLists.clear();
-  m_RetiredLists.clear();
+  m_ListsByContent.clear();
+  m_AllLists.clear();
   m_RecentStrands = {};
   m_Strands.clear();
   m_Bosses.clear();
@@ -95,14 +99,27 @@ std::uint64_t Document::LayoutGeneration() const {
   if (changed) {
     ++m_LayoutGeneration;
     m_Compositions.clear();
+    m_CompositionBytes = 0;
   }
   m_LayoutPending = m_LayoutWritten = m_LayoutChanged = false;
   m_NeutralWrites.clear();
   return m_LayoutGeneration;
 }
 
-void Document::KeepComposition(std::shared_ptr<const void> kept) const {
-  if (kept) m_Compositions.push_back(std::move(kept));
+void Document::KeepComposition(std::shared_ptr<const KeptUse> kept, std::size_t bytes) const {
+  if (!kept) return;
+  MarkUsed(*kept);
+  m_Compositions.push_back({std::move(kept), bytes});
+  m_CompositionBytes += bytes;
+  // The newest (last) stays whatever its size; the others go oldest use first.
+  while (m_CompositionBytes > kKeptCompositionBytes && m_Compositions.size() > 1) {
+    auto oldest = m_Compositions.begin();
+    for (auto it = oldest + 1; it + 1 != m_Compositions.end(); ++it) {
+      if (it->kept->last_use < oldest->kept->last_use) oldest = it;
+    }
+    m_CompositionBytes -= oldest->bytes;
+    m_Compositions.erase(oldest);
+  }
 }
 
 ObjectBoss* Document::BossOf(UID uid) {
@@ -126,23 +143,61 @@ StrandBoss* Document::Strand(UID story, ClassID strandClass) {
   return slot.get();
 }
 
+namespace {
+
+void Mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+
+std::size_t ContentHash(const AttributeList& attributes) {
+  std::size_t h = attributes.size();
+  for (const AttributeData& a : attributes) {
+    Mix(h, a.class_id.Get());
+    Mix(h, std::hash<std::u16string_view>{}(a.name));
+    Mix(h, std::hash<std::u16string_view>{}(a.value));
+    Mix(h, a.real ? std::hash<double>{}(*a.real) : 1);
+    Mix(h, a.int_value ? std::hash<std::int32_t>{}(*a.int_value) : 2);
+    if (a.underline) {
+      Mix(h, static_cast<std::uint32_t>((*a.underline)[0]));
+      Mix(h, static_cast<std::uint32_t>((*a.underline)[1]));
+    }
+    Mix(h, a.value_object);
+  }
+  return h;
+}
+
+}  // namespace
+
+const AttributeBossList* Document::ListHolding(const host::AttributeList& attributes) {
+  const std::size_t hash = ContentHash(attributes);
+  for (auto [it, end] = m_ListsByContent.equal_range(hash); it != end; ++it) {
+    if (it->second->Holds(attributes)) return it->second;
+  }
+  m_AllLists.push_back(std::make_unique<AttributeBossList>(m_Session, this, attributes));
+  const AttributeBossList* made = m_AllLists.back().get();
+  m_ListsByContent.emplace(hash, made);
+  return made;
+}
+
 const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner kind, std::size_t runIndex) {
   KeptList* kept = nullptr;
-  std::vector<KeptList>* runLists = nullptr;
+  RunListsOf* runLists = nullptr;
   if (kind == AttributeListOwner::kStyle) {
     if (const auto it = m_Lists.find({owner, kind, runIndex}); it != m_Lists.end()) kept = &it->second;
   } else {
     const std::pair<UID, AttributeListOwner> runOwner{owner, kind};
-    if (m_LastRunLists && m_LastRunOwner == runOwner) {
+    if (m_LastRunLists && m_LastRunLists->owner == runOwner) {
       runLists = m_LastRunLists;
-    } else if (const auto it = m_RunLists.find(runOwner); it != m_RunLists.end()) {
-      runLists = &it->second;
-      m_LastRunOwner = runOwner;
-      m_LastRunLists = runLists;
+    } else {
+      for (const auto& r : m_RunLists) {
+        if (r->owner == runOwner) runLists = r.get();
+      }
+      if (runLists) {
+        runLists->last_use = ++m_RunListsClock;
+        m_LastRunLists = runLists;
+      }
     }
-    if (runLists && runIndex < runLists->size()) kept = &(*runLists)[runIndex];
+    if (runLists && runIndex < runLists->lists.size()) kept = &runLists->lists[runIndex];
   }
-  if (kept && kept->list && kept->generation == m_Generation) return kept->list.get();
+  if (kept && kept->list && kept->generation == m_Generation) return kept->list;
 
   const host::AttributeList* source = nullptr;
   if (kind == AttributeListOwner::kStyle) {
@@ -154,47 +209,45 @@ const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner k
     const auto& runs = kind == AttributeListOwner::kParagraphRun ? story->paragraph_runs : story->character_runs;
     if (runIndex < runs.size() && runs[runIndex].overrides) source = &*runs[runIndex].overrides;
   }
-  if (kept && kept->list) {
-    // Made before an edit: still valid for whoever holds it.
-    if (source && kept->list->Holds(*source)) {
-      kept->generation = m_Generation;
-      return kept->list.get();
-    }
-    m_RetiredLists.push_back(std::move(kept->list));
+  if (!source) {
+    if (kept) kept->list = nullptr;
+    return nullptr;
   }
-  if (!source) return nullptr;
   if (!kept) {
     if (kind == AttributeListOwner::kStyle) {
       kept = &m_Lists[{owner, kind, runIndex}];
     } else {
       // runIndex is below the story's run count here.
       if (!runLists) {
-        runLists = &m_RunLists[{owner, kind}];
-        m_LastRunOwner = {owner, kind};
+        if (m_RunLists.size() < kRunOwnersKept) {
+          m_RunLists.push_back(std::make_unique<RunListsOf>());
+          runLists = m_RunLists.back().get();
+        } else {
+          runLists = std::min_element(m_RunLists.begin(), m_RunLists.end(), [](const auto& a, const auto& b) {
+                       return a->last_use < b->last_use;
+                     })->get();
+          runLists->lists.clear();
+        }
+        runLists->owner = {owner, kind};
+        runLists->last_use = ++m_RunListsClock;
         m_LastRunLists = runLists;
       }
-      if (runLists->size() <= runIndex) runLists->resize(runIndex + 1);
-      kept = &(*runLists)[runIndex];
+      if (runLists->lists.size() <= runIndex) runLists->lists.resize(runIndex + 1);
+      kept = &runLists->lists[runIndex];
     }
   }
-  kept->list = std::make_unique<AttributeBossList>(m_Session, this, *source);
+  // Made before an edit and still what the data holds: the same list, no
+  // look-up by content.
+  if (!kept->list || !kept->list->Holds(*source)) kept->list = ListHolding(*source);
   kept->generation = m_Generation;
-  return kept->list.get();
+  return kept->list;
 }
 
 std::int64_t Document::LiveReferences() const {
   std::int64_t n = 0;
   for (const auto& [uid, boss] : m_Bosses) n += boss->RefCount();
   for (const auto& [key, boss] : m_Strands) n += boss->RefCount();
-  for (const auto& [key, kept] : m_Lists) {
-    if (kept.list) n += kept.list->LiveReferences();
-  }
-  for (const auto& [key, lists] : m_RunLists) {
-    for (const KeptList& kept : lists) {
-      if (kept.list) n += kept.list->LiveReferences();
-    }
-  }
-  for (const auto& list : m_RetiredLists) n += list->LiveReferences();
+  for (const auto& list : m_AllLists) n += list->LiveReferences();
   return n;
 }
 
