@@ -184,7 +184,9 @@ class LineSourceView final : public View<ILineSource, ObjectBoss> {
     const std::uint64_t generation = doc.LayoutGeneration();
     std::shared_ptr<const Composition> current = m_Cache.lock();
     if (!current || m_Generation != generation) {
-      current = std::make_shared<const Composition>(ComposeStory(doc.Data(), Owner().GetUID()));
+      // Not make_shared: the weak pointer would keep the composition's own
+      // block after it went, a block a story ever composed.
+      current = std::shared_ptr<const Composition>(new Composition(ComposeStory(doc.Data(), Owner().GetUID())));
       m_Cache = current;
       m_Generation = generation;
       doc.KeepComposition(current, current->Bytes());
