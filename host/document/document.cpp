@@ -1,8 +1,9 @@
 #include "host/document/document.h"
 
 #include <algorithm>
-#include <functional>
-#include <string_view>
+#include <bit>
+#include <compare>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -145,35 +146,57 @@ StrandBoss* Document::Strand(UID story, ClassID strandClass) {
 
 namespace {
 
-void Mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+std::optional<std::uint64_t> Bits(const std::optional<double>& real) {
+  if (!real) return std::nullopt;
+  return std::bit_cast<std::uint64_t>(*real);
+}
 
-std::size_t ContentHash(const AttributeList& attributes) {
-  std::size_t h = attributes.size();
-  for (const AttributeData& a : attributes) {
-    Mix(h, a.class_id.Get());
-    Mix(h, std::hash<std::u16string_view>{}(a.name));
-    Mix(h, std::hash<std::u16string_view>{}(a.value));
-    Mix(h, a.real ? std::hash<double>{}(*a.real) : 1);
-    Mix(h, a.int_value ? std::hash<std::int32_t>{}(*a.int_value) : 2);
-    if (a.underline) {
-      Mix(h, static_cast<std::uint32_t>((*a.underline)[0]));
-      Mix(h, static_cast<std::uint32_t>((*a.underline)[1]));
-    }
-    Mix(h, a.value_object);
+std::strong_ordering Compare(const AttributeData& a, const AttributeData& b) {
+  if (const auto c = a.class_id.Get() <=> b.class_id.Get(); c != 0) return c;
+  if (const auto c = a.name.compare(b.name) <=> 0; c != 0) return c;
+  if (const auto c = a.value.compare(b.value) <=> 0; c != 0) return c;
+  if (const auto c = Bits(a.real) <=> Bits(b.real); c != 0) return c;
+  if (const auto c = a.int_value <=> b.int_value; c != 0) return c;
+  if (const auto c = a.underline <=> b.underline; c != 0) return c;
+  return a.value_object <=> b.value_object;
+}
+
+const AttributeData& At(const host::AttributeList& list, std::size_t i) { return list[i]; }
+const AttributeData& At(const AttributeBossList* list, std::size_t i) {
+  return list->BossN(static_cast<std::int32_t>(i))->Data();
+}
+std::size_t SizeOf(const host::AttributeList& list) { return list.size(); }
+std::size_t SizeOf(const AttributeBossList* list) { return static_cast<std::size_t>(list->CountBosses()); }
+
+// Shorter lists first, then element by element.
+template <class A, class B>
+bool Before(const A& a, const B& b) {
+  const std::size_t n = SizeOf(a);
+  if (n != SizeOf(b)) return n < SizeOf(b);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = Compare(At(a, i), At(b, i));
+    if (c != 0) return c < 0;
   }
-  return h;
+  return false;
 }
 
 }  // namespace
 
+bool Document::ListOrder::operator()(const AttributeBossList* a, const AttributeBossList* b) const {
+  return Before(a, b);
+}
+bool Document::ListOrder::operator()(const host::AttributeList& a, const AttributeBossList* b) const {
+  return Before(a, b);
+}
+bool Document::ListOrder::operator()(const AttributeBossList* a, const host::AttributeList& b) const {
+  return Before(a, b);
+}
+
 const AttributeBossList* Document::ListHolding(const host::AttributeList& attributes) {
-  const std::size_t hash = ContentHash(attributes);
-  for (auto [it, end] = m_ListsByContent.equal_range(hash); it != end; ++it) {
-    if (it->second->Holds(attributes)) return it->second;
-  }
+  if (const auto it = m_ListsByContent.find(attributes); it != m_ListsByContent.end()) return *it;
   m_AllLists.push_back(std::make_unique<AttributeBossList>(m_Session, this, attributes));
   const AttributeBossList* made = m_AllLists.back().get();
-  m_ListsByContent.emplace(hash, made);
+  m_ListsByContent.insert(made);
   return made;
 }
 

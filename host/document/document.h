@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <typeindex>
@@ -152,11 +153,17 @@ class Document {
   using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
   // Every list made, one per distinct content (most runs have the empty
   // list, many share theirs), kept until the document closes: lists are
-  // handed out uncounted and never change. Found by the hash of their
-  // content.
+  // handed out uncounted and never change. Found by their content in order
+  // (no hash a hostile document could make collide), reals by their bits.
   const AttributeBossList* ListHolding(const host::AttributeList& attributes);
+  struct ListOrder {
+    using is_transparent = void;
+    bool operator()(const AttributeBossList* a, const AttributeBossList* b) const;
+    bool operator()(const host::AttributeList& a, const AttributeBossList* b) const;
+    bool operator()(const AttributeBossList* a, const host::AttributeList& b) const;
+  };
   std::vector<std::unique_ptr<AttributeBossList>> m_AllLists;
-  std::unordered_multimap<std::size_t, const AttributeBossList*> m_ListsByContent;
+  std::set<const AttributeBossList*, ListOrder> m_ListsByContent;
   // The list given last for an owner: given again while the generation
   // stays, or after an edit while it still holds what the data holds.
   struct KeptList {

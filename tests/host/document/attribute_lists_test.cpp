@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -15,7 +16,9 @@ namespace {
 
 using namespace host;
 using hosttest::DocumentBuilder;
+using hosttest::IntAttr;
 using hosttest::RealAttr;
+using hosttest::StoryBuilder;
 
 // A run's overrides box reads like an optional list: no list, the empty
 // list and a list of its own are three states; {} is no list, as it is for
@@ -124,6 +127,27 @@ TEST(AttributeListsByContent, EqualOverridesShareAListAndEveryRunGetsItsOwnConte
                           .End()
                           .Uid());
   }
+  // Lists apart from `small` in one field each, none equal to another list here.
+  auto apartIn = [&](auto change) {
+    AttributeData a = small[0];
+    change(a);
+    return AttributeList{a};
+  };
+  const std::vector<AttributeList> variants{
+      apartIn([](AttributeData& a) { a.class_id = ClassID{a.class_id.Get() + 1}; }),
+      apartIn([](AttributeData& a) { a.name = u"cSize2"; }),
+      apartIn([](AttributeData& a) { a.value = u"twenty"; }),
+      apartIn([](AttributeData& a) { a.real = 21; }),
+      apartIn([](AttributeData& a) { a.real.reset(); }),
+      apartIn([](AttributeData& a) { a.int_value = 20; }),
+      apartIn([](AttributeData& a) { a.underline = std::array<std::int32_t, 2>{1, 2}; }),
+      apartIn([](AttributeData& a) { a.underline = std::array<std::int32_t, 2>{1, 3}; }),
+      apartIn([](AttributeData& a) { a.value_object = 5; }),
+      {small[0], small[0]},
+  };
+  StoryBuilder apart = b.Story().Paragraph(b.BasicParagraph(), {});
+  for (const AttributeList& v : variants) apart.Text(u"x", std::nullopt, v);
+  stories.push_back(apart.End().Uid());
   Session session;
   Document& doc = b.Open(session);
 
@@ -134,8 +158,8 @@ TEST(AttributeListsByContent, EqualOverridesShareAListAndEveryRunGetsItsOwnConte
   };
   auto walk = [&](bool backwards) {
     std::map<Key, const AttributeBossList*> lists;
-    for (std::size_t n = 0; n < count; ++n) {
-      const UID story = stories[backwards ? count - 1 - n : n];
+    for (std::size_t n = 0; n < stories.size(); ++n) {
+      const UID story = stories[backwards ? stories.size() - 1 - n : n];
       for (AttributeListOwner kind : {AttributeListOwner::kParagraphRun, AttributeListOwner::kCharacterRun}) {
         const auto& runs = runsOf(story, kind);
         for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -152,7 +176,7 @@ TEST(AttributeListsByContent, EqualOverridesShareAListAndEveryRunGetsItsOwnConte
   };
 
   const auto first = walk(false);
-  ASSERT_EQ(first.size(), count * (2 + 4));
+  ASSERT_EQ(first.size(), count * (2 + 4) + 1 + variants.size());
   // One list per distinct content, whoever asked for it.
   std::map<const AttributeBossList*, AttributeList> contents;
   for (const auto& [key, list] : first) {
@@ -160,7 +184,8 @@ TEST(AttributeListsByContent, EqualOverridesShareAListAndEveryRunGetsItsOwnConte
     const auto it = contents.emplace(list, *runsOf(story, kind)[i].overrides).first;
     EXPECT_EQ(it->second, *runsOf(story, kind)[i].overrides);  // a list shared only by equal contents
   }
-  EXPECT_EQ(contents.size(), 4 + count);  // small, spaced, reordered, the empty list, and each story's own size
+  // small, spaced, reordered, the empty list, each story's own size and the variants
+  EXPECT_EQ(contents.size(), 4 + count + variants.size());
   EXPECT_EQ(walk(true), first);
   EXPECT_EQ(walk(false), first);
 
