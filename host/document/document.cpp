@@ -1,5 +1,9 @@
 #include "host/document/document.h"
 
+#include <algorithm>
+#include <bit>
+#include <compare>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -49,7 +53,8 @@ Document::~Document() {
   m_LastRunLists = nullptr;
   m_Lists.clear();
   m_RunLists.clear();
-  m_RetiredLists.clear();
+  m_ListsByContent.clear();
+  m_AllLists.clear();
   m_RecentStrands = {};
   m_Strands.clear();
   m_Bosses.clear();
@@ -95,14 +100,27 @@ std::uint64_t Document::LayoutGeneration() const {
   if (changed) {
     ++m_LayoutGeneration;
     m_Compositions.clear();
+    m_CompositionBytes = 0;
   }
   m_LayoutPending = m_LayoutWritten = m_LayoutChanged = false;
   m_NeutralWrites.clear();
   return m_LayoutGeneration;
 }
 
-void Document::KeepComposition(std::shared_ptr<const void> kept) const {
-  if (kept) m_Compositions.push_back(std::move(kept));
+void Document::KeepComposition(std::shared_ptr<const KeptUse> kept, std::size_t bytes) const {
+  if (!kept) return;
+  MarkUsed(*kept);
+  m_Compositions.push_back({std::move(kept), bytes});
+  m_CompositionBytes += bytes;
+  // The newest (last) stays whatever its size; the others go oldest use first.
+  while (m_CompositionBytes > kKeptCompositionBytes && m_Compositions.size() > 1) {
+    auto oldest = m_Compositions.begin();
+    for (auto it = oldest + 1; it + 1 != m_Compositions.end(); ++it) {
+      if (it->kept->last_use < oldest->kept->last_use) oldest = it;
+    }
+    m_CompositionBytes -= oldest->bytes;
+    m_Compositions.erase(oldest);
+  }
 }
 
 ObjectBoss* Document::BossOf(UID uid) {
@@ -126,23 +144,83 @@ StrandBoss* Document::Strand(UID story, ClassID strandClass) {
   return slot.get();
 }
 
+namespace {
+
+std::optional<std::uint64_t> Bits(const std::optional<double>& real) {
+  if (!real) return std::nullopt;
+  return std::bit_cast<std::uint64_t>(*real);
+}
+
+std::strong_ordering Compare(const AttributeData& a, const AttributeData& b) {
+  if (const auto c = a.class_id.Get() <=> b.class_id.Get(); c != 0) return c;
+  if (const auto c = a.name.compare(b.name) <=> 0; c != 0) return c;
+  if (const auto c = a.value.compare(b.value) <=> 0; c != 0) return c;
+  if (const auto c = Bits(a.real) <=> Bits(b.real); c != 0) return c;
+  if (const auto c = a.int_value <=> b.int_value; c != 0) return c;
+  if (const auto c = a.underline <=> b.underline; c != 0) return c;
+  return a.value_object <=> b.value_object;
+}
+
+const AttributeData& At(const host::AttributeList& list, std::size_t i) { return list[i]; }
+const AttributeData& At(const AttributeBossList* list, std::size_t i) {
+  return list->BossN(static_cast<std::int32_t>(i))->Data();
+}
+std::size_t SizeOf(const host::AttributeList& list) { return list.size(); }
+std::size_t SizeOf(const AttributeBossList* list) { return static_cast<std::size_t>(list->CountBosses()); }
+
+// Shorter lists first, then element by element.
+template <class A, class B>
+bool Before(const A& a, const B& b) {
+  const std::size_t n = SizeOf(a);
+  if (n != SizeOf(b)) return n < SizeOf(b);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = Compare(At(a, i), At(b, i));
+    if (c != 0) return c < 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Document::ListOrder::operator()(const AttributeBossList* a, const AttributeBossList* b) const {
+  return Before(a, b);
+}
+bool Document::ListOrder::operator()(const host::AttributeList& a, const AttributeBossList* b) const {
+  return Before(a, b);
+}
+bool Document::ListOrder::operator()(const AttributeBossList* a, const host::AttributeList& b) const {
+  return Before(a, b);
+}
+
+const AttributeBossList* Document::ListHolding(const host::AttributeList& attributes) {
+  if (const auto it = m_ListsByContent.find(attributes); it != m_ListsByContent.end()) return *it;
+  m_AllLists.push_back(std::make_unique<AttributeBossList>(m_Session, this, attributes));
+  const AttributeBossList* made = m_AllLists.back().get();
+  m_ListsByContent.insert(made);
+  return made;
+}
+
 const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner kind, std::size_t runIndex) {
   KeptList* kept = nullptr;
-  std::vector<KeptList>* runLists = nullptr;
+  RunListsOf* runLists = nullptr;
   if (kind == AttributeListOwner::kStyle) {
     if (const auto it = m_Lists.find({owner, kind, runIndex}); it != m_Lists.end()) kept = &it->second;
   } else {
     const std::pair<UID, AttributeListOwner> runOwner{owner, kind};
-    if (m_LastRunLists && m_LastRunOwner == runOwner) {
+    if (m_LastRunLists && m_LastRunLists->owner == runOwner) {
       runLists = m_LastRunLists;
-    } else if (const auto it = m_RunLists.find(runOwner); it != m_RunLists.end()) {
-      runLists = &it->second;
-      m_LastRunOwner = runOwner;
-      m_LastRunLists = runLists;
+    } else {
+      for (const auto& r : m_RunLists) {
+        if (r->owner == runOwner) runLists = r.get();
+      }
+      if (runLists) {
+        runLists->last_use = ++m_RunListsClock;
+        m_LastRunLists = runLists;
+      }
     }
-    if (runLists && runIndex < runLists->size()) kept = &(*runLists)[runIndex];
+    if (runLists && runIndex < runLists->lists.size()) kept = &runLists->lists[runIndex];
   }
-  if (kept && kept->list && kept->generation == m_Generation) return kept->list.get();
+  if (kept && kept->list && kept->generation == m_Generation) return kept->list;
 
   const host::AttributeList* source = nullptr;
   if (kind == AttributeListOwner::kStyle) {
@@ -154,47 +232,45 @@ const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner k
     const auto& runs = kind == AttributeListOwner::kParagraphRun ? story->paragraph_runs : story->character_runs;
     if (runIndex < runs.size() && runs[runIndex].overrides) source = &*runs[runIndex].overrides;
   }
-  if (kept && kept->list) {
-    // Made before an edit: still valid for whoever holds it.
-    if (source && kept->list->Holds(*source)) {
-      kept->generation = m_Generation;
-      return kept->list.get();
-    }
-    m_RetiredLists.push_back(std::move(kept->list));
+  if (!source) {
+    if (kept) kept->list = nullptr;
+    return nullptr;
   }
-  if (!source) return nullptr;
   if (!kept) {
     if (kind == AttributeListOwner::kStyle) {
       kept = &m_Lists[{owner, kind, runIndex}];
     } else {
       // runIndex is below the story's run count here.
       if (!runLists) {
-        runLists = &m_RunLists[{owner, kind}];
-        m_LastRunOwner = {owner, kind};
+        if (m_RunLists.size() < kRunOwnersKept) {
+          m_RunLists.push_back(std::make_unique<RunListsOf>());
+          runLists = m_RunLists.back().get();
+        } else {
+          runLists = std::min_element(m_RunLists.begin(), m_RunLists.end(), [](const auto& a, const auto& b) {
+                       return a->last_use < b->last_use;
+                     })->get();
+          runLists->lists.clear();
+        }
+        runLists->owner = {owner, kind};
+        runLists->last_use = ++m_RunListsClock;
         m_LastRunLists = runLists;
       }
-      if (runLists->size() <= runIndex) runLists->resize(runIndex + 1);
-      kept = &(*runLists)[runIndex];
+      if (runLists->lists.size() <= runIndex) runLists->lists.resize(runIndex + 1);
+      kept = &runLists->lists[runIndex];
     }
   }
-  kept->list = std::make_unique<AttributeBossList>(m_Session, this, *source);
+  // Made before an edit and still what the data holds: the same list, no
+  // look-up by content.
+  if (!kept->list || !kept->list->Holds(*source)) kept->list = ListHolding(*source);
   kept->generation = m_Generation;
-  return kept->list.get();
+  return kept->list;
 }
 
 std::int64_t Document::LiveReferences() const {
   std::int64_t n = 0;
   for (const auto& [uid, boss] : m_Bosses) n += boss->RefCount();
   for (const auto& [key, boss] : m_Strands) n += boss->RefCount();
-  for (const auto& [key, kept] : m_Lists) {
-    if (kept.list) n += kept.list->LiveReferences();
-  }
-  for (const auto& [key, lists] : m_RunLists) {
-    for (const KeptList& kept : lists) {
-      if (kept.list) n += kept.list->LiveReferences();
-    }
-  }
-  for (const auto& list : m_RetiredLists) n += list->LiveReferences();
+  for (const auto& list : m_AllLists) n += list->LiveReferences();
   return n;
 }
 

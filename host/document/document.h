@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <typeindex>
@@ -67,6 +68,12 @@ class StrandBoss : public Boss {
 
 enum class AttributeListOwner { kParagraphRun, kCharacterRun, kStyle };
 
+// Derived data the document keeps within a byte budget, least recently used
+// dropped first.
+struct KeptUse {
+  mutable std::uint64_t last_use = 0;
+};
+
 class Document {
  public:
   Document(Session& session, DocumentData data, std::u16string name, IDFile file);
@@ -108,10 +115,17 @@ class Document {
   template <class T, class Make>
   std::shared_ptr<const T> Derived(UID uid, Make&& make);
 
-  // Keeps a composition alive until the layout generation moves (a story's
-  // view holds its own only weakly); a composition keeps its lines only, so
-  // keeping every story's costs about the size of the document's text.
-  void KeepComposition(std::shared_ptr<const void> kept) const;
+  // Keeps a composition of `bytes` alive until the layout generation moves
+  // (a story's view holds its own only weakly), within a budget of
+  // kKeptCompositionBytes: the least recently used is dropped first, the
+  // newest always kept. A view marks its composition used on each use.
+  void KeepComposition(std::shared_ptr<const KeptUse> kept, std::size_t bytes) const;
+  void MarkUsed(const KeptUse& kept) const { kept.last_use = ++m_UseClock; }
+  // A composition is made again from the data when asked for after it went,
+  // so this bounds the memory, not the answers: a walk asks for one story's
+  // composition many times in a row, and a few stories' at a time.
+  static constexpr std::size_t kKeptCompositionBytes = std::size_t{4} << 20;
+  std::size_t KeptCompositionBytes() const { return m_CompositionBytes; }
 
   // References held on this document's objects.
   std::int64_t LiveReferences() const;
@@ -137,22 +151,39 @@ class Document {
   std::array<RecentStrand, 4> m_RecentStrands{};
   std::size_t m_NextRecentStrand = 0;
   using ListKey = std::tuple<UID, AttributeListOwner, std::size_t>;
-  // A list made before the last edit is given again when it still holds
-  // what the data holds, else it is retired and a new one made. Ordered: a
-  // walk asks for a story's runs in order, so neighbouring look-ups share
-  // their path through the tree.
+  // Every list made, one per distinct content (most runs have the empty
+  // list, many share theirs), kept until the document closes: lists are
+  // handed out uncounted and never change. Found by their content in order
+  // (no hash a hostile document could make collide), reals by their bits.
+  const AttributeBossList* ListHolding(const host::AttributeList& attributes);
+  struct ListOrder {
+    using is_transparent = void;
+    bool operator()(const AttributeBossList* a, const AttributeBossList* b) const;
+    bool operator()(const host::AttributeList& a, const AttributeBossList* b) const;
+    bool operator()(const AttributeBossList* a, const host::AttributeList& b) const;
+  };
+  std::vector<std::unique_ptr<AttributeBossList>> m_AllLists;
+  std::set<const AttributeBossList*, ListOrder> m_ListsByContent;
+  // The list given last for an owner: given again while the generation
+  // stays, or after an edit while it still holds what the data holds.
   struct KeptList {
-    std::unique_ptr<AttributeBossList> list;  // null: none made
+    const AttributeBossList* list = nullptr;  // null: none found
     std::uint64_t generation = 0;
   };
   std::map<ListKey, KeptList> m_Lists;  // styles' lists
   // Runs' lists by owner and strand, then by run index (below the run count
-  // when made): a walk asks for one story's runs in a row, so the last
-  // owner's lists are kept at hand.
-  std::map<std::pair<UID, AttributeListOwner>, std::vector<KeptList>> m_RunLists;
-  std::pair<UID, AttributeListOwner> m_LastRunOwner{kInvalidUID, AttributeListOwner::kStyle};
-  std::vector<KeptList>* m_LastRunLists = nullptr;
-  std::vector<std::unique_ptr<AttributeBossList>> m_RetiredLists;
+  // when made), for the last kRunOwnersKept owners: a walk asks for one
+  // story's runs in a row, so the last owner's lists are kept at hand; an
+  // owner asked for again is found by content.
+  struct RunListsOf {
+    std::pair<UID, AttributeListOwner> owner;
+    std::vector<KeptList> lists;
+    std::uint64_t last_use = 0;
+  };
+  static constexpr std::size_t kRunOwnersKept = 8;
+  std::vector<std::unique_ptr<RunListsOf>> m_RunLists;
+  RunListsOf* m_LastRunLists = nullptr;
+  std::uint64_t m_RunListsClock = 0;
   // Derived data by type (a few types; type_index equality is a pointer
   // compare when both sides share the type's name, an ordering is a strcmp),
   // then by UID.
@@ -161,7 +192,13 @@ class Document {
     std::unordered_map<UID, std::shared_ptr<const void>> byUid;
   };
   std::vector<DerivedOfType> m_Derived;
-  mutable std::vector<std::shared_ptr<const void>> m_Compositions;
+  struct KeptComposition {
+    std::shared_ptr<const KeptUse> kept;
+    std::size_t bytes = 0;
+  };
+  mutable std::vector<KeptComposition> m_Compositions;
+  mutable std::size_t m_CompositionBytes = 0;
+  mutable std::uint64_t m_UseClock = 0;
 
   // What the edits since the layout generation was last asked for wrote.
   class LayoutWatch final : public TableWatch {

@@ -1,7 +1,7 @@
 // The views of composed text: a story's frame list with its parcels (0x191)
 // and composed lines (0x276, 0x247), the frames it lists, and the
 // character-position utility (0xBB16). All read the composer's result
-// (text_composer.h), kept per story until the document changes.
+// (text_composer.h), kept per story within the document's budget until the layout changes.
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,7 +76,7 @@ class LineObject final : public ILine {
 };
 
 // A story's composition with the line objects the cursors hand out.
-class Composition final : public std::enable_shared_from_this<Composition> {
+class Composition final : public KeptUse, public std::enable_shared_from_this<Composition> {
  public:
   // The line and run objects in one block each, none moving once made (a
   // cursor hands out their addresses): a kept composition costs no
@@ -91,6 +91,12 @@ class Composition final : public std::enable_shared_from_this<Composition> {
   Composition& operator=(const Composition&) = delete;
 
   const ComposedStory& Story() const { return m_Story; }
+  // What keeping it costs, its own block included.
+  std::size_t Bytes() const {
+    return sizeof(*this) + m_Story.units.capacity() * sizeof(ComposedUnit) +
+           m_Story.lines.capacity() * sizeof(ComposedLine) + m_Story.runs.capacity() * sizeof(ComposedRun) +
+           m_Runs.capacity() * sizeof(RunObject) + m_Lines.capacity() * sizeof(LineObject);
+  }
   std::size_t LineCount() const { return m_Lines.size(); }
   const LineObject* Line(std::size_t i) const { return i < m_Lines.size() ? &m_Lines[i] : nullptr; }
   std::span<const RunObject> RunsOf(const ComposedLine& line) const {
@@ -171,16 +177,21 @@ class LineSourceView final : public View<ILineSource, ObjectBoss> {
   ILineCursor* NewLineCursor(std::int32_t) const override { return new LineCursorObject(Current()); }
 
   // Composed anew after a change of the document that may change it (its
-  // layout generation), kept by the document until then.
+  // layout generation), or when the document dropped it to keep within its
+  // budget and nobody holds it; the composer gives the same values again.
   std::shared_ptr<const Composition> Current() const {
     const Document& doc = Owner().Doc();
     const std::uint64_t generation = doc.LayoutGeneration();
     std::shared_ptr<const Composition> current = m_Cache.lock();
     if (!current || m_Generation != generation) {
-      current = std::make_shared<const Composition>(ComposeStory(doc.Data(), Owner().GetUID()));
+      // Not make_shared: the weak pointer would keep the composition's own
+      // block after it went, a block a story ever composed.
+      current = std::shared_ptr<const Composition>(new Composition(ComposeStory(doc.Data(), Owner().GetUID())));
       m_Cache = current;
       m_Generation = generation;
-      doc.KeepComposition(current);
+      doc.KeepComposition(current, current->Bytes());
+    } else {
+      doc.MarkUsed(*current);
     }
     return current;
   }

@@ -705,6 +705,60 @@ TEST_F(Composition, StoriesAskedAgainAfterManyOthersGiveTheSameAnswers) {
   EXPECT_EQ(line->GetTextSpan(), span);     // the held cursor's composition is still whole
 }
 
+// More composed lines than the document keeps: it keeps within its budget,
+// a story composed again gives the same values, and a cursor held across
+// keeps its composition, so a new cursor gives the same line object.
+TEST_F(Composition, CompositionsPastTheBudgetAreMadeAgainWithTheSameValues) {
+  DocumentBuilder b;
+  const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10));
+  // A frame narrower than one advance: a line a unit, baselines 12 apart.
+  const std::size_t count = 12, units = 4000;
+  std::vector<UID> stories;
+  for (std::size_t i = 0; i < count; ++i) {
+    const UID story = b.Story().Paragraph(body).Text(std::u16string(units, u'a')).End().Uid();
+    const UID page = b.Page(b.Spread(), PMRect(0, 0, 612, 792));
+    b.Frame(story, page, PMRect(100 + static_cast<double>(i), 0, 101 + static_cast<double>(i), 1e6));
+    stories.push_back(story);
+  }
+  Open(b);
+  const std::vector<TextIndex> probes{0, 1, 1999, 3999, 4000};
+  auto positions = [&](UID story) {
+    std::vector<std::pair<PMPoint, std::int32_t>> out;
+    for (TextIndex at : probes) out.push_back(Position(story, at));
+    return out;
+  };
+  auto source = LineSource(stories.front());
+  std::unique_ptr<ILineCursor> held(source->NewLineCursor(0));
+  const ILine* heldLine = held->MoveTo(1999, 0);
+  ASSERT_TRUE(heldLine);
+  const std::size_t oneStory = doc->KeptCompositionBytes();
+  ASSERT_GT(oneStory * count, Document::kKeptCompositionBytes * 3 / 2);  // the walk below goes well past the budget
+
+  std::vector<std::vector<std::pair<PMPoint, std::int32_t>>> first;
+  for (UID story : stories) {
+    first.push_back(positions(story));
+    EXPECT_LE(doc->KeptCompositionBytes(), Document::kKeptCompositionBytes);
+  }
+  EXPECT_EQ(first[0][2].first.x, 100);
+  EXPECT_EQ(first[0][2].first.y, 12 * 2000);  // unit 1999 on line 2000
+  EXPECT_EQ(first[3][3].first.x, 103);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = count; i-- > 0;) {
+      const auto again = positions(stories[i]);
+      for (std::size_t k = 0; k < probes.size(); ++k) {
+        EXPECT_EQ(again[k].first.x, first[i][k].first.x) << i << " " << probes[k];
+        EXPECT_EQ(again[k].first.y, first[i][k].first.y) << i << " " << probes[k];
+        EXPECT_EQ(again[k].second, first[i][k].second) << i << " " << probes[k];
+      }
+      EXPECT_LE(doc->KeptCompositionBytes(), Document::kKeptCompositionBytes);
+    }
+  }
+  std::unique_ptr<ILineCursor> fresh(LineSource(stories.front())->NewLineCursor(0));
+  EXPECT_EQ(fresh->MoveTo(1999, 0), heldLine);
+  EXPECT_EQ(heldLine->GetTextStart(), 1999);
+  EXPECT_EQ(heldLine->GetTextSpan(), 1);
+}
+
 TEST_F(Composition, MissingInterfacesGiveNull) {
   SmallParagraph p;
   p.b.SwitchOff(p.story, kIID_FrameListComposition);
