@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "container/cf_name_composer.h"
@@ -51,12 +52,22 @@ std::uint64_t DirectoryKey(std::uint32_t name, std::uint32_t elementNumber) {
 
 }  // namespace
 
-std::shared_ptr<CF_OLEOutStorage> CF_OLEOutStorage::Create(const OLEStorage& storage, bool compressionAllowed) {
-  return std::shared_ptr<CF_OLEOutStorage>(new CF_OLEOutStorage(storage, compressionAllowed));
+std::shared_ptr<CF_OLEOutStorage> CF_OLEOutStorage::Create(const OLEStorage& storage, bool compressionAllowed,
+                                                           std::size_t tableBudget) {
+  return std::shared_ptr<CF_OLEOutStorage>(new CF_OLEOutStorage(storage, compressionAllowed, tableBudget));
 }
 
-CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed)
+CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed, std::size_t tableBudget)
     : m_Storage(storage), m_Properties(kCF_PropertiesStream), m_CompressionAllowed(compressionAllowed) {
+  // The budget's shares follow what each table is asked for most: names
+  // (and their records) a few times a stream, folders along the open path,
+  // children of the folders open. Each table keeps at least a few blocks.
+  auto blocks = [&](std::size_t percent, std::size_t blockBytes) { return tableBudget / 100 * percent / blockBytes; };
+  m_Names.SpillTo(&m_Spill, blocks(40, CF_Table<Name>::kBlockBytes));
+  m_NameFlags.SpillTo(&m_Spill, blocks(4, CF_Table<std::uint8_t>::kBlockBytes));
+  m_Records.SpillTo(&m_Spill, blocks(8, CF_Table<Record>::kBlockBytes));
+  m_Folders.SpillTo(&m_Spill, blocks(32, CF_Table<Folder>::kBlockBytes));
+  m_Children.SpillTo(&m_Spill, blocks(16, CF_Table<Child>::kBlockBytes));
   m_Container = std::make_unique<CF_OutContainer>(*m_Storage);
 }
 
@@ -203,8 +214,10 @@ std::uint64_t CF_OLEOutStorage::HashOfName(std::uint32_t name) const {
 
 void CF_OLEOutStorage::IndexAllNames() {
   // Names of large folders are there already; no name was given whole yet.
-  for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-    if (m_Folders[m_Names[n].folder].nameCount <= kShortList) m_NameIndex.Add(HashOfName(n), n);
+  const CF_Table<Name>& names = m_Names;
+  const CF_Table<Folder>& folders = m_Folders;
+  for (std::uint32_t n = 0; n < names.size(); ++n) {
+    if (folders[names[n].folder].nameCount <= kShortList) m_NameIndex.Add(HashOfName(n), n);
   }
   m_AllNamesIndexed = true;
 }
@@ -367,26 +380,51 @@ void CF_OLEOutStorage::Rename(const NameKey& oldKey, std::uint32_t oldNumber, co
   stream->SetKey(newId, newNumber, placed);
 }
 
+CF_OLEOutStorage::RecordData* CF_OLEOutStorage::TryRecordAt(std::uint32_t r, std::uint32_t* name) noexcept {
+  // As IsRecord and RecordAt, for callers that cannot throw: a block that
+  // cannot be read back fails the storage.
+  if (r < kMoreRecords) {
+    if (r >= m_Names.size()) return nullptr;
+    Name* n = m_Names.TryAt(r);
+    if (!n) m_Failed = true;
+    if (!n || !(n->first.flags & kRecordHere)) return nullptr;
+    *name = r;
+    return &n->first;
+  }
+  if (r - kMoreRecords >= m_Records.size()) return nullptr;
+  Record* record = m_Records.TryAt(r - kMoreRecords);
+  if (!record) {
+    m_Failed = true;
+    return nullptr;
+  }
+  *name = record->name;
+  return &record->data;
+}
+
 void CF_OLEOutStorage::StreamClosed(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
-  const std::uint32_t r = stream.Record();
-  if (!IsRecord(r)) return;
+  std::uint32_t name = kNone;
+  RecordData* record = TryRecordAt(stream.Record(), &name);
+  if (!record) return;
   const CF_StreamEntry& e = stream.GetEntry();
-  RecordData& record = RecordAt(r);
-  record.compressMode = static_cast<std::uint8_t>(e.compressMode);
-  record.chunkListOffset = e.chunkListOffset;
-  record.flags &= static_cast<std::uint8_t>(~kRecordOpen);
-  const std::uint32_t name = NameOfRecord(r);
-  if (!(m_NameFlags[name] & kNameUsed)) {
-    m_NameFlags[name] |= kNameUsed;
+  record->compressMode = static_cast<std::uint8_t>(e.compressMode);
+  record->chunkListOffset = e.chunkListOffset;
+  record->flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  std::uint8_t* flags = m_NameFlags.TryAt(name);
+  if (!flags) {
+    m_Failed = true;
+  } else if (!(*flags & kNameUsed)) {
+    *flags |= kNameUsed;
     ++m_UsedNameCount;
   }
 }
 
 void CF_OLEOutStorage::StreamAbandoned(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
-  const std::uint32_t r = stream.Record();
-  if (IsRecord(r)) RecordAt(r).flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  std::uint32_t name = kNone;
+  if (RecordData* record = TryRecordAt(stream.Record(), &name)) {
+    record->flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  }
   if (!m_Finished) m_Failed = true;
 }
 
@@ -537,21 +575,24 @@ void CF_OLEOutStorage::RenameFolderStream(std::uint32_t folder, const char* oldN
 void CF_OLEOutStorage::RenumberFolder(std::uint32_t folder, std::span<const std::uint32_t> table) {
   CheckWritable();
   // A child outside the table is named as the index would list it first.
-  const Child* outside = nullptr;
-  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
-    const Child& child = m_Children[c];
+  std::optional<Child> outside;  // a copy: the table's blocks may leave memory meanwhile
+  const CF_Table<Child>& children = m_Children;
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = children[c].next) {
+    const Child child = children[c];
     const auto n = static_cast<std::int32_t>(child.elementNumber);
     if (n >= 0 && static_cast<std::size_t>(n) < table.size()) continue;
     if (!outside || CF_ChildKey{std::string(TextOf(child.text)), child.elementNumber} <
                         CF_ChildKey{std::string(TextOf(outside->text)), outside->elementNumber}) {
-      outside = &child;
+      outside = child;
     }
   }
   if (outside) {
     ThrowFilterException("No folder number for element %d", static_cast<int>(outside->elementNumber));
   }
-  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
-    m_Children[c].index = table[m_Children[c].elementNumber];
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone;) {
+    Child& child = m_Children[c];
+    child.index = table[child.elementNumber];
+    c = child.next;
   }
 }
 
@@ -570,8 +611,9 @@ void CF_OLEOutStorage::FolderClosed(std::uint32_t folder) {
 
 void CF_OLEOutStorage::FolderAbandoned(std::uint32_t folder) noexcept {
   if (m_Finished) return;
-  if (!m_Released && folder < m_Folders.size() && m_Folders[folder].openObjects > 0) {
-    --m_Folders[folder].openObjects;
+  if (!m_Released && folder < m_Folders.size()) {
+    Folder* f = m_Folders.TryAt(folder);
+    if (f && f->openObjects > 0) --f->openObjects;
   }
   m_Failed = true;
 }
@@ -580,20 +622,22 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
   std::unique_ptr<CF_OLEOutStream> index = NewStream(IndexKey(folder), 0, kCF_Choose, true);
   // The children by name bytes, then signed element number:
   //   u32 name length + 1, the name and a NUL, u32 element number, u32 folder index.
-  std::vector<const Child*>& children = m_ChildScratch;
+  // Copies: the table's blocks may leave memory while the list is walked.
+  std::vector<Child>& children = m_ChildScratch;
   children.clear();
-  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
-    children.push_back(&m_Children[c]);
+  const CF_Table<Child>& table = m_Children;
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = table[c].next) {
+    children.push_back(table[c]);
   }
-  std::sort(children.begin(), children.end(), [&](const Child* a, const Child* b) {
-    if (a->text != b->text) {
-      const std::string_view ta = TextOf(a->text), tb = TextOf(b->text);
+  std::sort(children.begin(), children.end(), [&](const Child& a, const Child& b) {
+    if (a.text != b.text) {
+      const std::string_view ta = TextOf(a.text), tb = TextOf(b.text);
       if (ta != tb) return ta < tb;
     }
-    return static_cast<std::int32_t>(a->elementNumber) < static_cast<std::int32_t>(b->elementNumber);
+    return static_cast<std::int32_t>(a.elementNumber) < static_cast<std::int32_t>(b.elementNumber);
   });
   std::string& record = m_NameScratch[0];
-  for (const Child* child : children) {
+  for (const Child* child = children.data(); child != children.data() + children.size(); ++child) {
     const std::string_view name = TextOf(child->text);
     const std::size_t n = name.size() + 1;
     record.assign(n + 12, '\0');
@@ -604,6 +648,8 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
     PutU32(p + 8 + n, child->index);
     index->Write(p, static_cast<std::uint32_t>(record.size()));
   }
+  // A large folder's list is not kept for the small ones after it.
+  if (children.capacity() > 4096) children = std::vector<Child>();
   index->Close();
 }
 
@@ -612,30 +658,33 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
 std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
   // Nearly always every name has one record, all under one element number:
   // then the names' order is the stored order already.
+  // Read only, so no block is written out again.
+  const CF_Table<Name>& names = m_Names;
+  const CF_Table<Record>& records = m_Records;
   auto live = [](const RecordData& d) { return (d.flags & (kRecordHere | kRecordGone)) == kRecordHere; };
   std::uint32_t entryCount = 0;
   bool ordered = true;
   std::uint64_t last = 0;
-  for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-    if (!live(m_Names[n].first)) continue;
-    const std::uint64_t key = DirectoryKey(n, m_Names[n].first.elementNumber);
+  for (std::uint32_t n = 0; n < names.size(); ++n) {
+    if (!live(names[n].first)) continue;
+    const std::uint64_t key = DirectoryKey(n, names[n].first.elementNumber);
     if (entryCount > 0 && key <= last) ordered = false;
     last = key;
     ++entryCount;
   }
-  for (std::size_t k = 0; k < m_Records.size(); ++k) {
-    if (!live(m_Records[k].data)) continue;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (!live(records[k].data)) continue;
     ordered = false;
     ++entryCount;
   }
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
   if (!ordered) {
     order.reserve(entryCount);
-    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-      if (live(m_Names[n].first)) order.emplace_back(DirectoryKey(n, m_Names[n].first.elementNumber), n);
+    for (std::uint32_t n = 0; n < names.size(); ++n) {
+      if (live(names[n].first)) order.emplace_back(DirectoryKey(n, names[n].first.elementNumber), n);
     }
-    for (std::uint32_t k = 0; k < m_Records.size(); ++k) {
-      const Record& record = m_Records[k];
+    for (std::uint32_t k = 0; k < records.size(); ++k) {
+      const Record& record = records[k];
       if (live(record.data)) {
         order.emplace_back(DirectoryKey(record.name, record.data.elementNumber), kMoreRecords + k);
       }
@@ -652,11 +701,11 @@ std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
     m_Container->Write(e, sizeof e);
   };
   if (ordered) {
-    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-      if (live(m_Names[n].first)) write(n, m_Names[n].first);
+    for (std::uint32_t n = 0; n < names.size(); ++n) {
+      if (live(names[n].first)) write(n, names[n].first);
     }
   } else {
-    for (const auto& [key, r] : order) write(NameOfRecord(r), RecordAt(r));
+    for (const auto& [key, r] : order) write(NameOfRecord(r), std::as_const(*this).RecordAt(r));
   }
   return {entryCount, directoryOffset};
 }
@@ -678,6 +727,10 @@ void CF_OLEOutStorage::WriteNames() {
     std::string_view bytes;
     std::uint32_t hash;
   };
+  // Read only (but for the hashes), so no block is written out again.
+  const CF_Table<Name>& names = m_Names;
+  const CF_Table<std::uint8_t>& flags = m_NameFlags;
+  const CF_Table<Folder>& folders = m_Folders;
   std::vector<CachedPrefix> cache(kCachedPrefixes);
   std::vector<std::uint32_t> path;
   std::string longPrefix;
@@ -685,7 +738,7 @@ void CF_OLEOutStorage::WriteNames() {
   auto prefixOf = [&](std::uint32_t folder) -> Prefix {
     const CachedPrefix& hit = cache[folder % kCachedPrefixes];
     if (hit.folder == folder) return {std::string_view(hit.bytes, hit.length), hit.hash};
-    if (m_Folders[folder].prefixLength > kCachedBytes) {
+    if (folders[folder].prefixLength > kCachedBytes) {
       longPrefix.clear();
       AppendPrefix(longPrefix, folder);
       return {longPrefix, withHashes ? HashName(longPrefix) : 0};
@@ -693,9 +746,9 @@ void CF_OLEOutStorage::WriteNames() {
     // Every ancestor's prefix is shorter, so all of them fit.
     path.clear();
     std::uint32_t f = folder;
-    while (cache[f % kCachedPrefixes].folder != f && m_Folders[f].parent != kNone) {
+    while (cache[f % kCachedPrefixes].folder != f && folders[f].parent != kNone) {
       path.push_back(f);
-      f = m_Folders[f].parent;
+      f = folders[f].parent;
     }
     CachedPrefix& top = cache[f % kCachedPrefixes];
     if (top.folder != f) top = CachedPrefix{f, 0, 0, {}};  // the root: no prefix
@@ -707,7 +760,7 @@ void CF_OLEOutStorage::WriteNames() {
       const std::uint32_t before = from->length, hashBefore = from->hash;
       if (&c != from) std::memcpy(c.bytes, from->bytes, before);
       c.bytes[before] = kCF_MemberMark;
-      const std::size_t digits = CF_FolderNumberHex(m_Folders[*it].index, c.bytes + before + 1);
+      const std::size_t digits = CF_FolderNumberHex(folders[*it].index, c.bytes + before + 1);
       c.length = before + 1 + static_cast<std::uint32_t>(digits);
       c.folder = *it;
       const std::string_view bytes(c.bytes, c.length);
@@ -719,7 +772,7 @@ void CF_OLEOutStorage::WriteNames() {
   std::string name;
   auto compose = [&](std::uint32_t id) {
     name.clear();
-    const Name& n = m_Names[id];
+    const Name& n = names[id];
     if (n.folder == kNone) {
       name.append(TextOf(n.text));
       return;
@@ -749,10 +802,10 @@ void CF_OLEOutStorage::WriteNames() {
   // list offset holds the name's hash from here on.
   auto hashOf = [&](std::uint32_t id) -> std::uint32_t& { return m_Names[id].first.chunkListOffset; };
   std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
-  for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
-    if (!(m_NameFlags[id] & kNameUsed)) continue;
+  for (std::uint32_t id = 0; id < names.size(); ++id) {
+    if (!(flags[id] & kNameUsed)) continue;
     // The hash continues the folder's prefix hash, so the name need not be made.
-    const Name& n = m_Names[id];
+    const Name& n = names[id];
     const Prefix prefix = n.folder == kNone ? Prefix{{}, 0} : prefixOf(n.folder);
     std::uint32_t h = 0;
     std::size_t length = 0;
@@ -800,9 +853,9 @@ void CF_OLEOutStorage::WriteNames() {
     const std::size_t base = bucketStart[first];
     records.resize(bucketStart[last] - base);
     for (std::size_t b = first; b < last; ++b) at[b] = bucketStart[b] - base;
-    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
-      if (!(m_NameFlags[id] & kNameUsed)) continue;
-      const std::uint32_t h = hashOf(id);
+    for (std::uint32_t id = 0; id < names.size(); ++id) {
+      if (!(flags[id] & kNameUsed)) continue;
+      const std::uint32_t h = names[id].first.chunkListOffset;
       const std::size_t b = h >> (32 - kBucketBits);
       if (b < first || b >= last) continue;
       compose(id);
@@ -851,7 +904,7 @@ void CF_OLEOutStorage::WriteNames() {
 
 void CF_OLEOutStorage::Finish() {
   if (m_Finished) return;
-  if (m_Failed) ThrowFilterException("The code file is incomplete");
+  if (IsFailed()) ThrowFilterException("The code file is incomplete");
   try {
     m_Properties.Set(Property(kCF_MajorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Set(Property(kCF_MinorVersionId, Variant(static_cast<std::uint16_t>(1))));
@@ -859,8 +912,9 @@ void CF_OLEOutStorage::Finish() {
     // Only the folders still open write their index, in prefix order.
     {
       std::vector<std::pair<std::string, std::uint32_t>> open;
-      for (std::uint32_t f = 0; f < m_Folders.size(); ++f) {
-        if (m_Folders[f].openObjects == 0) continue;
+      const CF_Table<Folder>& folders = m_Folders;
+      for (std::uint32_t f = 0; f < folders.size(); ++f) {
+        if (folders[f].openObjects == 0) continue;
         std::string prefix;
         AppendPrefix(prefix, f);
         open.emplace_back(std::move(prefix), f);
@@ -898,6 +952,10 @@ void CF_OLEOutStorage::Finish() {
     malloc_trim(0);
 #endif
     WriteNames();
+    // A temporary file that failed meanwhile lost nothing (its blocks stayed
+    // in memory), but it fails the storage as a failed chunk write would.
+    if (m_Spill.Failed()) ThrowFilterException("The code file is incomplete");
+    m_Spill.Remove();
     m_Container->WriteHeader(entryCount, directoryOffset);
     m_Container.reset();
     m_Storage.reset();
