@@ -78,8 +78,13 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   bool IsFinished() const { return m_Finished; }
   // Also when the temporary file failed: its blocks stayed in memory.
   bool IsFailed() const { return m_Failed || m_Spill.Failed(); }
-  // Whether the tables have used the temporary file yet.
+  // Whether the tables have used the temporary file yet, and what of them
+  // is in memory now.
   bool HasSpilled() const { return m_Spill.Created(); }
+  std::size_t TableBytesInMemory() const {
+    return m_Names.ResidentBytes() + m_NameFlags.ResidentBytes() + m_Records.ResidentBytes() +
+           m_Folders.ResidentBytes() + m_Children.ResidentBytes();
+  }
 
   // For the streams.
   // Appends length bytes to the code file and returns their offset; with

@@ -28,6 +28,7 @@ bool CF_SpillFile::Open() noexcept {
       return false;
     }
     m_File = std::move(file);
+    m_Made = true;
     return true;
   } catch (...) {
     m_Failed = true;
@@ -36,16 +37,20 @@ bool CF_SpillFile::Open() noexcept {
 }
 
 bool CF_SpillFile::Write(std::uint64_t offset, const void* data, std::size_t count) noexcept {
-  if (!Open()) return false;
+  if (m_Failed || !Open()) return false;
   if (::Failed(m_File->WriteAt(offset, data, count))) m_Failed = true;
   return !m_Failed;
 }
 
 bool CF_SpillFile::Read(std::uint64_t offset, void* data, std::size_t count) noexcept {
-  if (m_Failed || !m_File) return false;
+  // Blocks written before a failure still read back.
+  if (!m_File) return false;
   std::size_t done = 0;
-  if (::Failed(m_File->ReadAt(offset, data, count, &done)) || done != count) m_Failed = true;
-  return !m_Failed;
+  if (::Failed(m_File->ReadAt(offset, data, count, &done)) || done != count) {
+    m_Failed = true;
+    return false;
+  }
+  return true;
 }
 
 void CF_SpillFile::Remove() noexcept {

@@ -27,11 +27,13 @@ class CF_SpillFile {
     m_End += count;
     return at;
   }
-  // False on failure (and Failed() from then on, when every later call fails too).
+  // False on failure, and Failed() from then on: no more writes (what was
+  // written before still reads back).
   bool Write(std::uint64_t offset, const void* data, std::size_t count) noexcept;
   bool Read(std::uint64_t offset, void* data, std::size_t count) noexcept;
   bool Failed() const { return m_Failed; }
-  bool Created() const { return !m_Path.empty(); }
+  // Whether the file was ever made (it may be gone again).
+  bool Created() const { return m_Made; }
   // Closes and deletes the file; later calls fail.
   void Remove() noexcept;
 
@@ -43,4 +45,5 @@ class CF_SpillFile {
   std::uint64_t m_End = 0;
   bool m_Failed = false;
   bool m_Removed = false;
+  bool m_Made = false;
 };

@@ -73,11 +73,8 @@ class CF_Table {
     m_Resident = std::vector<std::size_t>();
     m_Size = 0;
   }
-  // The blocks in memory now.
-  std::size_t ResidentBlocks() const {
-    return static_cast<std::size_t>(
-        std::count_if(m_Blocks.begin(), m_Blocks.end(), [](const Block& b) { return b.data != nullptr; }));
-  }
+  // The bytes of the blocks in memory now.
+  std::size_t ResidentBytes() const { return m_Resident.size() * kBlockBytes; }
 
  private:
   static constexpr std::uint64_t kNowhere = std::numeric_limits<std::uint64_t>::max();
