@@ -58,7 +58,10 @@ std::shared_ptr<CF_OLEOutStorage> CF_OLEOutStorage::Create(const OLEStorage& sto
 }
 
 CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed, std::size_t tableBudget)
-    : m_Storage(storage), m_Properties(kCF_PropertiesStream), m_CompressionAllowed(compressionAllowed) {
+    : m_Storage(storage),
+      m_Properties(kCF_PropertiesStream),
+      m_RunBytes(0),
+      m_CompressionAllowed(compressionAllowed) {
   // The budget's shares follow what each table is asked for most: names
   // (and their records) a few times a stream, folders along the open path,
   // children of the folders open. Each table keeps at least a few blocks.
@@ -68,6 +71,9 @@ CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAl
   m_Records.SpillTo(&m_Spill, blocks(8, CF_Table<Record>::kBlockBytes));
   m_Folders.SpillTo(&m_Spill, blocks(32, CF_Table<Folder>::kBlockBytes));
   m_Children.SpillTo(&m_Spill, blocks(16, CF_Table<Child>::kBlockBytes));
+  // The name table's runs take about half the budget again at the finish,
+  // when most tables are gone.
+  m_RunBytes = std::clamp<std::size_t>(tableBudget / 2, std::size_t{64} << 10, std::size_t{1} << 30);
   m_Container = std::make_unique<CF_OutContainer>(*m_Storage);
 }
 
@@ -788,108 +794,167 @@ void CF_OLEOutStorage::WriteNames() {
 
   // The stored order is by HashName, then by bytes. A first pass over the
   // names in the order of their ids takes each one's hash (kept in the
-  // name); then, a group of
-  // buckets (by the hash's top bits) at a time, a pass in id order deals the
-  // group's names into their buckets, each bucket a run of records {u32
-  // hash, u32 id (stored form), u16 length (stored form), bytes}, which is
-  // sorted where it lies and written from there. No pass reads the names in
-  // a scattered order, and only one group's bytes are held at once.
-  constexpr unsigned kBucketBits = 11;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  // name). A second makes the records {u32 hash, u32 id (stored form), u16
+  // length (stored form), bytes} in id order into a buffer of a fixed size;
+  // each time it is full it is sorted and goes to the temporary file as a
+  // sorted run, and the runs are then merged into the table. A table that
+  // fits in one buffer is written from there. The hash keeps little more than
+  // a name's last bytes, so one hash can have as many names as the container
+  // has paragraphs: only a merge keeps the memory to the buffers.
   constexpr std::size_t kHead = 10;
-  constexpr std::size_t kGroupBytes = std::size_t{8} << 20;
   // The directory is written: a name's record part is free, and its chunk
   // list offset holds the name's hash from here on.
   auto hashOf = [&](std::uint32_t id) -> std::uint32_t& { return m_Names[id].first.chunkListOffset; };
-  std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
   for (std::uint32_t id = 0; id < names.size(); ++id) {
     if (!(flags[id] & kNameUsed)) continue;
     // The hash continues the folder's prefix hash, so the name need not be made.
     const Name& n = names[id];
     const Prefix prefix = n.folder == kNone ? Prefix{{}, 0} : prefixOf(n.folder);
     std::uint32_t h = 0;
-    std::size_t length = 0;
     if (n.folder != kNone && prefix.bytes.size() >= 4) {
       const char mark = n.text == kIndexText ? kCF_IndexMark : kCF_MemberMark;
       h = HashNameContinue(prefix.hash, std::string_view(&mark, 1));
-      length = prefix.bytes.size() + 1;
-      if (n.text != kIndexText) {
-        h = HashNameContinue(h, TextOf(n.text));
-        length += TextOf(n.text).size();
-      }
+      if (n.text != kIndexText) h = HashNameContinue(h, TextOf(n.text));
     } else {
       compose(id);
       h = HashName(name);
-      length = name.size();
     }
     hashOf(id) = h;
-    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + length;
   }
-  for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
   withHashes = false;
 
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);
   m_Container->Write(word, 4);
-  // Buckets [groups[g], groups[g + 1]) make group g: as many as fit, at least one.
-  std::vector<std::size_t> groups{0};
-  std::size_t largest = 0;
-  while (groups.back() < kBuckets) {
-    const std::size_t first = groups.back();
-    std::size_t last = first + 1;
-    while (last < kBuckets && bucketStart[last + 1] - bucketStart[first] <= kGroupBytes) ++last;
-    largest = std::max(largest, bucketStart[last] - bucketStart[first]);
-    groups.push_back(last);
-  }
-  std::vector<unsigned char> records;
-  records.reserve(largest);  // else a larger group would double it
-  std::vector<std::size_t> at(kBuckets);
-  // Sorted as (hash, place in the bucket) keys, so most comparisons are
-  // settled without going back to the records.
-  std::vector<std::size_t> places;
+  auto emit = [&](const unsigned char* p) {
+    const std::uint16_t n = GetU16(p + 8);
+    m_Container->Write(p + 8, 2);
+    m_Container->Write(p + kHead, n);
+    m_Container->Write(p + 4, 4);
+  };
+  auto keyLess = [](const unsigned char* a, const unsigned char* b) {
+    std::uint32_t ha, hb;
+    std::memcpy(&ha, a, 4);
+    std::memcpy(&hb, b, 4);
+    if (ha != hb) return ha < hb;
+    return std::string_view(reinterpret_cast<const char*>(a + kHead), GetU16(a + 8)) <
+           std::string_view(reinterpret_cast<const char*>(b + kHead), GetU16(b + 8));
+  };
+  auto spillWrite = [&](std::uint64_t at, const void* data, std::size_t count) {
+    if (!m_Spill.Write(at, data, count)) ThrowFilterException("The code file is incomplete");
+  };
+
+  // Room for a run and one longest record past it.
+  std::vector<unsigned char> buffer;
+  buffer.reserve(m_RunBytes + kHead + kMaxNameLength);
+  // (hash, place in the buffer): most comparisons are settled without going
+  // back to the records.
   std::vector<std::uint64_t> keys;
-  for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-    const std::size_t first = groups[g], last = groups[g + 1];
-    const std::size_t base = bucketStart[first];
-    records.resize(bucketStart[last] - base);
-    for (std::size_t b = first; b < last; ++b) at[b] = bucketStart[b] - base;
-    for (std::uint32_t id = 0; id < names.size(); ++id) {
-      if (!(flags[id] & kNameUsed)) continue;
-      const std::uint32_t h = names[id].first.chunkListOffset;
-      const std::size_t b = h >> (32 - kBucketBits);
-      if (b < first || b >= last) continue;
-      compose(id);
-      unsigned char* p = records.data() + at[b];
-      std::memcpy(p, &h, 4);
-      PutU32(p + 4, id);
-      PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
-      std::memcpy(p + kHead, name.data(), name.size());
-      at[b] += kHead + name.size();
+  auto sortBuffer = [&] {
+    keys.clear();
+    for (std::size_t r = 0; r < buffer.size(); r += kHead + GetU16(buffer.data() + r + 8)) {
+      std::uint32_t h;
+      std::memcpy(&h, buffer.data() + r, 4);
+      keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(r)));
     }
-    auto bytesOf = [&](std::size_t r) {
-      return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead),
-                              GetU16(records.data() + r + 8));
-    };
-    for (std::size_t b = first; b < last; ++b) {
-      places.clear();
-      keys.clear();
-      for (std::size_t r = bucketStart[b] - base; r < bucketStart[b + 1] - base;
-           r += kHead + GetU16(records.data() + r + 8)) {
-        std::uint32_t h;
-        std::memcpy(&h, records.data() + r, 4);
-        keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
-        places.push_back(r);
+    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
+      if ((x >> 32) != (y >> 32)) return x < y;
+      return keyLess(buffer.data() + static_cast<std::uint32_t>(x), buffer.data() + static_cast<std::uint32_t>(y));
+    });
+  };
+  struct Run {
+    std::uint64_t offset;
+    std::uint64_t size;
+  };
+  std::vector<Run> runs;
+  std::vector<unsigned char> staging;  // a sorted run on its way to the file
+  constexpr std::size_t kStagingBytes = std::size_t{64} << 10;
+  auto spillRun = [&] {
+    sortBuffer();
+    const Run run{m_Spill.Allocate(buffer.size()), buffer.size()};
+    std::uint64_t at = run.offset;
+    staging.reserve(kStagingBytes + kHead + kMaxNameLength);
+    staging.clear();
+    for (const std::uint64_t key : keys) {
+      const unsigned char* p = buffer.data() + static_cast<std::uint32_t>(key);
+      staging.insert(staging.end(), p, p + kHead + GetU16(p + 8));
+      if (staging.size() >= kStagingBytes) {
+        spillWrite(at, staging.data(), staging.size());
+        at += staging.size();
+        staging.clear();
       }
-      std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
-        if ((x >> 32) != (y >> 32)) return x < y;
-        return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
-      });
-      for (const std::uint64_t key : keys) {
-        const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(key)];
-        const std::uint16_t n = GetU16(p + 8);
-        m_Container->Write(p + 8, 2);
-        m_Container->Write(p + kHead, n);
-        m_Container->Write(p + 4, 4);
+    }
+    spillWrite(at, staging.data(), staging.size());
+    runs.push_back(run);
+    buffer.clear();
+  };
+  for (std::uint32_t id = 0; id < names.size(); ++id) {
+    if (!(flags[id] & kNameUsed)) continue;
+    compose(id);
+    if (!buffer.empty() && buffer.size() + kHead + name.size() > m_RunBytes) spillRun();
+    const std::size_t r = buffer.size();
+    buffer.resize(r + kHead + name.size());
+    unsigned char* p = buffer.data() + r;
+    const std::uint32_t h = names[id].first.chunkListOffset;
+    std::memcpy(p, &h, 4);
+    PutU32(p + 4, id);
+    PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
+    std::memcpy(p + kHead, name.data(), name.size());
+  }
+  if (runs.empty()) {
+    sortBuffer();
+    for (const std::uint64_t key : keys) emit(buffer.data() + static_cast<std::uint32_t>(key));
+  } else {
+    if (!buffer.empty()) spillRun();
+    buffer = {};
+    keys = {};
+    staging = {};
+    // Each run read through a window that always holds its next record whole.
+    constexpr std::size_t kWindow = kHead + kMaxNameLength + (std::size_t{16} << 10);
+    struct Cursor {
+      std::uint64_t next;  // where the file's next bytes for the window are
+      std::uint64_t end;
+      std::vector<unsigned char> window;
+      std::size_t at = 0;
+    };
+    std::vector<Cursor> cursors(runs.size());
+    // Makes the cursor's next record whole in its window; false at the run's end.
+    auto ready = [&](Cursor& c) {
+      const std::size_t held = c.window.size() - c.at;
+      if (held >= kHead && held >= kHead + GetU16(c.window.data() + c.at + 8)) return true;
+      if (c.next == c.end) {
+        if (held != 0) ThrowFilterException("The code file is incomplete");
+        return false;
+      }
+      std::memmove(c.window.data(), c.window.data() + c.at, held);
+      const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow - held, c.end - c.next));
+      c.window.resize(held + more);
+      if (!m_Spill.Read(c.next, c.window.data() + held, more)) ThrowFilterException("Disk fault");
+      c.next += more;
+      c.at = 0;
+      return true;
+    };
+    std::vector<std::uint32_t> heap;  // runs by their next record, least on top
+    auto later = [&](std::uint32_t a, std::uint32_t b) {
+      return keyLess(cursors[b].window.data() + cursors[b].at, cursors[a].window.data() + cursors[a].at);
+    };
+    for (std::uint32_t k = 0; k < runs.size(); ++k) {
+      cursors[k].next = runs[k].offset;
+      cursors[k].end = runs[k].offset + runs[k].size;
+      cursors[k].window.reserve(kWindow);
+      if (ready(cursors[k])) heap.push_back(k);
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), later);
+      Cursor& c = cursors[heap.back()];
+      const unsigned char* p = c.window.data() + c.at;
+      emit(p);
+      c.at += kHead + GetU16(p + 8);
+      if (ready(c)) {
+        std::push_heap(heap.begin(), heap.end(), later);
+      } else {
+        heap.pop_back();
       }
     }
   }

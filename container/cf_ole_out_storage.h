@@ -301,6 +301,7 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   std::string m_KeyScratch[2];
   std::vector<Child> m_ChildScratch;
   mutable std::string m_NameScratch[2];
+  std::size_t m_RunBytes;  // the name table sorted in runs of this size
   bool m_CompressionAllowed;
   bool m_Finished = false;
   bool m_Failed = false;
