@@ -901,11 +901,18 @@ void CF_OLEOutStorage::WriteNames() {
     PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
     std::memcpy(p + kHead, name.data(), name.size());
   }
+  if (!runs.empty() && !buffer.empty()) spillRun();
+  // Nothing past this point needs the tables.
+  cache = {};
+  m_Names.Clear();
+  m_NameFlags.Clear();
+  m_Folders.Clear();
+  m_TextBytes = std::string();
+  m_TextStarts = {};
   if (runs.empty()) {
     sortBuffer();
     for (const std::uint64_t key : keys) emit(buffer.data() + static_cast<std::uint32_t>(key));
   } else {
-    if (!buffer.empty()) spillRun();
     buffer = {};
     keys = {};
     staging = {};
@@ -958,13 +965,6 @@ void CF_OLEOutStorage::WriteNames() {
       }
     }
   }
-  // Nothing past this point needs the tables.
-  cache = {};
-  m_Names.Clear();
-  m_NameFlags.Clear();
-  m_Folders.Clear();
-  m_TextBytes = std::string();
-  m_TextStarts = {};
 }
 
 void CF_OLEOutStorage::Finish() {
