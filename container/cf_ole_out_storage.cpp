@@ -245,16 +245,18 @@ std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
   const auto id = static_cast<std::uint32_t>(m_Names.size());
   const std::uint32_t text = key.folder == kNone ? AddText(key.bytes) : key.text;
   Name name{key.folder, text, kNone, RecordData{0, 0, 0, 0}};
+  if (key.folder != kNone) name.next = std::as_const(m_Folders)[key.folder].firstName;
+  // The tables grow before the folder refers to the name: growing can fail
+  // (memory, or a block read back), and then nothing refers to a missing entry.
+  m_NameFlags.push_back(0);
+  m_Names.push_back(name);
   std::uint32_t inFolder = 0;
   if (key.folder != kNone) {
     Folder& f = m_Folders[key.folder];
-    name.next = f.firstName;
     f.firstName = id;
     CountUp(f.nameCount);
     inFolder = f.nameCount;
   }
-  m_Names.push_back(name);
-  m_NameFlags.push_back(0);
   if (m_AllNamesIndexed || key.folder == kNone || inFolder > kShortList + 1) {
     m_NameIndex.Add(key.hash, id);
   } else if (inFolder == kShortList + 1) {
@@ -488,18 +490,22 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
     if (m_Folders.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
     f = static_cast<std::uint32_t>(m_Folders.size());
     Folder folder{parent, index, 0};
+    if (parent != kNone) {
+      char hex[8];
+      const std::size_t n = CF_FolderNumberHex(index, hex);
+      const Folder& p = std::as_const(m_Folders)[parent];
+      folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
+      folder.nextSibling = p.firstSub;
+    }
+    // The table grows before the parent refers to the folder (see NameId).
+    m_Folders.push_back(folder);
     if (parent == kNone) {
       m_Root = f;
     } else {
-      char hex[8];
-      const std::size_t n = CF_FolderNumberHex(index, hex);
       Folder& p = m_Folders[parent];
-      folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
-      folder.nextSibling = p.firstSub;
       p.firstSub = f;
       CountUp(p.subCount);
     }
-    m_Folders.push_back(folder);
     if (parent != kNone) {
       // Its names follow at once: its hash is made while its parent's is at hand.
       char hex[8];
@@ -733,21 +739,20 @@ void CF_OLEOutStorage::WriteNames() {
     std::string_view bytes;
     std::uint32_t hash;
   };
-  // Read only (but for the hashes), so no block is written out again.
+  // Read only, so no block is written out again.
   const CF_Table<Name>& names = m_Names;
   const CF_Table<std::uint8_t>& flags = m_NameFlags;
   const CF_Table<Folder>& folders = m_Folders;
   std::vector<CachedPrefix> cache(kCachedPrefixes);
   std::vector<std::uint32_t> path;
   std::string longPrefix;
-  bool withHashes = true;  // only the first pass asks for them
   auto prefixOf = [&](std::uint32_t folder) -> Prefix {
     const CachedPrefix& hit = cache[folder % kCachedPrefixes];
     if (hit.folder == folder) return {std::string_view(hit.bytes, hit.length), hit.hash};
     if (folders[folder].prefixLength > kCachedBytes) {
       longPrefix.clear();
       AppendPrefix(longPrefix, folder);
-      return {longPrefix, withHashes ? HashName(longPrefix) : 0};
+      return {longPrefix, HashName(longPrefix)};
     }
     // Every ancestor's prefix is shorter, so all of them fit.
     path.clear();
@@ -770,58 +775,42 @@ void CF_OLEOutStorage::WriteNames() {
       c.length = before + 1 + static_cast<std::uint32_t>(digits);
       c.folder = *it;
       const std::string_view bytes(c.bytes, c.length);
-      if (withHashes) c.hash = before >= 4 ? HashNameContinue(hashBefore, bytes.substr(before)) : HashName(bytes);
+      c.hash = before >= 4 ? HashNameContinue(hashBefore, bytes.substr(before)) : HashName(bytes);
       from = &c;
     }
     return {std::string_view(from->bytes, from->length), from->hash};
   };
   std::string name;
-  auto compose = [&](std::uint32_t id) {
+  // The name into `name`, and its HashName: continued from the folder
+  // prefix's where that has its four bytes, so a prefix is hashed once.
+  auto compose = [&](std::uint32_t id) -> std::uint32_t {
     name.clear();
     const Name& n = names[id];
     if (n.folder == kNone) {
       name.append(TextOf(n.text));
-      return;
+      return HashName(name);
     }
-    name.append(prefixOf(n.folder).bytes);
+    const Prefix prefix = prefixOf(n.folder);
+    name.append(prefix.bytes);
+    const std::size_t before = name.size();
     if (n.text == kIndexText) {
       name += kCF_IndexMark;
     } else {
       name += kCF_MemberMark;
       name.append(TextOf(n.text));
     }
+    return before >= 4 ? HashNameContinue(prefix.hash, std::string_view(name).substr(before)) : HashName(name);
   };
 
-  // The stored order is by HashName, then by bytes. A first pass over the
-  // names in the order of their ids takes each one's hash (kept in the
-  // name). A second makes the records {u32 hash, u32 id (stored form), u16
-  // length (stored form), bytes} in id order into a buffer of a fixed size;
+  // The stored order is by HashName, then by bytes. One pass over the names
+  // in the order of their ids makes the records {u32 hash, u32 id (stored
+  // form), u16 length (stored form), bytes} into a buffer of a fixed size;
   // each time it is full it is sorted and goes to the temporary file as a
   // sorted run, and the runs are then merged into the table. A table that
   // fits in one buffer is written from there. The hash keeps little more than
   // a name's last bytes, so one hash can have as many names as the container
   // has paragraphs: only a merge keeps the memory to the buffers.
   constexpr std::size_t kHead = 10;
-  // The directory is written: a name's record part is free, and its chunk
-  // list offset holds the name's hash from here on.
-  auto hashOf = [&](std::uint32_t id) -> std::uint32_t& { return m_Names[id].first.chunkListOffset; };
-  for (std::uint32_t id = 0; id < names.size(); ++id) {
-    if (!(flags[id] & kNameUsed)) continue;
-    // The hash continues the folder's prefix hash, so the name need not be made.
-    const Name& n = names[id];
-    const Prefix prefix = n.folder == kNone ? Prefix{{}, 0} : prefixOf(n.folder);
-    std::uint32_t h = 0;
-    if (n.folder != kNone && prefix.bytes.size() >= 4) {
-      const char mark = n.text == kIndexText ? kCF_IndexMark : kCF_MemberMark;
-      h = HashNameContinue(prefix.hash, std::string_view(&mark, 1));
-      if (n.text != kIndexText) h = HashNameContinue(h, TextOf(n.text));
-    } else {
-      compose(id);
-      h = HashName(name);
-    }
-    hashOf(id) = h;
-  }
-  withHashes = false;
 
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);
@@ -848,19 +837,36 @@ void CF_OLEOutStorage::WriteNames() {
   std::vector<unsigned char> buffer;
   buffer.reserve(m_RunBytes + kHead + kMaxNameLength);
   // (hash, place in the buffer): most comparisons are settled without going
-  // back to the records.
+  // back to the records. Dealt into buckets by the hash's top bits first,
+  // then each bucket sorted.
+  constexpr unsigned kBucketBits = 11;
   std::vector<std::uint64_t> keys;
+  std::vector<std::uint32_t> bucketStart((std::size_t{1} << kBucketBits) + 1), bucketAt;
   auto sortBuffer = [&] {
-    keys.clear();
-    for (std::size_t r = 0; r < buffer.size(); r += kHead + GetU16(buffer.data() + r + 8)) {
+    auto hashAt = [&](std::size_t r) {
       std::uint32_t h;
       std::memcpy(&h, buffer.data() + r, 4);
-      keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(r)));
+      return h;
+    };
+    auto nextAfter = [&](std::size_t r) { return r + kHead + GetU16(buffer.data() + r + 8); };
+    std::fill(bucketStart.begin(), bucketStart.end(), 0);
+    for (std::size_t r = 0; r < buffer.size(); r = nextAfter(r)) ++bucketStart[(hashAt(r) >> (32 - kBucketBits)) + 1];
+    for (std::size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
+    keys.resize(bucketStart.back());
+    bucketAt.assign(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::size_t r = 0; r < buffer.size(); r = nextAfter(r)) {
+      const std::uint32_t h = hashAt(r);
+      keys[bucketAt[h >> (32 - kBucketBits)]++] = cf_hash::Pair(h, static_cast<std::uint32_t>(r));
     }
-    std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
+    auto less = [&](std::uint64_t x, std::uint64_t y) {
       if ((x >> 32) != (y >> 32)) return x < y;
       return keyLess(buffer.data() + static_cast<std::uint32_t>(x), buffer.data() + static_cast<std::uint32_t>(y));
-    });
+    };
+    for (std::size_t b = 0; b + 1 < bucketStart.size(); ++b) {
+      if (bucketStart[b + 1] - bucketStart[b] > 1) {
+        std::sort(keys.begin() + bucketStart[b], keys.begin() + bucketStart[b + 1], less);
+      }
+    }
   };
   struct Run {
     std::uint64_t offset;
@@ -890,12 +896,11 @@ void CF_OLEOutStorage::WriteNames() {
   };
   for (std::uint32_t id = 0; id < names.size(); ++id) {
     if (!(flags[id] & kNameUsed)) continue;
-    compose(id);
+    const std::uint32_t h = compose(id);
     if (!buffer.empty() && buffer.size() + kHead + name.size() > m_RunBytes) spillRun();
     const std::size_t r = buffer.size();
     buffer.resize(r + kHead + name.size());
     unsigned char* p = buffer.data() + r;
-    const std::uint32_t h = names[id].first.chunkListOffset;
     std::memcpy(p, &h, 4);
     PutU32(p + 4, id);
     PutU16(p + 8, static_cast<std::uint16_t>(name.size()));

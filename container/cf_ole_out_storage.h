@@ -257,7 +257,7 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void WriteFolderIndex(std::uint32_t folder);
   // Returns the entry count and the directory's offset.
   std::pair<std::uint32_t, std::uint32_t> WriteDirectory();
-  // After WriteDirectory only: it takes the names' record parts for their hashes.
+  // After WriteDirectory: the names follow the directory in the file.
   void WriteNames();
 
   // Before the tables, which keep blocks in it.

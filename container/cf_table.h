@@ -85,11 +85,15 @@ class CF_Table {
     bool dirty = true;  // the file's copy (if any) is older
   };
 
-  Block& Touch(std::size_t k) const {
+  // Inlined where an entry is asked for; the file only on a miss.
+  [[gnu::always_inline]] Block& Touch(std::size_t k) const {
     Block& b = m_Blocks[k];
-    if (!b.data && !Load(k)) ThrowFilterException("Disk fault");
+    if (!b.data) [[unlikely]] LoadOrThrow(k);
     b.lastUse = ++m_Clock;
     return b;
+  }
+  [[gnu::noinline]] void LoadOrThrow(std::size_t k) const {
+    if (!Load(k)) ThrowFilterException("Disk fault");
   }
 
   // Room for block k: the buffer of the block used longest ago, once it is
