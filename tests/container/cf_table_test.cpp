@@ -45,6 +45,10 @@ void Exercise(Table& table, std::vector<Entry>& model, std::size_t limit, std::s
       table[i].d = next();
       model[i].d = table[i].d;
     }
+    if (model.size() % 5000 == 0) {
+      // Every block once: the last one, half filled, goes out and must come back for the next append.
+      for (std::size_t i = 0; i < model.size(); i += kBlock) ASSERT_EQ(std::as_const(table)[i], model[i]) << i;
+    }
     ASSERT_LE(table.ResidentBytes(), limit * Table::kBlockBytes);
   }
   for (std::size_t i = model.size(); i-- > 0;) {  // newest first, as the writer's lists go
