@@ -7,8 +7,9 @@
 // median of three runs. Also the writer's largest memory: the peak resident
 // size of a process of its own (this program in its worker mode) that writes
 // the tree, less that of one that writes an empty code file, against the
-// bytes the code file holds. Files go to $QDX_BENCH_DIR (default /tmp) and
-// are deleted afterwards.
+// bytes the code file holds and per name. Files go to $QDX_BENCH_DIR
+// (default /tmp) and are deleted afterwards; the writer's temporary file
+// goes to $TMPDIR and is gone with it.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,11 +21,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "container/cf_ole_out_storage.h"
 #include "container/cf_out_folder.h"
+#include "container/little_endian.h"
 #include "container/ole_storage.h"
 #include "container/ole_stream.h"
 
@@ -51,11 +54,15 @@ void Put(CF_OutFolder& folder, const char* name, const std::vector<unsigned char
   ++*streams;
 }
 
-std::uint64_t CodeFileSize(const std::string& path) {
+// The code file's size and its entry count (the header's first word: one a
+// name here, index streams included).
+std::pair<std::uint64_t, std::uint64_t> CodeFileSize(const std::string& path) {
   OLEStorage file(path.c_str(), kOleReadMode, nullptr);
   OLEStorage sub(file, u"QuillonTextAndCode", kOleReadMode);
   OLEStream code(sub, u"QuillonCodeFile", kOleReadMode);
-  return code.GetSize();
+  unsigned char head[4] = {};
+  code.Read(head, 4);
+  return {code.GetSize(), GetU32(head)};
 }
 
 Result WriteTree(const std::string& path, int paragraphs) {
@@ -147,13 +154,14 @@ int main(int argc, char** argv) {
   const std::string stem = Dir() + "/qdx-code-file-bench-" + std::to_string(::getpid());
   std::printf("code-file writer on an export-shaped tree (median of %d runs) against one stream of the same bytes\n",
               kRuns);
-  std::printf("%12s %10s %12s %10s %10s %8s %12s %12s %10s\n", "paragraphs", "data strm", "code file MB", "tree ms",
-              "floor ms", "ratio", "ns/stream", "peak MB", "x bytes");
+  std::printf("%12s %10s %10s %12s %10s %10s %8s %12s %12s %10s %10s\n", "paragraphs", "data strm", "names",
+              "code file MB", "tree ms", "floor ms", "ratio", "ns/stream", "peak MB", "x bytes", "B/name");
   double firstPerStream = 0, lastPerStream = 0;
   for (const int paragraphs : sizes) {
     const std::string tree = stem + "-tree.qdx", floor = stem + "-floor.qdx";
     Result measured = WriteTree(tree, paragraphs);
-    measured.codeFileBytes = CodeFileSize(tree);
+    const auto [codeFileBytes, names] = CodeFileSize(tree);
+    measured.codeFileBytes = codeFileBytes;
     const double peak = MeasurePeak(paragraphs, tree) - MeasurePeak(0, tree);
     std::vector<double> trees, floors;
     for (int run = 0; run < kRuns; ++run) {
@@ -164,9 +172,10 @@ int main(int argc, char** argv) {
     const double perStream = t / static_cast<double>(measured.streams) * 1e9;
     if (firstPerStream == 0) firstPerStream = perStream;
     lastPerStream = perStream;
-    std::printf("%12d %10llu %12.1f %10.1f %10.1f %7.2fx %12.1f %12.1f %9.2fx\n", paragraphs,
-                static_cast<unsigned long long>(measured.streams), static_cast<double>(measured.codeFileBytes) / 1e6,
-                t * 1e3, f * 1e3, t / f, perStream, peak / 1e6, peak / static_cast<double>(measured.codeFileBytes));
+    std::printf("%12d %10llu %10llu %12.1f %10.1f %10.1f %7.2fx %12.1f %12.1f %9.2fx %10.1f\n", paragraphs,
+                static_cast<unsigned long long>(measured.streams), static_cast<unsigned long long>(names),
+                static_cast<double>(measured.codeFileBytes) / 1e6, t * 1e3, f * 1e3, t / f, perStream, peak / 1e6,
+                peak / static_cast<double>(measured.codeFileBytes), peak / static_cast<double>(names));
     std::fflush(stdout);
     std::filesystem::remove(tree);
     std::filesystem::remove(floor);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "container/cf_name_composer.h"
@@ -51,12 +52,28 @@ std::uint64_t DirectoryKey(std::uint32_t name, std::uint32_t elementNumber) {
 
 }  // namespace
 
-std::shared_ptr<CF_OLEOutStorage> CF_OLEOutStorage::Create(const OLEStorage& storage, bool compressionAllowed) {
-  return std::shared_ptr<CF_OLEOutStorage>(new CF_OLEOutStorage(storage, compressionAllowed));
+std::shared_ptr<CF_OLEOutStorage> CF_OLEOutStorage::Create(const OLEStorage& storage, bool compressionAllowed,
+                                                           std::size_t tableBudget) {
+  return std::shared_ptr<CF_OLEOutStorage>(new CF_OLEOutStorage(storage, compressionAllowed, tableBudget));
 }
 
-CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed)
-    : m_Storage(storage), m_Properties(kCF_PropertiesStream), m_CompressionAllowed(compressionAllowed) {
+CF_OLEOutStorage::CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed, std::size_t tableBudget)
+    : m_Storage(storage),
+      m_Properties(kCF_PropertiesStream),
+      m_RunBytes(0),
+      m_CompressionAllowed(compressionAllowed) {
+  // The budget's shares follow what each table is asked for most: names
+  // (and their records) a few times a stream, folders along the open path,
+  // children of the folders open. Each table keeps at least a few blocks.
+  auto blocks = [&](std::size_t percent, std::size_t blockBytes) { return tableBudget / 100 * percent / blockBytes; };
+  m_Names.SpillTo(&m_Spill, blocks(40, CF_Table<Name>::kBlockBytes));
+  m_NameFlags.SpillTo(&m_Spill, blocks(4, CF_Table<std::uint8_t>::kBlockBytes));
+  m_Records.SpillTo(&m_Spill, blocks(8, CF_Table<Record>::kBlockBytes));
+  m_Folders.SpillTo(&m_Spill, blocks(32, CF_Table<Folder>::kBlockBytes));
+  m_Children.SpillTo(&m_Spill, blocks(16, CF_Table<Child>::kBlockBytes));
+  // The name table's runs take about half the budget again at the finish,
+  // when most tables are gone.
+  m_RunBytes = std::clamp<std::size_t>(tableBudget / 2, std::size_t{64} << 10, std::size_t{1} << 30);
   m_Container = std::make_unique<CF_OutContainer>(*m_Storage);
 }
 
@@ -203,8 +220,10 @@ std::uint64_t CF_OLEOutStorage::HashOfName(std::uint32_t name) const {
 
 void CF_OLEOutStorage::IndexAllNames() {
   // Names of large folders are there already; no name was given whole yet.
-  for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-    if (m_Folders[m_Names[n].folder].nameCount <= kShortList) m_NameIndex.Add(HashOfName(n), n);
+  const CF_Table<Name>& names = m_Names;
+  const CF_Table<Folder>& folders = m_Folders;
+  for (std::uint32_t n = 0; n < names.size(); ++n) {
+    if (folders[names[n].folder].nameCount <= kShortList) m_NameIndex.Add(HashOfName(n), n);
   }
   m_AllNamesIndexed = true;
 }
@@ -226,16 +245,18 @@ std::uint32_t CF_OLEOutStorage::NameId(const NameKey& key, bool* created) {
   const auto id = static_cast<std::uint32_t>(m_Names.size());
   const std::uint32_t text = key.folder == kNone ? AddText(key.bytes) : key.text;
   Name name{key.folder, text, kNone, RecordData{0, 0, 0, 0}};
+  if (key.folder != kNone) name.next = std::as_const(m_Folders)[key.folder].firstName;
+  // The tables grow before the folder refers to the name: growing can fail
+  // (memory, or a block read back), and then nothing refers to a missing entry.
+  m_NameFlags.push_back(0);
+  m_Names.push_back(name);
   std::uint32_t inFolder = 0;
   if (key.folder != kNone) {
     Folder& f = m_Folders[key.folder];
-    name.next = f.firstName;
     f.firstName = id;
     CountUp(f.nameCount);
     inFolder = f.nameCount;
   }
-  m_Names.push_back(name);
-  m_NameFlags.push_back(0);
   if (m_AllNamesIndexed || key.folder == kNone || inFolder > kShortList + 1) {
     m_NameIndex.Add(key.hash, id);
   } else if (inFolder == kShortList + 1) {
@@ -367,26 +388,51 @@ void CF_OLEOutStorage::Rename(const NameKey& oldKey, std::uint32_t oldNumber, co
   stream->SetKey(newId, newNumber, placed);
 }
 
+CF_OLEOutStorage::RecordData* CF_OLEOutStorage::TryRecordAt(std::uint32_t r, std::uint32_t* name) noexcept {
+  // As IsRecord and RecordAt, for callers that cannot throw: a block that
+  // cannot be read back fails the storage.
+  if (r < kMoreRecords) {
+    if (r >= m_Names.size()) return nullptr;
+    Name* n = m_Names.TryAt(r);
+    if (!n) m_Failed = true;
+    if (!n || !(n->first.flags & kRecordHere)) return nullptr;
+    *name = r;
+    return &n->first;
+  }
+  if (r - kMoreRecords >= m_Records.size()) return nullptr;
+  Record* record = m_Records.TryAt(r - kMoreRecords);
+  if (!record) {
+    m_Failed = true;
+    return nullptr;
+  }
+  *name = record->name;
+  return &record->data;
+}
+
 void CF_OLEOutStorage::StreamClosed(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
-  const std::uint32_t r = stream.Record();
-  if (!IsRecord(r)) return;
+  std::uint32_t name = kNone;
+  RecordData* record = TryRecordAt(stream.Record(), &name);
+  if (!record) return;
   const CF_StreamEntry& e = stream.GetEntry();
-  RecordData& record = RecordAt(r);
-  record.compressMode = static_cast<std::uint8_t>(e.compressMode);
-  record.chunkListOffset = e.chunkListOffset;
-  record.flags &= static_cast<std::uint8_t>(~kRecordOpen);
-  const std::uint32_t name = NameOfRecord(r);
-  if (!(m_NameFlags[name] & kNameUsed)) {
-    m_NameFlags[name] |= kNameUsed;
+  record->compressMode = static_cast<std::uint8_t>(e.compressMode);
+  record->chunkListOffset = e.chunkListOffset;
+  record->flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  std::uint8_t* flags = m_NameFlags.TryAt(name);
+  if (!flags) {
+    m_Failed = true;
+  } else if (!(*flags & kNameUsed)) {
+    *flags |= kNameUsed;
     ++m_UsedNameCount;
   }
 }
 
 void CF_OLEOutStorage::StreamAbandoned(CF_OLEOutStream& stream) noexcept {
   RemoveOpen(stream);
-  const std::uint32_t r = stream.Record();
-  if (IsRecord(r)) RecordAt(r).flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  std::uint32_t name = kNone;
+  if (RecordData* record = TryRecordAt(stream.Record(), &name)) {
+    record->flags &= static_cast<std::uint8_t>(~kRecordOpen);
+  }
   if (!m_Finished) m_Failed = true;
 }
 
@@ -444,18 +490,22 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
     if (m_Folders.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
     f = static_cast<std::uint32_t>(m_Folders.size());
     Folder folder{parent, index, 0};
+    if (parent != kNone) {
+      char hex[8];
+      const std::size_t n = CF_FolderNumberHex(index, hex);
+      const Folder& p = std::as_const(m_Folders)[parent];
+      folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
+      folder.nextSibling = p.firstSub;
+    }
+    // The table grows before the parent refers to the folder (see NameId).
+    m_Folders.push_back(folder);
     if (parent == kNone) {
       m_Root = f;
     } else {
-      char hex[8];
-      const std::size_t n = CF_FolderNumberHex(index, hex);
       Folder& p = m_Folders[parent];
-      folder.prefixLength = p.prefixLength + 1 + static_cast<std::uint32_t>(n);
-      folder.nextSibling = p.firstSub;
       p.firstSub = f;
       CountUp(p.subCount);
     }
-    m_Folders.push_back(folder);
     if (parent != kNone) {
       // Its names follow at once: its hash is made while its parent's is at hand.
       char hex[8];
@@ -537,21 +587,24 @@ void CF_OLEOutStorage::RenameFolderStream(std::uint32_t folder, const char* oldN
 void CF_OLEOutStorage::RenumberFolder(std::uint32_t folder, std::span<const std::uint32_t> table) {
   CheckWritable();
   // A child outside the table is named as the index would list it first.
-  const Child* outside = nullptr;
-  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
-    const Child& child = m_Children[c];
+  std::optional<Child> outside;  // a copy: the table's blocks may leave memory meanwhile
+  const CF_Table<Child>& children = m_Children;
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = children[c].next) {
+    const Child child = children[c];
     const auto n = static_cast<std::int32_t>(child.elementNumber);
     if (n >= 0 && static_cast<std::size_t>(n) < table.size()) continue;
     if (!outside || CF_ChildKey{std::string(TextOf(child.text)), child.elementNumber} <
                         CF_ChildKey{std::string(TextOf(outside->text)), outside->elementNumber}) {
-      outside = &child;
+      outside = child;
     }
   }
   if (outside) {
     ThrowFilterException("No folder number for element %d", static_cast<int>(outside->elementNumber));
   }
-  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
-    m_Children[c].index = table[m_Children[c].elementNumber];
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone;) {
+    Child& child = m_Children[c];
+    child.index = table[child.elementNumber];
+    c = child.next;
   }
 }
 
@@ -570,8 +623,9 @@ void CF_OLEOutStorage::FolderClosed(std::uint32_t folder) {
 
 void CF_OLEOutStorage::FolderAbandoned(std::uint32_t folder) noexcept {
   if (m_Finished) return;
-  if (!m_Released && folder < m_Folders.size() && m_Folders[folder].openObjects > 0) {
-    --m_Folders[folder].openObjects;
+  if (!m_Released && folder < m_Folders.size()) {
+    Folder* f = m_Folders.TryAt(folder);
+    if (f && f->openObjects > 0) --f->openObjects;
   }
   m_Failed = true;
 }
@@ -580,20 +634,22 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
   std::unique_ptr<CF_OLEOutStream> index = NewStream(IndexKey(folder), 0, kCF_Choose, true);
   // The children by name bytes, then signed element number:
   //   u32 name length + 1, the name and a NUL, u32 element number, u32 folder index.
-  std::vector<const Child*>& children = m_ChildScratch;
+  // Copies: the table's blocks may leave memory while the list is walked.
+  std::vector<Child>& children = m_ChildScratch;
   children.clear();
-  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = m_Children[c].next) {
-    children.push_back(&m_Children[c]);
+  const CF_Table<Child>& table = m_Children;
+  for (std::uint32_t c = m_Folders[folder].firstChild; c != kNone; c = table[c].next) {
+    children.push_back(table[c]);
   }
-  std::sort(children.begin(), children.end(), [&](const Child* a, const Child* b) {
-    if (a->text != b->text) {
-      const std::string_view ta = TextOf(a->text), tb = TextOf(b->text);
+  std::sort(children.begin(), children.end(), [&](const Child& a, const Child& b) {
+    if (a.text != b.text) {
+      const std::string_view ta = TextOf(a.text), tb = TextOf(b.text);
       if (ta != tb) return ta < tb;
     }
-    return static_cast<std::int32_t>(a->elementNumber) < static_cast<std::int32_t>(b->elementNumber);
+    return static_cast<std::int32_t>(a.elementNumber) < static_cast<std::int32_t>(b.elementNumber);
   });
   std::string& record = m_NameScratch[0];
-  for (const Child* child : children) {
+  for (const Child* child = children.data(); child != children.data() + children.size(); ++child) {
     const std::string_view name = TextOf(child->text);
     const std::size_t n = name.size() + 1;
     record.assign(n + 12, '\0');
@@ -604,6 +660,8 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
     PutU32(p + 8 + n, child->index);
     index->Write(p, static_cast<std::uint32_t>(record.size()));
   }
+  // A large folder's list is not kept for the small ones after it.
+  if (children.capacity() > 4096) children = std::vector<Child>();
   index->Close();
 }
 
@@ -612,30 +670,33 @@ void CF_OLEOutStorage::WriteFolderIndex(std::uint32_t folder) {
 std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
   // Nearly always every name has one record, all under one element number:
   // then the names' order is the stored order already.
+  // Read only, so no block is written out again.
+  const CF_Table<Name>& names = m_Names;
+  const CF_Table<Record>& records = m_Records;
   auto live = [](const RecordData& d) { return (d.flags & (kRecordHere | kRecordGone)) == kRecordHere; };
   std::uint32_t entryCount = 0;
   bool ordered = true;
   std::uint64_t last = 0;
-  for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-    if (!live(m_Names[n].first)) continue;
-    const std::uint64_t key = DirectoryKey(n, m_Names[n].first.elementNumber);
+  for (std::uint32_t n = 0; n < names.size(); ++n) {
+    if (!live(names[n].first)) continue;
+    const std::uint64_t key = DirectoryKey(n, names[n].first.elementNumber);
     if (entryCount > 0 && key <= last) ordered = false;
     last = key;
     ++entryCount;
   }
-  for (std::size_t k = 0; k < m_Records.size(); ++k) {
-    if (!live(m_Records[k].data)) continue;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (!live(records[k].data)) continue;
     ordered = false;
     ++entryCount;
   }
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
   if (!ordered) {
     order.reserve(entryCount);
-    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-      if (live(m_Names[n].first)) order.emplace_back(DirectoryKey(n, m_Names[n].first.elementNumber), n);
+    for (std::uint32_t n = 0; n < names.size(); ++n) {
+      if (live(names[n].first)) order.emplace_back(DirectoryKey(n, names[n].first.elementNumber), n);
     }
-    for (std::uint32_t k = 0; k < m_Records.size(); ++k) {
-      const Record& record = m_Records[k];
+    for (std::uint32_t k = 0; k < records.size(); ++k) {
+      const Record& record = records[k];
       if (live(record.data)) {
         order.emplace_back(DirectoryKey(record.name, record.data.elementNumber), kMoreRecords + k);
       }
@@ -652,11 +713,11 @@ std::pair<std::uint32_t, std::uint32_t> CF_OLEOutStorage::WriteDirectory() {
     m_Container->Write(e, sizeof e);
   };
   if (ordered) {
-    for (std::uint32_t n = 0; n < m_Names.size(); ++n) {
-      if (live(m_Names[n].first)) write(n, m_Names[n].first);
+    for (std::uint32_t n = 0; n < names.size(); ++n) {
+      if (live(names[n].first)) write(n, names[n].first);
     }
   } else {
-    for (const auto& [key, r] : order) write(NameOfRecord(r), RecordAt(r));
+    for (const auto& [key, r] : order) write(NameOfRecord(r), std::as_const(*this).RecordAt(r));
   }
   return {entryCount, directoryOffset};
 }
@@ -678,24 +739,27 @@ void CF_OLEOutStorage::WriteNames() {
     std::string_view bytes;
     std::uint32_t hash;
   };
+  // Read only, so no block is written out again.
+  const CF_Table<Name>& names = m_Names;
+  const CF_Table<std::uint8_t>& flags = m_NameFlags;
+  const CF_Table<Folder>& folders = m_Folders;
   std::vector<CachedPrefix> cache(kCachedPrefixes);
   std::vector<std::uint32_t> path;
   std::string longPrefix;
-  bool withHashes = true;  // only the first pass asks for them
   auto prefixOf = [&](std::uint32_t folder) -> Prefix {
     const CachedPrefix& hit = cache[folder % kCachedPrefixes];
     if (hit.folder == folder) return {std::string_view(hit.bytes, hit.length), hit.hash};
-    if (m_Folders[folder].prefixLength > kCachedBytes) {
+    if (folders[folder].prefixLength > kCachedBytes) {
       longPrefix.clear();
       AppendPrefix(longPrefix, folder);
-      return {longPrefix, withHashes ? HashName(longPrefix) : 0};
+      return {longPrefix, HashName(longPrefix)};
     }
     // Every ancestor's prefix is shorter, so all of them fit.
     path.clear();
     std::uint32_t f = folder;
-    while (cache[f % kCachedPrefixes].folder != f && m_Folders[f].parent != kNone) {
+    while (cache[f % kCachedPrefixes].folder != f && folders[f].parent != kNone) {
       path.push_back(f);
-      f = m_Folders[f].parent;
+      f = folders[f].parent;
     }
     CachedPrefix& top = cache[f % kCachedPrefixes];
     if (top.folder != f) top = CachedPrefix{f, 0, 0, {}};  // the root: no prefix
@@ -707,139 +771,142 @@ void CF_OLEOutStorage::WriteNames() {
       const std::uint32_t before = from->length, hashBefore = from->hash;
       if (&c != from) std::memcpy(c.bytes, from->bytes, before);
       c.bytes[before] = kCF_MemberMark;
-      const std::size_t digits = CF_FolderNumberHex(m_Folders[*it].index, c.bytes + before + 1);
+      const std::size_t digits = CF_FolderNumberHex(folders[*it].index, c.bytes + before + 1);
       c.length = before + 1 + static_cast<std::uint32_t>(digits);
       c.folder = *it;
       const std::string_view bytes(c.bytes, c.length);
-      if (withHashes) c.hash = before >= 4 ? HashNameContinue(hashBefore, bytes.substr(before)) : HashName(bytes);
+      c.hash = before >= 4 ? HashNameContinue(hashBefore, bytes.substr(before)) : HashName(bytes);
       from = &c;
     }
     return {std::string_view(from->bytes, from->length), from->hash};
   };
   std::string name;
-  auto compose = [&](std::uint32_t id) {
+  // The name into `name`, and its HashName: continued from the folder
+  // prefix's where that has its four bytes, so a prefix is hashed once.
+  auto compose = [&](std::uint32_t id) -> std::uint32_t {
     name.clear();
-    const Name& n = m_Names[id];
+    const Name& n = names[id];
     if (n.folder == kNone) {
       name.append(TextOf(n.text));
-      return;
+      return HashName(name);
     }
-    name.append(prefixOf(n.folder).bytes);
+    const Prefix prefix = prefixOf(n.folder);
+    name.append(prefix.bytes);
+    const std::size_t before = name.size();
     if (n.text == kIndexText) {
       name += kCF_IndexMark;
     } else {
       name += kCF_MemberMark;
       name.append(TextOf(n.text));
     }
+    return before >= 4 ? HashNameContinue(prefix.hash, std::string_view(name).substr(before)) : HashName(name);
   };
 
-  // The stored order is by HashName, then by bytes. A first pass over the
-  // names in the order of their ids takes each one's hash (kept in the
-  // name); then, a group of
-  // buckets (by the hash's top bits) at a time, a pass in id order deals the
-  // group's names into their buckets, each bucket a run of records {u32
-  // hash, u32 id (stored form), u16 length (stored form), bytes}, which is
-  // sorted where it lies and written from there. No pass reads the names in
-  // a scattered order, and only one group's bytes are held at once.
-  constexpr unsigned kBucketBits = 11;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  // The stored order is by HashName, then by bytes. One pass over the names
+  // in the order of their ids makes the records {u32 hash, u32 id (stored
+  // form), u16 length (stored form), bytes} into a buffer of a fixed size;
+  // each time it is full it is sorted and goes to the temporary file as a
+  // sorted run, and the runs are then merged into the table. A table that
+  // fits in one buffer is written from there. The hash keeps little more than
+  // a name's last bytes, so one hash can have as many names as the container
+  // has paragraphs: only a merge keeps the memory to the buffers.
   constexpr std::size_t kHead = 10;
-  constexpr std::size_t kGroupBytes = std::size_t{8} << 20;
-  // The directory is written: a name's record part is free, and its chunk
-  // list offset holds the name's hash from here on.
-  auto hashOf = [&](std::uint32_t id) -> std::uint32_t& { return m_Names[id].first.chunkListOffset; };
-  std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
-  for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
-    if (!(m_NameFlags[id] & kNameUsed)) continue;
-    // The hash continues the folder's prefix hash, so the name need not be made.
-    const Name& n = m_Names[id];
-    const Prefix prefix = n.folder == kNone ? Prefix{{}, 0} : prefixOf(n.folder);
-    std::uint32_t h = 0;
-    std::size_t length = 0;
-    if (n.folder != kNone && prefix.bytes.size() >= 4) {
-      const char mark = n.text == kIndexText ? kCF_IndexMark : kCF_MemberMark;
-      h = HashNameContinue(prefix.hash, std::string_view(&mark, 1));
-      length = prefix.bytes.size() + 1;
-      if (n.text != kIndexText) {
-        h = HashNameContinue(h, TextOf(n.text));
-        length += TextOf(n.text).size();
-      }
-    } else {
-      compose(id);
-      h = HashName(name);
-      length = name.size();
-    }
-    hashOf(id) = h;
-    bucketStart[(h >> (32 - kBucketBits)) + 1] += kHead + length;
-  }
-  for (std::size_t b = 0; b < kBuckets; ++b) bucketStart[b + 1] += bucketStart[b];
-  withHashes = false;
 
   unsigned char word[4];
   PutU32(word, m_UsedNameCount);
   m_Container->Write(word, 4);
-  // Buckets [groups[g], groups[g + 1]) make group g: as many as fit, at least one.
-  std::vector<std::size_t> groups{0};
-  std::size_t largest = 0;
-  while (groups.back() < kBuckets) {
-    const std::size_t first = groups.back();
-    std::size_t last = first + 1;
-    while (last < kBuckets && bucketStart[last + 1] - bucketStart[first] <= kGroupBytes) ++last;
-    largest = std::max(largest, bucketStart[last] - bucketStart[first]);
-    groups.push_back(last);
-  }
-  std::vector<unsigned char> records;
-  records.reserve(largest);  // else a larger group would double it
-  std::vector<std::size_t> at(kBuckets);
-  // Sorted as (hash, place in the bucket) keys, so most comparisons are
-  // settled without going back to the records.
-  std::vector<std::size_t> places;
+  auto emit = [&](const unsigned char* p) {
+    const std::uint16_t n = GetU16(p + 8);
+    m_Container->Write(p + 8, 2);
+    m_Container->Write(p + kHead, n);
+    m_Container->Write(p + 4, 4);
+  };
+  auto keyLess = [](const unsigned char* a, const unsigned char* b) {
+    std::uint32_t ha, hb;
+    std::memcpy(&ha, a, 4);
+    std::memcpy(&hb, b, 4);
+    if (ha != hb) return ha < hb;
+    return std::string_view(reinterpret_cast<const char*>(a + kHead), GetU16(a + 8)) <
+           std::string_view(reinterpret_cast<const char*>(b + kHead), GetU16(b + 8));
+  };
+  auto spillWrite = [&](std::uint64_t at, const void* data, std::size_t count) {
+    if (!m_Spill.Write(at, data, count)) ThrowFilterException("The code file is incomplete");
+  };
+
+  // Room for a run and one longest record past it.
+  std::vector<unsigned char> buffer;
+  buffer.reserve(m_RunBytes + kHead + kMaxNameLength);
+  // (hash, place in the buffer): most comparisons are settled without going
+  // back to the records. Dealt into buckets by the hash's top bits first,
+  // then each bucket sorted.
+  constexpr unsigned kBucketBits = 11;
   std::vector<std::uint64_t> keys;
-  for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-    const std::size_t first = groups[g], last = groups[g + 1];
-    const std::size_t base = bucketStart[first];
-    records.resize(bucketStart[last] - base);
-    for (std::size_t b = first; b < last; ++b) at[b] = bucketStart[b] - base;
-    for (std::uint32_t id = 0; id < m_Names.size(); ++id) {
-      if (!(m_NameFlags[id] & kNameUsed)) continue;
-      const std::uint32_t h = hashOf(id);
-      const std::size_t b = h >> (32 - kBucketBits);
-      if (b < first || b >= last) continue;
-      compose(id);
-      unsigned char* p = records.data() + at[b];
-      std::memcpy(p, &h, 4);
-      PutU32(p + 4, id);
-      PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
-      std::memcpy(p + kHead, name.data(), name.size());
-      at[b] += kHead + name.size();
-    }
-    auto bytesOf = [&](std::size_t r) {
-      return std::string_view(reinterpret_cast<const char*>(records.data() + r + kHead),
-                              GetU16(records.data() + r + 8));
+  std::vector<std::uint32_t> bucketStart((std::size_t{1} << kBucketBits) + 1), bucketAt;
+  auto sortBuffer = [&] {
+    auto hashAt = [&](std::size_t r) {
+      std::uint32_t h;
+      std::memcpy(&h, buffer.data() + r, 4);
+      return h;
     };
-    for (std::size_t b = first; b < last; ++b) {
-      places.clear();
-      keys.clear();
-      for (std::size_t r = bucketStart[b] - base; r < bucketStart[b + 1] - base;
-           r += kHead + GetU16(records.data() + r + 8)) {
-        std::uint32_t h;
-        std::memcpy(&h, records.data() + r, 4);
-        keys.push_back(cf_hash::Pair(h, static_cast<std::uint32_t>(places.size())));
-        places.push_back(r);
-      }
-      std::sort(keys.begin(), keys.end(), [&](std::uint64_t x, std::uint64_t y) {
-        if ((x >> 32) != (y >> 32)) return x < y;
-        return bytesOf(places[static_cast<std::uint32_t>(x)]) < bytesOf(places[static_cast<std::uint32_t>(y)]);
-      });
-      for (const std::uint64_t key : keys) {
-        const unsigned char* p = records.data() + places[static_cast<std::uint32_t>(key)];
-        const std::uint16_t n = GetU16(p + 8);
-        m_Container->Write(p + 8, 2);
-        m_Container->Write(p + kHead, n);
-        m_Container->Write(p + 4, 4);
+    auto nextAfter = [&](std::size_t r) { return r + kHead + GetU16(buffer.data() + r + 8); };
+    std::fill(bucketStart.begin(), bucketStart.end(), 0);
+    for (std::size_t r = 0; r < buffer.size(); r = nextAfter(r)) ++bucketStart[(hashAt(r) >> (32 - kBucketBits)) + 1];
+    for (std::size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
+    keys.resize(bucketStart.back());
+    bucketAt.assign(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::size_t r = 0; r < buffer.size(); r = nextAfter(r)) {
+      const std::uint32_t h = hashAt(r);
+      keys[bucketAt[h >> (32 - kBucketBits)]++] = cf_hash::Pair(h, static_cast<std::uint32_t>(r));
+    }
+    auto less = [&](std::uint64_t x, std::uint64_t y) {
+      if ((x >> 32) != (y >> 32)) return x < y;
+      return keyLess(buffer.data() + static_cast<std::uint32_t>(x), buffer.data() + static_cast<std::uint32_t>(y));
+    };
+    for (std::size_t b = 0; b + 1 < bucketStart.size(); ++b) {
+      if (bucketStart[b + 1] - bucketStart[b] > 1) {
+        std::sort(keys.begin() + bucketStart[b], keys.begin() + bucketStart[b + 1], less);
       }
     }
+  };
+  struct Run {
+    std::uint64_t offset;
+    std::uint64_t size;
+  };
+  std::vector<Run> runs;
+  std::vector<unsigned char> staging;  // a sorted run on its way to the file
+  constexpr std::size_t kStagingBytes = std::size_t{64} << 10;
+  auto spillRun = [&] {
+    sortBuffer();
+    const Run run{m_Spill.Allocate(buffer.size()), buffer.size()};
+    std::uint64_t at = run.offset;
+    staging.reserve(kStagingBytes + kHead + kMaxNameLength);
+    staging.clear();
+    for (const std::uint64_t key : keys) {
+      const unsigned char* p = buffer.data() + static_cast<std::uint32_t>(key);
+      staging.insert(staging.end(), p, p + kHead + GetU16(p + 8));
+      if (staging.size() >= kStagingBytes) {
+        spillWrite(at, staging.data(), staging.size());
+        at += staging.size();
+        staging.clear();
+      }
+    }
+    spillWrite(at, staging.data(), staging.size());
+    runs.push_back(run);
+    buffer.clear();
+  };
+  for (std::uint32_t id = 0; id < names.size(); ++id) {
+    if (!(flags[id] & kNameUsed)) continue;
+    const std::uint32_t h = compose(id);
+    if (!buffer.empty() && buffer.size() + kHead + name.size() > m_RunBytes) spillRun();
+    const std::size_t r = buffer.size();
+    buffer.resize(r + kHead + name.size());
+    unsigned char* p = buffer.data() + r;
+    std::memcpy(p, &h, 4);
+    PutU32(p + 4, id);
+    PutU16(p + 8, static_cast<std::uint16_t>(name.size()));
+    std::memcpy(p + kHead, name.data(), name.size());
   }
+  if (!runs.empty() && !buffer.empty()) spillRun();
   // Nothing past this point needs the tables.
   cache = {};
   m_Names.Clear();
@@ -847,11 +914,67 @@ void CF_OLEOutStorage::WriteNames() {
   m_Folders.Clear();
   m_TextBytes = std::string();
   m_TextStarts = {};
+  if (runs.empty()) {
+    sortBuffer();
+    for (const std::uint64_t key : keys) emit(buffer.data() + static_cast<std::uint32_t>(key));
+  } else {
+    buffer = {};
+    keys = {};
+    staging = {};
+    // Each run read through a window that always holds its next record whole.
+    constexpr std::size_t kWindow = kHead + kMaxNameLength + (std::size_t{16} << 10);
+    struct Cursor {
+      std::uint64_t next;  // where the file's next bytes for the window are
+      std::uint64_t end;
+      std::vector<unsigned char> window;
+      std::size_t at = 0;
+    };
+    std::vector<Cursor> cursors(runs.size());
+    // Makes the cursor's next record whole in its window; false at the run's end.
+    auto ready = [&](Cursor& c) {
+      const std::size_t held = c.window.size() - c.at;
+      if (held >= kHead && held >= kHead + GetU16(c.window.data() + c.at + 8)) return true;
+      if (c.next == c.end) {
+        if (held != 0) ThrowFilterException("The code file is incomplete");
+        return false;
+      }
+      std::memmove(c.window.data(), c.window.data() + c.at, held);
+      const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow - held, c.end - c.next));
+      c.window.resize(held + more);
+      if (!m_Spill.Read(c.next, c.window.data() + held, more)) ThrowFilterException("Disk fault");
+      c.next += more;
+      c.at = 0;
+      return true;
+    };
+    std::vector<std::uint32_t> heap;  // runs by their next record, least on top
+    auto later = [&](std::uint32_t a, std::uint32_t b) {
+      return keyLess(cursors[b].window.data() + cursors[b].at, cursors[a].window.data() + cursors[a].at);
+    };
+    for (std::uint32_t k = 0; k < runs.size(); ++k) {
+      cursors[k].next = runs[k].offset;
+      cursors[k].end = runs[k].offset + runs[k].size;
+      cursors[k].window.reserve(kWindow);
+      if (ready(cursors[k])) heap.push_back(k);
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), later);
+      Cursor& c = cursors[heap.back()];
+      const unsigned char* p = c.window.data() + c.at;
+      emit(p);
+      c.at += kHead + GetU16(p + 8);
+      if (ready(c)) {
+        std::push_heap(heap.begin(), heap.end(), later);
+      } else {
+        heap.pop_back();
+      }
+    }
+  }
 }
 
 void CF_OLEOutStorage::Finish() {
   if (m_Finished) return;
-  if (m_Failed) ThrowFilterException("The code file is incomplete");
+  if (IsFailed()) ThrowFilterException("The code file is incomplete");
   try {
     m_Properties.Set(Property(kCF_MajorVersionId, Variant(static_cast<std::uint16_t>(1))));
     m_Properties.Set(Property(kCF_MinorVersionId, Variant(static_cast<std::uint16_t>(1))));
@@ -859,8 +982,9 @@ void CF_OLEOutStorage::Finish() {
     // Only the folders still open write their index, in prefix order.
     {
       std::vector<std::pair<std::string, std::uint32_t>> open;
-      for (std::uint32_t f = 0; f < m_Folders.size(); ++f) {
-        if (m_Folders[f].openObjects == 0) continue;
+      const CF_Table<Folder>& folders = m_Folders;
+      for (std::uint32_t f = 0; f < folders.size(); ++f) {
+        if (folders[f].openObjects == 0) continue;
         std::string prefix;
         AppendPrefix(prefix, f);
         open.emplace_back(std::move(prefix), f);
@@ -898,6 +1022,10 @@ void CF_OLEOutStorage::Finish() {
     malloc_trim(0);
 #endif
     WriteNames();
+    // A temporary file that failed meanwhile lost nothing (its blocks stayed
+    // in memory), but it fails the storage as a failed chunk write would.
+    if (m_Spill.Failed()) ThrowFilterException("The code file is incomplete");
+    m_Spill.Remove();
     m_Container->WriteHeader(entryCount, directoryOffset);
     m_Container.reset();
     m_Storage.reset();

@@ -40,6 +40,7 @@
 
 #include "container/cf_out_container.h"
 #include "container/cf_out_storage.h"
+#include "container/cf_spill_file.h"
 #include "container/cf_table.h"
 #include "container/flat_index.h"
 #include "container/ole_storage.h"
@@ -52,9 +53,14 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+  // What the tables of names, records, folders and children keep in memory
+  // at most; the rest waits in a temporary file (cf_table.h).
+  static constexpr std::size_t kTableBudget = std::size_t{8} << 20;
+
   // Creates "QuillonCodeFile" in the storage at once. Without compression
   // every stream is stored, whatever mode it asks for (the export's choice).
-  static std::shared_ptr<CF_OLEOutStorage> Create(const OLEStorage& storage, bool compressionAllowed);
+  static std::shared_ptr<CF_OLEOutStorage> Create(const OLEStorage& storage, bool compressionAllowed,
+                                                  std::size_t tableBudget = kTableBudget);
   CF_OLEOutStorage(const CF_OLEOutStorage&) = delete;
   CF_OLEOutStorage& operator=(const CF_OLEOutStorage&) = delete;
   // Writes nothing: without Finish the code file has no valid header.
@@ -70,7 +76,15 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   // good one does nothing. Releases the OLE stream and storage.
   void Finish();
   bool IsFinished() const { return m_Finished; }
-  bool IsFailed() const { return m_Failed; }
+  // Also when the temporary file failed: its blocks stayed in memory.
+  bool IsFailed() const { return m_Failed || m_Spill.Failed(); }
+  // Whether the tables have used the temporary file yet, and what of them
+  // is in memory now.
+  bool HasSpilled() const { return m_Spill.Created(); }
+  std::size_t TableBytesInMemory() const {
+    return m_Names.ResidentBytes() + m_NameFlags.ResidentBytes() + m_Records.ResidentBytes() +
+           m_Folders.ResidentBytes() + m_Children.ResidentBytes();
+  }
 
   // For the streams.
   // Appends length bytes to the code file and returns their offset; with
@@ -175,7 +189,7 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     std::uint32_t next;
   };
 
-  CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed);
+  CF_OLEOutStorage(const OLEStorage& storage, bool compressionAllowed, std::size_t tableBudget);
   void CheckWritable() const;
 
   std::string_view TextOf(std::uint32_t id) const {
@@ -227,6 +241,9 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   const RecordData& RecordAt(std::uint32_t r) const {
     return r < kMoreRecords ? m_Names[r].first : m_Records[r - kMoreRecords].data;
   }
+  // The record r and its name, or null (when r is no record, or its block
+  // cannot be read back: then the storage is failed); never throws.
+  RecordData* TryRecordAt(std::uint32_t r, std::uint32_t* name) noexcept;
   std::uint32_t NameOfRecord(std::uint32_t r) const {
     return r < kMoreRecords ? r : m_Records[r - kMoreRecords].name;
   }
@@ -240,9 +257,11 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void WriteFolderIndex(std::uint32_t folder);
   // Returns the entry count and the directory's offset.
   std::pair<std::uint32_t, std::uint32_t> WriteDirectory();
-  // After WriteDirectory only: it takes the names' record parts for their hashes.
+  // After WriteDirectory: the names follow the directory in the file.
   void WriteNames();
 
+  // Before the tables, which keep blocks in it.
+  CF_SpillFile m_Spill;
   std::optional<OLEStorage> m_Storage;
   PropertySet m_Properties;
   std::unique_ptr<CF_OutContainer> m_Container;
@@ -280,8 +299,9 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
 
   std::vector<std::unique_ptr<CF_StreamBuffers>> m_SpareBuffers;
   std::string m_KeyScratch[2];
-  std::vector<const Child*> m_ChildScratch;
+  std::vector<Child> m_ChildScratch;
   mutable std::string m_NameScratch[2];
+  std::size_t m_RunBytes;  // the name table sorted in runs of this size
   bool m_CompressionAllowed;
   bool m_Finished = false;
   bool m_Failed = false;
