@@ -135,7 +135,8 @@ std::string Generate(int paragraphs) {
                  std::to_string(story) + R"(, "start": )" + std::to_string(start) + R"(, "end": )" +
                  std::to_string(start + static_cast<int>(b.size())) + R"(, "name": "Ferries"})");
       }
-      charRuns += std::string(p ? "," : "") + R"({"length": )" + std::to_string(a.size() + extra) + R"(, "style": 6},)" +
+      const std::size_t firstRun = a.size() + static_cast<std::size_t>(extra);
+      charRuns += std::string(p ? "," : "") + R"({"length": )" + std::to_string(firstRun) + R"(, "style": 6},)" +
                   R"({"length": )" + std::to_string(b.size()) + R"(, "style": 7},)" + R"({"length": )" +
                   std::to_string(c.size()) + R"(, "style": 6})";
       at += units + extra;
