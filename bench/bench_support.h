@@ -4,9 +4,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qdxbench {
@@ -18,6 +22,15 @@ inline double Now() {
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// A whole number of at least 1 (a count of paragraphs, rounds), else nothing.
+inline std::optional<int> PositiveCount(const char* text) {
+  int value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [rest, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || rest != end || value < 1) return std::nullopt;
+  return value;
 }
 
 // $QDX_BENCH_DIR, or /tmp.

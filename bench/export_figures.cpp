@@ -400,14 +400,6 @@ Figure Measure(int paragraphs) {
 
 // A size from the command line: a whole number of paragraphs, at least 1
 // (a size of 0 would divide by zero in every figure).
-std::optional<int> ParagraphCount(const char* text) {
-  int value = 0;
-  const char* end = text + std::strlen(text);
-  const auto [rest, error] = std::from_chars(text, end, value);
-  if (error != std::errc() || rest != end || value < 1) return std::nullopt;
-  return value;
-}
-
 int Usage(FILE* to, int status) {
   std::fprintf(to,
                "usage: export_figures [PARAGRAPHS...]   the figures for these sizes (default 1000 10000 40000 100000;\n"
@@ -427,7 +419,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return PeakWorker(argv[2], argv[3]);
   // The generated document alone, for comparing containers of two builds.
   if (argc == 4 && std::string(argv[1]) == "--generate") {
-    const std::optional<int> paragraphs = ParagraphCount(argv[2]);
+    const std::optional<int> paragraphs = qdxbench::PositiveCount(argv[2]);
     if (!paragraphs) return NotACount(argv[2]);
     std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << Generate(*paragraphs);
     return 0;
@@ -439,7 +431,7 @@ int main(int argc, char** argv) {
     if (first == "--help" || first == "-h") return Usage(stdout, 0);
     sizes.clear();
     for (int i = 1; i < argc; ++i) {
-      const std::optional<int> paragraphs = ParagraphCount(argv[i]);
+      const std::optional<int> paragraphs = qdxbench::PositiveCount(argv[i]);
       if (!paragraphs) return NotACount(argv[i]);
       sizes.push_back(*paragraphs);
     }

@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -406,20 +407,37 @@ Figure Measure(host::Session& session, int paragraphs, int rounds) {
                 Median(ratioWrite), floorBytes,         importBytes};
 }
 
+int Usage(FILE* to, int status) {
+  std::fprintf(to,
+               "usage: import_figures [--rounds N] [--plugins DIR] [PARAGRAPHS...]   the figures for these sizes\n"
+               "       (default 1000 3000 10000 30000; 7 rounds; the plug-ins of this build)\n");
+  return status;
+}
+
+int NotACount(const char* text) {
+  std::fprintf(stderr, "import_figures: '%s' is not a count (a whole number, at least 1)\n", text);
+  return Usage(stderr, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Arguments: [--rounds N] [--plugins DIR] sizes...
   std::vector<int> sizes;
   int rounds = 7;
   std::string plugins = QDX_PLUGINS_DIR;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--rounds" && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (std::string(argv[i]) == "--plugins" && i + 1 < argc) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return Usage(stdout, 0);
+    if (arg == "--rounds" && i + 1 < argc) {
+      const std::optional<int> n = qdxbench::PositiveCount(argv[++i]);
+      if (!n) return NotACount(argv[i]);
+      rounds = *n;
+    } else if (arg == "--plugins" && i + 1 < argc) {
       plugins = argv[++i];
     } else {
-      sizes.push_back(std::atoi(argv[i]));
+      const std::optional<int> n = qdxbench::PositiveCount(argv[i]);
+      if (!n) return NotACount(argv[i]);
+      sizes.push_back(*n);
     }
   }
   if (sizes.empty()) sizes = {1000, 3000, 10000, 30000};
