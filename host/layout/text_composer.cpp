@@ -128,12 +128,29 @@ TextIndex LineEnd(const std::u16string& text, const std::vector<Metrics>& metric
   return limit;
 }
 
+// The text cut where StyleRunAt ends a run, from the start: each piece's
+// start and where StyleRunAt from that start ends it (within the text).
+struct StylePiece {
+  TextIndex start = 0;
+  TextIndex end = 0;
+};
+
+// Where StyleRunAt's run from `at` ends, within [at + 1, limit]: the piece's
+// end when `at` starts one (found when the metrics were), else asked again.
+TextIndex StyleEndAt(const StoryRecord& story, const StoryTextIndex& index, const std::vector<StylePiece>& pieces,
+                     TextIndex at, TextIndex limit) {
+  const auto it = std::lower_bound(pieces.begin(), pieces.end(), at,
+                                   [](const StylePiece& p, TextIndex v) { return p.start < v; });
+  const TextIndex end = it != pieces.end() && it->start == at ? it->end : StyleRunAt(story, index, at).end;
+  return std::clamp(end, at + 1, limit);
+}
+
 // Runs of a line: equal drawing style, each object character on its own.
 // The line's width and largest point size come from the same pass: the width
 // adds the units' advances one by one from the line's start, the runs'
 // offsets add whole runs.
 void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::vector<Metrics>& metrics,
-             ComposedLine& line, std::vector<ComposedRun>& runs) {
+             const std::vector<StylePiece>& pieces, ComposedLine& line, std::vector<ComposedRun>& runs) {
   line.first_run = static_cast<std::int32_t>(runs.size());
   const std::u16string& text = story.text;
   const TextIndex end = line.start + line.length;
@@ -143,7 +160,7 @@ void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::v
   double width = 0;
   for (TextIndex j = line.start; j < end;) {
     const bool object = text[Index(j)] == kObjectCharacter;
-    const TextIndex styleEnd = object ? j + 1 : std::clamp(StyleRunAt(story, index, j).end, j + 1, end);
+    const TextIndex styleEnd = object ? j + 1 : StyleEndAt(story, index, pieces, j, end);
     ComposedRun run;
     run.start = j;
     run.offset = x;
@@ -291,6 +308,7 @@ class Composer {
       auto it = found.find(key);
       if (it == found.end()) it = found.emplace(key, MetricsAt(data, story, m_Index, at)).first;
       m_Metrics.insert(m_Metrics.end(), Index(end - at), it->second);  // the runs cover the text in order
+      m_Pieces.push_back({at, end});
       at = end;
     }
     for (const ThreadData& t : story.threads) {
@@ -369,7 +387,7 @@ class Composer {
     line.origin_x = left + broken.indent;
     line.origin_y = -baseline;
     line.transform = matrix;
-    AddRuns(m_Story, m_Index, m_Metrics, line, m_Out.runs);
+    AddRuns(m_Story, m_Index, m_Metrics, m_Pieces, line, m_Out.runs);
     m_Out.lines.push_back(std::move(line));
   }
 
@@ -520,6 +538,7 @@ class Composer {
   ComposedStory& m_Out;
   TextIndex m_Own = 0;
   std::vector<Metrics> m_Metrics;
+  std::vector<StylePiece> m_Pieces;  // in text order, covering the text
   std::map<std::pair<UID, std::int32_t>, const ThreadData*> m_Threads;  // by owner and key
   std::vector<const OwnedItemRecord*> m_Items;
   std::set<const ThreadData*> m_Placed;  // threads composed already
