@@ -299,7 +299,7 @@ class Composer {
     const TextIndex size = static_cast<TextIndex>(m_Text.size());
     m_Own = std::clamp<TextIndex>(story.own_length, 0, size);
     m_Out.text_size = m_Text.size();
-    m_Metrics.reserve(m_Text.size());
+    m_Metrics.resize(m_Text.size());
     // Runs of equal overrides and styles have equal metrics: each found once.
     std::map<MetricsKey, Metrics> found;
     for (TextIndex at = 0; at < size;) {
@@ -307,7 +307,7 @@ class Composer {
       const MetricsKey key = KeyAt(story, m_Index, at);
       auto it = found.find(key);
       if (it == found.end()) it = found.emplace(key, MetricsAt(data, story, m_Index, at)).first;
-      m_Metrics.insert(m_Metrics.end(), Index(end - at), it->second);  // the runs cover the text in order
+      std::fill(m_Metrics.begin() + at, m_Metrics.begin() + end, it->second);
       m_Pieces.push_back({at, end});
       at = end;
     }
