@@ -94,63 +94,101 @@ std::size_t Index(TextIndex at) { return static_cast<std::size_t>(at); }
 
 // Where the line from `start` ends: after a paragraph mark, after the spaces
 // that follow the last word that fits, or inside a word wider than the line
-// (a line holds at least one unit).
+// (a line holds at least one unit). `height` gets the largest leading of the
+// line's units, found in the same pass.
 TextIndex LineEnd(const std::u16string& text, const std::vector<Metrics>& metrics, TextIndex start,
-                  TextIndex limit, double width) {
+                  TextIndex limit, double width, double& height) {
   double x = 0;
+  double h = 0;             // of the units so far
+  double breakHeight = 0;  // of the units before lastBreak
   TextIndex lastBreak = start;
   for (TextIndex j = start; j < limit; ++j) {
     const char16_t c = text[Index(j)];
-    const double advance = metrics[Index(j)].size / 2;
-    if (c == kParagraphMark) return j + 1;
+    const Metrics& m = metrics[Index(j)];
+    const double advance = m.size / 2;
+    if (c == kParagraphMark) {
+      height = std::max(h, m.leading);
+      return j + 1;
+    }
     if (c == kSpace) {
       x += advance;
+      h = std::max(h, m.leading);
       lastBreak = j + 1;
+      breakHeight = h;
       continue;
     }
-    if (j > start && x + advance > width + kEpsilon) return lastBreak > start ? lastBreak : j;
+    if (j > start && x + advance > width + kEpsilon) {
+      height = lastBreak > start ? breakHeight : h;
+      return lastBreak > start ? lastBreak : j;
+    }
     x += advance;
+    h = std::max(h, m.leading);
   }
+  height = h;
   return limit;
 }
 
+// The text cut where StyleRunAt ends a run, from the start: each piece's
+// start and where StyleRunAt from that start ends it (within the text).
+struct StylePiece {
+  TextIndex start = 0;
+  TextIndex end = 0;
+};
+
+// Where StyleRunAt's run from `at` ends, within [at + 1, limit]: the piece's
+// end when `at` starts one (found when the metrics were), else asked again.
+TextIndex StyleEndAt(const StoryRecord& story, const StoryTextIndex& index, const std::vector<StylePiece>& pieces,
+                     TextIndex at, TextIndex limit) {
+  const auto it = std::lower_bound(pieces.begin(), pieces.end(), at,
+                                   [](const StylePiece& p, TextIndex v) { return p.start < v; });
+  const TextIndex end = it != pieces.end() && it->start == at ? it->end : StyleRunAt(story, index, at).end;
+  return std::clamp(end, at + 1, limit);
+}
+
 // Runs of a line: equal drawing style, each object character on its own.
+// The line's width and largest point size come from the same pass: the width
+// adds the units' advances one by one from the line's start, the runs'
+// offsets add whole runs.
 void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::vector<Metrics>& metrics,
-             ComposedLine& line, std::vector<ComposedRun>& runs) {
+             const std::vector<StylePiece>& pieces, ComposedLine& line, std::vector<ComposedRun>& runs) {
   line.first_run = static_cast<std::int32_t>(runs.size());
+  const std::u16string& text = story.text;
   const TextIndex end = line.start + line.length;
   double x = 0;
+  double lineX = 0;
+  double textHeight = 0;
+  double width = 0;
   for (TextIndex j = line.start; j < end;) {
-    const bool object = story.text[Index(j)] == kObjectCharacter;
-    TextIndex runEnd = j + 1;
-    if (!object) {
-      runEnd = std::clamp(StyleRunAt(story, index, j).end, j + 1, end);
-      for (TextIndex k = j + 1; k < runEnd; ++k) {
-        if (story.text[Index(k)] == kObjectCharacter) {
-          runEnd = k;
-          break;
-        }
-      }
-    }
+    const bool object = text[Index(j)] == kObjectCharacter;
+    const TextIndex styleEnd = object ? j + 1 : StyleEndAt(story, index, pieces, j, end);
     ComposedRun run;
     run.start = j;
-    run.length = runEnd - j;
     run.offset = x;
     double advance = 0;
     double height = 0;
-    for (TextIndex k = j; k < runEnd; ++k) {
-      advance += metrics[Index(k)].size / 2;
-      const double leading = metrics[Index(k)].leading;
-      height = height < leading ? leading : height;  // std::max by value: kept in a register
+    TextIndex k = j;
+    for (; k < styleEnd; ++k) {
+      const char16_t unit = text[Index(k)];
+      if (k > j && unit == kObjectCharacter) break;  // an object character is a run of its own
+      const Metrics& m = metrics[Index(k)];
+      const double a = m.size / 2;
+      advance += a;
+      height = height < m.leading ? m.leading : height;  // std::max by value: kept in a register
+      textHeight = textHeight < m.size ? m.size : textHeight;
+      lineX += a;
+      if (unit != kSpace && unit != kParagraphMark) width = lineX;
     }
+    run.length = k - j;
     run.height = height;
     run.object_value = object ? 0 : advance;
     run.unit_advance = metrics[Index(j)].size / 2;
     x += advance;
     runs.push_back(run);
-    j = runEnd;
+    j = k;
   }
   line.run_count = static_cast<std::int32_t>(runs.size()) - line.first_run;
+  line.text_height = textHeight;
+  line.width = width;
 }
 
 ComposedStory FromExplicit(const StoryRecord& story, const ComposedTextData& explicitData) {
@@ -270,6 +308,7 @@ class Composer {
       auto it = found.find(key);
       if (it == found.end()) it = found.emplace(key, MetricsAt(data, story, m_Index, at)).first;
       std::fill(m_Metrics.begin() + at, m_Metrics.begin() + end, it->second);
+      m_Pieces.push_back({at, end});
       at = end;
     }
     for (const ThreadData& t : story.threads) {
@@ -332,8 +371,7 @@ class Composer {
     BrokenLine line;
     line.start = at;
     line.indent = p.line > 0 && p.line < p.dropLines ? p.dropWidth : 0;
-    line.end = LineEnd(m_Text, m_Metrics, at, limit, width - line.indent);
-    for (TextIndex j = at; j < line.end; ++j) line.height = std::max(line.height, m_Metrics[Index(j)].leading);
+    line.end = LineEnd(m_Text, m_Metrics, at, limit, width - line.indent, line.height);
     return line;
   }
 
@@ -344,23 +382,12 @@ class Composer {
     line.length = broken.end - broken.start;
     line.line_height = broken.height;
     // The units' positions are worked out from the line when asked for
-    // (ComposedStory::UnitAt), from the same origin, baseline and advances.
-    double x = 0;
-    double textHeight = 0;
-    double width = 0;
-    for (TextIndex j = broken.start; j < broken.end; ++j) {
-      const Metrics& m = m_Metrics[Index(j)];
-      textHeight = textHeight < m.size ? m.size : textHeight;
-      x += m.size / 2;
-      const char16_t unit = m_Text[Index(j)];
-      if (unit != kSpace && unit != kParagraphMark) width = x;
-    }
-    line.text_height = textHeight;
-    line.width = width;
+    // (ComposedStory::UnitAt), from the same origin, baseline and advances;
+    // its width and largest point size come with its runs.
     line.origin_x = left + broken.indent;
     line.origin_y = -baseline;
     line.transform = matrix;
-    AddRuns(m_Story, m_Index, m_Metrics, line, m_Out.runs);
+    AddRuns(m_Story, m_Index, m_Metrics, m_Pieces, line, m_Out.runs);
     m_Out.lines.push_back(std::move(line));
   }
 
@@ -511,6 +538,7 @@ class Composer {
   ComposedStory& m_Out;
   TextIndex m_Own = 0;
   std::vector<Metrics> m_Metrics;
+  std::vector<StylePiece> m_Pieces;  // in text order, covering the text
   std::map<std::pair<UID, std::int32_t>, const ThreadData*> m_Threads;  // by owner and key
   std::vector<const OwnedItemRecord*> m_Items;
   std::set<const ThreadData*> m_Placed;  // threads composed already

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,75 @@ TEST_F(Composition, LinesAndRunsOfTheSmallParagraph) {
   EXPECT_EQ(r2[0].count, 4);
   EXPECT_DOUBLE_EQ(r2[0].height, 24);
   EXPECT_DOUBLE_EQ(r2[0].value, 40);
+}
+
+// Each way a line ends, at 10 points (advance 5, leading 12) and 20 points
+// (advance 10, leading 24) in a frame 20 wide: a word cut before a larger
+// unit, a paragraph mark, a line of spaces, the end of the text. A line's
+// height, width and largest size count its own units only, never the unit
+// that sent the rest on.
+TEST_F(Composition, LineValuesCountOnlyTheLinesOwnUnits) {
+  DocumentBuilder b;
+  const UID body = b.ParagraphStyle(u"Body").Attr(RealAttr(u"cSize", 10));
+  const UID big = b.CharacterStyle(u"Big").Attr(RealAttr(u"cSize", 20));
+  const UID story = b.Story()
+                        .Paragraph(body)
+                        .Text(u"abcd")
+                        .Text(u"EF", big)
+                        .End()
+                        .Paragraph(body)
+                        .Text(u"  ")
+                        .End()
+                        .Paragraph(body)
+                        .Text(u"gh")
+                        .Text(u"I", big)
+                        .Uid();
+  b.Frame(story, b.Page(b.Spread(), PMRect(0, 0, 612, 792)), PMRect(0, 0, 20, 300));
+  Open(b);
+  auto source = LineSource(story);
+  ASSERT_TRUE(source);
+  std::unique_ptr<ILineCursor> cursor(source->NewLineCursor(0));
+  struct LineCase {
+    TextIndex start;
+    std::int32_t span;
+    PMReal width, textHeight, lineHeight, baseline;
+  };
+  const LineCase lines[] = {
+      {0, 4, 20, 10, 12, 12},   // "abcd", cut before "E"
+      {4, 3, 20, 20, 24, 36},   // "EF" and the mark
+      {7, 3, 0, 10, 12, 48},    // two spaces and the mark
+      {10, 3, 20, 20, 24, 72},  // "ghI", the end of the text
+  };
+  for (const LineCase& c : lines) {
+    const ILine* line = cursor->MoveTo(c.start, 0);
+    ASSERT_TRUE(line) << c.start;
+    PMReal width = -1, size = -1, height = -1, y = -1;
+    line->GetWidth(&width, 0);
+    line->GetTextHeight(&size);
+    line->GetLineHeight(&height);
+    line->GetOriginY(&y);
+    EXPECT_EQ(line->GetTextStart(), c.start);
+    EXPECT_EQ(line->GetTextSpan(), c.span) << c.start;
+    EXPECT_DOUBLE_EQ(width, c.width) << c.start;
+    EXPECT_DOUBLE_EQ(size, c.textHeight) << c.start;
+    EXPECT_DOUBLE_EQ(height, c.lineHeight) << c.start;
+    EXPECT_DOUBLE_EQ(y, -c.baseline) << c.start;
+  }
+  EXPECT_EQ(cursor->GetNextLine(), nullptr);
+  // The last line's runs: "gh" and "I", each with its own height and advance.
+  const ILine* last = cursor->MoveTo(12, 0);
+  ASSERT_TRUE(last);
+  std::unique_ptr<IRunCursor> runs(last->NewRunCursor(0));
+  std::vector<std::array<PMReal, 4>> got;  // count, height, offset, value
+  for (const IRun* run = runs->GetFirstRun(); run; run = runs->GetNextRun()) {
+    std::array<PMReal, 4> r{static_cast<PMReal>(run->GetCharCount()), -1, -1, -1};
+    run->GetHeight(&r[1]);
+    run->GetOffset(&r[2]);
+    run->GetObjectValue(&r[3]);
+    got.push_back(r);
+  }
+  EXPECT_EQ(got, (std::vector<std::array<PMReal, 4>>{{2, 12, 0, 10}, {1, 24, 10, 10}}));
+  ExpectPositions(story, {{3, 15, 12, 0}, {4, 0, 36, 0}, {5, 10, 36, 0}, {12, 10, 72, 0}});
 }
 
 TEST_F(Composition, ObjectCharactersAreRunsOfTheirOwnAndLeadingIsTaken) {
