@@ -2,8 +2,6 @@
 // The code-file writer's temporary files in tests: a scratch folder put in
 // $TMPDIR for the test's life, and a file opener that hands those files to a
 // wrapper that fails as a test asks (the compound files pass unchanged).
-#include <stdlib.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,18 +16,7 @@ namespace cftest {
 
 class ScratchTempFolder {
  public:
-  ScratchTempFolder() {
-    if (const char* old = ::getenv("TMPDIR")) m_Old = old;
-    m_HadOld = ::getenv("TMPDIR") != nullptr;
-    ::setenv("TMPDIR", m_Dir.Path().c_str(), 1);
-  }
-  ~ScratchTempFolder() {
-    if (m_HadOld) {
-      ::setenv("TMPDIR", m_Old.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  ScratchTempFolder() = default;
   ScratchTempFolder(const ScratchTempFolder&) = delete;
   ScratchTempFolder& operator=(const ScratchTempFolder&) = delete;
   // The writer's temporary files there now.
@@ -44,8 +31,7 @@ class ScratchTempFolder {
 
  private:
   cfbtest::TempDir m_Dir;
-  std::string m_Old;
-  bool m_HadOld = false;
+  cfbtest::TmpdirAt m_Tmpdir{m_Dir.Path().string()};
 };
 
 // Fails every read (after a number of good ones); writes pass.

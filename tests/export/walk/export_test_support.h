@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,18 +34,9 @@ class TempFolder {
  public:
   // name: the temporary folder's path below the scratch folder.
   explicit TempFolder(const std::string& name = "tmp") {
-    const char* old = std::getenv("TMPDIR");
-    if (old) m_Old = old, m_HadOld = true;
     m_Temp = m_Dir.File(name);
     std::filesystem::create_directories(m_Temp);
-    ::setenv("TMPDIR", m_Temp.c_str(), 1);
-  }
-  ~TempFolder() {
-    if (m_HadOld) {
-      ::setenv("TMPDIR", m_Old.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    m_Tmpdir.emplace(m_Temp);
   }
   std::size_t TempFileCount() const { return TempFiles().size(); }
   std::vector<std::string> TempFiles() const {
@@ -58,8 +50,7 @@ class TempFolder {
  private:
   qdx_test::ScratchDir m_Dir;
   std::string m_Temp;
-  std::string m_Old;
-  bool m_HadOld = false;
+  std::optional<cfbtest::TmpdirAt> m_Tmpdir;
 };
 
 struct ExportResult {

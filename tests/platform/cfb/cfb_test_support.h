@@ -58,6 +58,32 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// $TMPDIR is folder while this lives and as it was afterwards, so a test
+// sees the temporary files the code under test makes.
+class TmpdirAt {
+ public:
+  explicit TmpdirAt(const std::string& folder) {
+    if (const char* old = std::getenv("TMPDIR")) {
+      old_ = old;
+      had_old_ = true;
+    }
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TmpdirAt() {
+    if (had_old_) {
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TmpdirAt(const TmpdirAt&) = delete;
+  TmpdirAt& operator=(const TmpdirAt&) = delete;
+
+ private:
+  std::string old_;
+  bool had_old_ = false;
+};
+
 // Bytes that differ from stream to stream and from offset to offset.
 inline Bytes Pattern(std::size_t n, std::uint32_t seed) {
   Bytes b(n);
