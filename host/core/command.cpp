@@ -31,7 +31,7 @@ std::map<ClassID, CommandClass>& CommandClasses() {
 
 }  // namespace
 
-CommandBoss::CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action&& action)
+CommandBoss::CommandBoss(Session& session, ClassID cls, std::string name, EventText&& description, Action&& action)
     : Boss(session, cls, BossLifetime::kReleasedAtZero), m_Name(std::move(name)),
       m_Description(std::move(description)), m_Action(std::move(action)) {}
 
@@ -43,7 +43,7 @@ ErrorCode CommandBoss::Run() {
   return m_Action();
 }
 
-ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::string description,
+ICommand* MakeCommand(Session& session, ClassID cls, std::string name, EventText description,
                       CommandBoss::Action action) {
   auto* boss = new CommandBoss(session, cls, std::move(name), std::move(description), std::move(action));
   IPMUnknown* unknown = boss->Query(kIID_Command);

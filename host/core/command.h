@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/core/boss.h"
+#include "host/core/event_text.h"
 #include "host/core/interface_ids.h"
 #include "host/core/ipm_unknown.h"
 #include "host/core/uid_list.h"
@@ -124,10 +125,11 @@ class CommandBoss : public Boss {
   static constexpr BossKind kKind = BossKind::kCommand;
   BossKind Kind() const override { return kKind; }
   using Action = CommandAction;
-  CommandBoss(Session& session, ClassID cls, std::string name, std::string description, Action&& action);
+  CommandBoss(Session& session, ClassID cls, std::string name, EventText&& description, Action&& action);
   ClassID FallbackClass() const override;
   const std::string& Name() const { return m_Name; }
-  const std::string& Description() const { return m_Description; }
+  // Logged each time the command is processed; written out when the log is read.
+  const EventText& Description() const { return m_Description; }
   // The action, the first time; kFailure after that, unless the command is
   // repeatable (a command of a class registered so, run again with its data).
   ErrorCode Run();
@@ -137,7 +139,7 @@ class CommandBoss : public Boss {
 
  private:
   std::string m_Name;
-  std::string m_Description;
+  EventText m_Description;
   Action m_Action;
   bool m_Done = false;
   bool m_Repeatable = false;
@@ -152,7 +154,7 @@ using CommandRun = std::function<ErrorCode(CommandBoss&)>;
 void RegisterCommandClass(ClassID cls, std::string name, CommandRun run, bool repeatable = false);
 
 // A new command object with one reference, which the caller releases.
-ICommand* MakeCommand(Session& session, ClassID cls, std::string name, std::string description,
+ICommand* MakeCommand(Session& session, ClassID cls, std::string name, EventText description,
                       CommandBoss::Action action);
 
 }  // namespace host

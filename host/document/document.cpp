@@ -64,10 +64,28 @@ Document::~Document() {
 
 DocumentData& Document::Edit() {
   ++m_Generation;
-  m_Derived.clear();
+  DropDerived();
   m_LayoutPending = true;
   m_Modified = true;
   return m_Data;
+}
+
+void Document::DropDerived() {
+  // Everything derived goes, but the tables stay: an import edits every few
+  // calls and asks for the edited story's index again at once. A large
+  // table (a walk over every story) is given back rather than cleared bucket
+  // by bucket on every later edit.
+  for (DerivedOfType& kind : m_Derived) {
+    if (kind.byUid.bucket_count() > kDerivedBucketsKept) {
+      DerivedOfType::Table().swap(kind.byUid);
+      continue;
+    }
+    if (kind.spare.empty() && !kind.byUid.empty()) {
+      kind.spare = kind.byUid.extract(kind.byUid.begin());
+      kind.spare.mapped().reset();
+    }
+    kind.byUid.clear();
+  }
 }
 
 void Document::LayoutWatch::Touched(UID uid) {

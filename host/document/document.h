@@ -188,10 +188,16 @@ class Document {
   // compare when both sides share the type's name, an ordering is a strcmp),
   // then by UID.
   struct DerivedOfType {
+    using Table = std::unordered_map<UID, std::shared_ptr<const void>>;
     std::type_index type;
-    std::unordered_map<UID, std::shared_ptr<const void>> byUid;
+    Table byUid;
+    // A node of the table kept empty by an edit, for the next entry: an
+    // edit of a story drops its index and puts it back at once.
+    Table::node_type spare;
   };
   std::vector<DerivedOfType> m_Derived;
+  static constexpr std::size_t kDerivedBucketsKept = 64;
+  void DropDerived();
   struct KeptComposition {
     std::shared_ptr<const KeptUse> kept;
     std::size_t bytes = 0;
@@ -224,14 +230,24 @@ std::shared_ptr<const T> Document::Derived(UID uid, Make&& make) {
   const std::type_index type(typeid(T));
   auto kind = m_Derived.begin();
   while (kind != m_Derived.end() && kind->type != type) ++kind;
-  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}});
+  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}, {}});
   if (const auto it = kind->byUid.find(uid); it != kind->byUid.end()) return std::static_pointer_cast<const T>(it->second);
   // make() may ask for other derived data, which may move m_Derived's entries: found again after it.
   std::shared_ptr<const void> made = std::make_shared<const T>(make());
   kind = m_Derived.begin();
   while (kind != m_Derived.end() && kind->type != type) ++kind;
-  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}});
-  return std::static_pointer_cast<const T>(kind->byUid.emplace(uid, std::move(made)).first->second);
+  if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}, {}});
+  if (kind->spare.empty()) {
+    return std::static_pointer_cast<const T>(kind->byUid.emplace(uid, std::move(made)).first->second);
+  }
+  kind->spare.key() = uid;
+  kind->spare.mapped() = std::move(made);
+  auto put = kind->byUid.insert(std::move(kind->spare));
+  if (!put.inserted) {  // make() put one there itself: that one stays
+    put.node.mapped().reset();
+    kind->spare = std::move(put.node);
+  }
+  return std::static_pointer_cast<const T>(put.position->second);
 }
 
 template <class R>

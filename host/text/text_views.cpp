@@ -1,11 +1,8 @@
 // A story's text model (0x202), its text interface (0x233), its text
 // commands (0x2FE) and its strands (0x20A, 0x208).
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "host/core/class_ids.h"
 #include "host/core/command.h"
@@ -54,51 +51,10 @@ void NotePartial(Session& session, const char* what, std::int32_t done, std::int
   }
 }
 
-// A command's description, written into a buffer on the stack and made a
-// string once, at its size (the text commands run for every edit).
-struct SaidBuffer {
-  char bytes[128];
-  std::size_t used = 0;
-  bool overflow = false;
-  void Put(const char* text) {
-    const std::size_t n = std::strlen(text);
-    if (n > sizeof bytes - used) {
-      overflow = true;
-      return;
-    }
-    std::memcpy(bytes + used, text, n);
-    used += n;
-  }
-  template <class N>
-  void Put(N number) {
-    const auto [end, error] = std::to_chars(bytes + used, bytes + sizeof bytes, number);
-    if (error != std::errc()) {
-      overflow = true;
-      return;
-    }
-    used = static_cast<std::size_t>(end - bytes);
-  }
-};
-void SayPiece(std::string& out, const char* text) { out += text; }
-template <class N>
-void SayPiece(std::string& out, N number) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, end);
-}
-template <class... Pieces>
-std::string Said(const Pieces&... pieces) {
-  SaidBuffer buffer;
-  (buffer.Put(pieces), ...);
-  if (!buffer.overflow) return std::string(buffer.bytes, buffer.used);
-  std::string out;  // longer than the buffer: piece by piece
-  (SayPiece(out, pieces), ...);
-  return out;
-}
-
 ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, std::u16string units, ReportPtr report) {
   Session& session = doc.GetSession();
-  std::string what = Said("insert ", units.size(), " units at ", at, " in story ", story);
+  // Descriptions are written out only when the log is read (the text commands run for every edit).
+  EventText what = EventText::Formatted("insert % units at % in story %", units.size(), at, story);
   return MakeCommand(session, kClass_InsertTextCmd, "InsertText", std::move(what), [&session, &doc, story, at, units = std::move(units), report] {
     if (!session.IsOpen(&doc)) return kFailure;
     const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
@@ -119,7 +75,7 @@ ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, std::u16string u
 
 ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr report) {
   Session& session = doc.GetSession();
-  std::string what = Said("delete ", range.Length(), " units at ", range.Start(), " in story ", story);
+  EventText what = EventText::Formatted("delete % units at % in story %", range.Length(), range.Start(), story);
   return MakeCommand(session, kClass_DeleteTextCmd, "DeleteText", std::move(what), [&session, &doc, story, range, report] {
     if (!session.IsOpen(&doc)) return kFailure;
     const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
@@ -140,8 +96,8 @@ ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr rep
 
 ICommand* MakeReplaceCmd(Document& doc, UID story, RangeData range, std::u16string units, ReportPtr report) {
   Session& session = doc.GetSession();
-  std::string what =
-      Said("replace ", range.Length(), " units at ", range.Start(), " with ", units.size(), " in story ", story);
+  EventText what = EventText::Formatted("replace % units at % with % in story %", range.Length(), range.Start(),
+                                        units.size(), story);
   return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", std::move(what),
                      [&session, &doc, story, range, units = std::move(units), report] {
                        if (!session.IsOpen(&doc)) return kFailure;
@@ -181,9 +137,8 @@ bool Applicable(const Document& doc, UID story, TextStrand strand, const RangeDa
 
 ICommand* MakeApplyAttributesCmd(Document& doc, UID story, RangeData range, AttributeList attributes, ClassID strand) {
   Session& session = doc.GetSession();
-  const std::string what = "apply " + std::to_string(attributes.size()) + " attributes to " +
-                           std::to_string(range.Length()) + " units at " + std::to_string(range.Start()) +
-                           " on strand " + std::to_string(strand.Get()) + " in story " + std::to_string(story);
+  const EventText what = EventText::Formatted("apply % attributes to % units at % on strand % in story %",
+                                              attributes.size(), range.Length(), range.Start(), strand.Get(), story);
   return MakeCommand(session, kClass_ApplyAttributesCmd, "ApplyAttributes", what,
                      [&session, &doc, story, range, attributes = std::move(attributes), strand] {
                        const auto which = StrandOf(strand);
@@ -199,9 +154,8 @@ ICommand* MakeApplyAttributesCmd(Document& doc, UID story, RangeData range, Attr
 
 ICommand* MakeApplyStyleCmd(Document& doc, UID story, RangeData range, UID style, ClassID strand, bool keepOverrides) {
   Session& session = doc.GetSession();
-  const std::string what = "apply style " + std::to_string(style) + " to " + std::to_string(range.Length()) +
-                           " units at " + std::to_string(range.Start()) + " on strand " +
-                           std::to_string(strand.Get()) + " in story " + std::to_string(story);
+  const EventText what = EventText::Formatted("apply style % to % units at % on strand % in story %", style,
+                                              range.Length(), range.Start(), strand.Get(), story);
   return MakeCommand(session, kClass_ApplyStyleCmd, "ApplyStyle", what,
                      [&session, &doc, story, range, style, strand, keepOverrides] {
                        const auto which = StrandOf(strand);

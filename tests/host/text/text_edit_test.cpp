@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
@@ -455,6 +459,85 @@ TEST_F(TextCommands, ReplaceCommandEditsLogsAndCanBeMadeToFail) {
   InterfacePtr<ICommand> outside(Cmds()->ReplaceCmd(RangeData(10, 5), std::make_shared<WideString>(u"x")));
   EXPECT_EQ(CmdUtils::ProcessCommand(outside), kFailure);
   EXPECT_EQ(doc->Data(), kept);
+}
+
+// A text command's line is written out only when the log is read: read as
+// it comes (echoed), after later edits, or after its document closed, each
+// kind of command says what it was given, refused and failed ones too.
+TEST_F(TextCommands, EveryKindOfTextCommandLogsWhatItWasGivenWheneverTheLogIsRead) {
+  std::ostringstream echo;
+  session.Events().EchoTo(&echo);
+  const std::size_t opened = session.Events().Events().size();
+  InterfacePtr<ITextModel> model(db, f.story, kIID_TextModel);
+  const std::string story = " in story " + std::to_string(f.story);
+  auto run = [](ICommand* made) {
+    InterfacePtr<ICommand> cmd(made);
+    return CmdUtils::ProcessCommand(cmd);
+  };
+  const struct {
+    std::function<ErrorCode()> command;
+    ErrorCode result;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {[&] { return run(Cmds()->InsertCmd(8, std::make_shared<WideString>(u"**"))); }, kSuccess,
+       {"insert 2 units at 8" + story}},
+      {[&] { return run(Cmds()->DeleteCmd(RangeData(0, 2))); }, kSuccess, {"delete 2 units at 0" + story}},
+      {[&] { return run(Cmds()->ReplaceCmd(RangeData(3, 2), std::make_shared<WideString>(u"XYZ"))); }, kSuccess,
+       {"replace 2 units at 3 with 3" + story}},
+      {[&] { return model->Insert(0, WideString(u"abc")); }, kSuccess, {"insert 3 units at 0" + story}},
+      {[&] { return model->Delete(1, 1); }, kSuccess, {"delete 1 units at 1" + story}},
+      {[&] { return model->Replace(0, 1, WideString(u"Q")); }, kSuccess, {"replace 1 units at 0 with 1" + story}},
+      {[&] {
+         session.Faults().LimitEdit(kClass_DeleteTextCmd, 1);
+         return run(Cmds()->DeleteCmd(RangeData(0, 3)));
+       },
+       kSuccess,
+       {"delete 3 units at 0" + story, "partial: deleted 1 of 3 units"}},
+      {[&] { return run(Cmds()->InsertCmd(-1, std::make_shared<WideString>(u"x"))); }, kFailure,
+       {"insert 1 units at -1" + story, "failed: InsertText (error 1)"}},
+      {[&] {
+         session.Faults().FailCommand(kClass_ReplaceTextCmd, 1, 0, 42);
+         return run(Cmds()->ReplaceCmd(RangeData(0, 1), std::make_shared<WideString>(u"x")));
+       },
+       42,
+       {"replace 1 units at 0 with 1" + story, "failed: ReplaceText (error 42, injected)"}},
+      {[&] { return run(Cmds()->ApplyStyleCmd(RangeData(0, 2), f.bold, kClass_CharacterAttrStrand, false)); },
+       kSuccess,
+       {"apply style " + std::to_string(f.bold) + " to 2 units at 0 on strand 565" + story}},
+      {[&] { return run(Cmds()->ApplyAttributesCmd(RangeData(2, 0), {}, kClass_ParagraphAttrStrand)); }, kSuccess,
+       {"apply 0 attributes to 0 units at 2 on strand 566" + story}},
+      {[&] { return run(Cmds()->ApplyStyleCmd(RangeData(0, 999), f.bold, kClass_CharacterAttrStrand, false)); },
+       kFailure,
+       {"apply style " + std::to_string(f.bold) + " to 999 units at 0 on strand 565" + story,
+        "failed: ApplyStyle (error 1)"}},
+  };
+  std::vector<std::string> want;
+  for (const auto& c : cases) {
+    const std::size_t before = session.Events().Events().size();
+    EXPECT_EQ(c.command(), c.result) << c.lines.front();
+    // Read at once: this command's lines.
+    const std::vector<HostEvent>& now = session.Events().Events();
+    std::vector<std::string> lines;
+    for (std::size_t i = before; i < now.size(); ++i) lines.push_back(now[i].text);
+    EXPECT_EQ(lines, c.lines);
+    want.insert(want.end(), c.lines.begin(), c.lines.end());
+  }
+  session.Events().EchoTo(nullptr);
+  // Read after every later edit, and after the document closed.
+  EXPECT_EQ(session.Events().Texts("command"), want);
+  // Echoed as they came: the same lines, a partial edit's inside its command.
+  std::string echoed;
+  for (std::size_t i = opened; i < session.Events().Events().size(); ++i) {
+    const HostEvent& e = session.Events().Events()[i];
+    echoed += std::string(static_cast<std::size_t>(e.depth) * 2, ' ') + "[" + e.kind + "] " + e.text + "\n";
+  }
+  EXPECT_EQ(echo.str(), echoed);
+  EXPECT_NE(echoed.find("\n  [command] partial: deleted 1 of 3 units\n"), std::string::npos);
+  model.reset();
+  ASSERT_EQ(session.CloseDocument(*doc), kSuccess);
+  doc = nullptr;
+  std::vector<std::string> afterClose = session.Events().Texts("command");
+  EXPECT_EQ(afterClose, want);
 }
 
 TEST_F(TextCommands, AcceptingEveryTrackedChange) {

@@ -1,0 +1,127 @@
+// The event log keeps texts as given or as a pattern with numbers, and
+// writes them out the same way whenever and however it is read.
+#include "host/session/event_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::EventLog;
+using host::EventText;
+using host::HostEvent;
+
+TEST(EventText, PatternsAreWrittenOutAsTheNumbersWereGiven) {
+  const std::int32_t minusFive = -5;
+  const std::size_t units = 12;
+  const std::uint32_t uid = std::numeric_limits<std::uint32_t>::max();
+  const struct {
+    EventText text;
+    std::string want;
+  } cases[] = {
+      {EventText::Formatted("insert % units at % in story %", units, 0, std::uint32_t{17}),
+       "insert 12 units at 0 in story 17"},
+      {EventText::Formatted("delete % units at % in story %", minusFive, std::int32_t{-1}, uid),
+       "delete -5 units at -1 in story 4294967295"},
+      {EventText::Formatted("%%", 1, 2), "12"},
+      {EventText::Formatted("% at the start, and at the end %", 7, 8), "7 at the start, and at the end 8"},
+      {EventText::Formatted("no numbers"), "no numbers"},
+      // A '%' without a number left stays as it is.
+      {EventText::Formatted("50% of %, then %", 3), "503 of %, then %"},
+      {EventText::Formatted("six: % % % % % %", 1, 2, 3, 4, 5, std::numeric_limits<std::int64_t>::min()),
+       "six: 1 2 3 4 5 -9223372036854775808"},
+      {EventText::Formatted(""), ""},
+      // Ready texts are kept as given, '%' and all.
+      {EventText("100% ready"), "100% ready"},
+      {EventText(std::string("a\0b", 3)), std::string("a\0b", 3)},
+      {EventText(), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text.Str(), c.want);
+    std::string appended = "> ";
+    c.text.AppendTo(appended);
+    EXPECT_EQ(appended, "> " + c.want);
+    // A copy, and a copy of a copy moved from, read the same.
+    EventText copy = c.text;
+    const EventText moved = std::move(copy);
+    EXPECT_EQ(moved.Str(), c.want);
+  }
+}
+
+// Each way of reading the log (as it comes, echoed or as JSON lines; all
+// events; the texts of a kind) gives the same texts, and a read in between
+// does not stop later events from being seen.
+TEST(EventLog, EveryReadGivesTheSameTextsInTheOrderLogged) {
+  EventLog log;
+  std::ostringstream echo, json;
+  log.EchoTo(&echo);
+  log.JsonLinesTo(&json);
+  log.Add("document", "opened \"a\".indd");
+  log.SetDepth(1);
+  log.Add("command", EventText::Formatted("insert % units at % in story %", 2, 8, 100));
+  const EventText kept = EventText::Formatted("replace % units at % with % in story %", 1, 0, 3, 100);
+  log.Add("command", kept);  // a kept text (a command's description) may be logged again
+  log.Add("command", kept);
+  log.SetDepth(0);
+  log.Add("error", std::string("cannot save"));
+
+  const std::vector<HostEvent>& first = log.Events();
+  ASSERT_EQ(first.size(), 5u);
+  log.Add("command", EventText::Formatted("delete % units at % in story %", 4, 2, 101));
+  log.EchoTo(nullptr);
+  log.JsonLinesTo(nullptr);
+  log.Add("document", "closed a.indd");
+
+  const std::vector<HostEvent> want = {
+      {"document", "opened \"a\".indd", 0},
+      {"command", "insert 2 units at 8 in story 100", 1},
+      {"command", "replace 1 units at 0 with 3 in story 100", 1},
+      {"command", "replace 1 units at 0 with 3 in story 100", 1},
+      {"error", "cannot save", 0},
+      {"command", "delete 4 units at 2 in story 101", 0},
+      {"document", "closed a.indd", 0},
+  };
+  const std::vector<HostEvent>& all = log.Events();
+  ASSERT_EQ(all.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(all[i].kind, want[i].kind) << i;
+    EXPECT_EQ(all[i].text, want[i].text) << i;
+    EXPECT_EQ(all[i].depth, want[i].depth) << i;
+  }
+  EXPECT_EQ(log.Texts("command"), (std::vector<std::string>{"insert 2 units at 8 in story 100",
+                                                            "replace 1 units at 0 with 3 in story 100",
+                                                            "replace 1 units at 0 with 3 in story 100",
+                                                            "delete 4 units at 2 in story 101"}));
+  EXPECT_EQ(log.Texts("document"), (std::vector<std::string>{"opened \"a\".indd", "closed a.indd"}));
+  EXPECT_TRUE(log.Texts("alert").empty());
+  EXPECT_TRUE(log.Texts("").empty());
+  EXPECT_EQ(echo.str(),
+            "[document] opened \"a\".indd\n"
+            "  [command] insert 2 units at 8 in story 100\n"
+            "  [command] replace 1 units at 0 with 3 in story 100\n"
+            "  [command] replace 1 units at 0 with 3 in story 100\n"
+            "[error] cannot save\n"
+            "[command] delete 4 units at 2 in story 101\n");
+  EXPECT_EQ(json.str(),
+            "{\"kind\":\"document\",\"text\":\"opened \\\"a\\\".indd\",\"depth\":0}\n"
+            "{\"kind\":\"command\",\"text\":\"insert 2 units at 8 in story 100\",\"depth\":1}\n"
+            "{\"kind\":\"command\",\"text\":\"replace 1 units at 0 with 3 in story 100\",\"depth\":1}\n"
+            "{\"kind\":\"command\",\"text\":\"replace 1 units at 0 with 3 in story 100\",\"depth\":1}\n"
+            "{\"kind\":\"error\",\"text\":\"cannot save\",\"depth\":0}\n"
+            "{\"kind\":\"command\",\"text\":\"delete 4 units at 2 in story 101\",\"depth\":0}\n");
+
+  log.Clear();
+  EXPECT_TRUE(log.Events().empty());
+  EXPECT_TRUE(log.Texts("command").empty());
+  log.Add("alert", "after the clear");
+  ASSERT_EQ(log.Events().size(), 1u);
+  EXPECT_EQ(log.Events()[0].kind, "alert");
+  EXPECT_EQ(log.Events()[0].text, "after the clear");
+}
+
+}  // namespace
