@@ -49,6 +49,16 @@ void EventLog::Echo(std::string_view kind, const EventText& text) {
   }
 }
 
+void EventLog::Add(std::string_view kind, EventText&& text) {
+  if (m_Echo || m_Json) Echo(kind, text);
+  m_Entries.emplace_back(std::move(text), KindNumber(kind), m_Depth);
+}
+
+void EventLog::Add(std::string_view kind, const EventText& text) {
+  if (m_Echo || m_Json) Echo(kind, text);
+  m_Entries.emplace_back(text, KindNumber(kind), m_Depth);
+}
+
 const std::vector<HostEvent>& EventLog::Events() const {
   for (std::size_t i = m_Read.size(); i < m_Entries.size(); ++i) {
     const Entry& e = m_Entries[i];

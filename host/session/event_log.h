@@ -21,8 +21,8 @@ struct HostEvent {
 
 class EventLog {
  public:
-  void Add(std::string_view kind, EventText&& text) { Put(kind, std::move(text)); }
-  void Add(std::string_view kind, const EventText& text) { Put(kind, text); }
+  void Add(std::string_view kind, EventText&& text);
+  void Add(std::string_view kind, const EventText& text);
   // The events with their texts written out (a copy made when first asked
   // for and kept; each later call adds what came since).
   const std::vector<HostEvent>& Events() const;
@@ -51,11 +51,7 @@ class EventLog {
   };
   std::uint32_t KindNumber(std::string_view kind);
   void Echo(std::string_view kind, const EventText& text);
-  template <class T>
-  void Put(std::string_view kind, T&& text) {
-    if (m_Echo || m_Json) Echo(kind, text);
-    m_Entries.emplace_back(std::forward<T>(text), KindNumber(kind), m_Depth);
-  }
+
 
   std::vector<Entry> m_Entries;
   std::vector<std::string> m_Kinds;
