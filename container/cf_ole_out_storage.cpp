@@ -486,7 +486,8 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
       }
     }
   }
-  if (f == kNone) {
+  const bool created = f == kNone;
+  if (created) {
     if (m_Folders.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
     f = static_cast<std::uint32_t>(m_Folders.size());
     Folder folder{parent, index, 0};
@@ -522,8 +523,39 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
       }
     }
   }
+  if (!created && m_Folders[f].openObjects == 0) IndexFolder(f, true);
   ++m_Folders[f].openObjects;
   return f;
+}
+
+void CF_OLEOutStorage::IndexFolder(std::uint32_t folder, bool enter) {
+  const CF_Table<Folder>& folders = m_Folders;
+  const Folder f = folders[folder];  // a copy: the table's blocks may leave memory meanwhile
+  if (f.childCount > kShortList) {
+    const CF_Table<Child>& children = m_Children;
+    for (std::uint32_t k = f.firstChild; k != kNone;) {
+      const Child child = children[k];
+      const std::uint64_t hash = ChildHash(folder, child.text, child.elementNumber);
+      if (enter) {
+        m_ChildIndex.Add(hash, k);
+      } else {
+        m_ChildIndex.Remove(hash, k);
+      }
+      k = child.next;
+    }
+  }
+  if (f.subCount > kShortList) {
+    for (std::uint32_t k = f.firstSub; k != kNone;) {
+      const Folder sub = folders[k];
+      const std::uint64_t hash = cf_hash::Pair(folder, sub.index);
+      if (enter) {
+        m_FolderIndex.Add(hash, k);
+      } else {
+        m_FolderIndex.Remove(hash, k);
+      }
+      k = sub.nextSibling;
+    }
+  }
 }
 
 std::uint32_t CF_OLEOutStorage::OpenRootFolder() { return OpenFolder(kNone, 0); }
@@ -615,6 +647,9 @@ void CF_OLEOutStorage::FolderClosed(std::uint32_t folder) {
   if (--f.openObjects > 0) return;
   try {
     WriteFolderIndex(folder);
+    // Only open folders are looked in: a closed one's children leave the
+    // indexes (and enter them again when it is opened again).
+    IndexFolder(folder, false);
   } catch (...) {
     m_Failed = true;
     throw;
@@ -1015,6 +1050,14 @@ void CF_OLEOutStorage::Finish() {
     m_MoreRecords.Clear();
     const auto [entryCount, directoryOffset] = WriteDirectory();
     m_Records.Clear();
+    // The names are read once in id order and the folders along their
+    // paths: once the tables use the temporary file, the buffers below take
+    // the budget's room instead (a file is not made for this alone).
+    if (m_Spill.Created()) {
+      m_Names.KeepAtMost(0);
+      m_NameFlags.KeepAtMost(0);
+      m_Folders.KeepAtMost(m_RunBytes / 2 / CF_Table<Folder>::kBlockBytes);
+    }
 #if defined(__GLIBC__)
     // The tables freed just now stay in the allocator's heap, which keeps
     // their pages, while the name table's buffers below are large and take

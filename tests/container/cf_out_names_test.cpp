@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "container/cf_out_folder.h"
+#include "container/cf_spill_support.h"
 #include "container/code_file_test_support.h"
 #include "container/hash_name.h"
 #include "container/test_streams.h"
@@ -130,6 +131,52 @@ TEST(CF_OutFolder, LargeFoldersContinueTheirTablesWhenOpenedAgain) {
     EXPECT_EQ(GetU32(p + 6), k < 30 ? k : 0u);
     EXPECT_EQ(GetU32(p + 10), k);
   }
+}
+
+// Only open folders are looked in, so a closed large folder's children and
+// sub-folders leave the indexes: folder after folder of 30 children costs
+// them nothing more (they would otherwise grow with every child the
+// container has), and a folder opened again finds its children again.
+TEST(CF_OLEOutStorage, ClosedLargeFoldersCostTheIndexesNothing) {
+  cftest::ScratchTempFolder temp;
+  ContainerFile file;
+  std::size_t bytes = 0;
+  {
+    OLEStorage root(file.Path().c_str(), kOleCreateMode, nullptr);
+    {
+      OLEStorage sub(root, u"QuillonTextAndCode", kOleCreateMode);
+      const Storage s = CF_OLEOutStorage::Create(sub, false, 0);  // the tables keep to their least blocks
+      auto top = CreateRootFolder(s);
+      auto writeStory = [&](std::uint32_t n) {
+        auto story = top->CreateFolder("Story", n);
+        for (std::uint32_t k = 0; k < 30; ++k) story->CreateFolder("P", k)->Close();
+        story->Close();
+      };
+      for (std::uint32_t n = 0; n < 4000; ++n) {
+        writeStory(n);  // 120,000 children in all
+        bytes = std::max(bytes, s->FolderIndexBytes());
+      }
+      // A story opened again finds its children again.
+      auto again = top->CreateFolder("Story", 17);
+      auto seventh = again->CreateFolder("P", 7);
+      Put(seventh->CreateStream("v", 0, kCF_Store), "seven");
+      seventh->Close();
+      again->CreateFolder("Q", 0)->Close();
+      again->Close();
+      top->Close();
+      s->Finish();
+    }
+    root.Close();
+  }
+  // What the open top folder's 4,000 stories take (8,192 slots each); the
+  // 124,000 children and sub-folders in all would take 262,144.
+  EXPECT_LE(bytes, std::size_t{2 * 8192 * 8});
+  const CodeFileLayout layout(file.CodeFile());
+  EXPECT_EQ(layout.Stored(*layout.Find("\x01" "11\x01" "7\x01v", 0)), Bytes({'s', 'e', 'v', 'e', 'n'}));
+  const Bytes index = layout.Stored(*layout.Find("\x01" "11\x02", 0));
+  ASSERT_EQ(index.size(), 31u * (4 + 2 + 8));
+  EXPECT_EQ(index[30 * 14 + 4], 'Q');
+  EXPECT_EQ(GetU32(&index[30 * 14 + 10]), 30u);  // after the 30, not a second "P" 7
 }
 
 // The name table holds every name of `made` (in the order of first use)
