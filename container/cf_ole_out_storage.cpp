@@ -956,8 +956,12 @@ void CF_OLEOutStorage::WriteNames() {
     buffer = {};
     keys = {};
     staging = {};
-    // Each run read through a window that always holds its next record whole.
-    constexpr std::size_t kWindow = kHead + kMaxNameLength + (std::size_t{16} << 10);
+    // Each run read through a window that always holds its next record whole:
+    // the windows share the room of one run (but take 16 KiB each at least),
+    // and one grows past its size only for a record longer than that.
+    constexpr std::size_t kLeastWindow = std::size_t{16} << 10;
+    constexpr std::size_t kMostWindow = kHead + kMaxNameLength + (std::size_t{16} << 10);
+    const std::size_t window = std::clamp(m_RunBytes / runs.size(), kLeastWindow, kMostWindow);
     struct Cursor {
       std::uint64_t next;  // where the file's next bytes for the window are
       std::uint64_t end;
@@ -967,19 +971,22 @@ void CF_OLEOutStorage::WriteNames() {
     std::vector<Cursor> cursors(runs.size());
     // Makes the cursor's next record whole in its window; false at the run's end.
     auto ready = [&](Cursor& c) {
-      const std::size_t held = c.window.size() - c.at;
-      if (held >= kHead && held >= kHead + GetU16(c.window.data() + c.at + 8)) return true;
-      if (c.next == c.end) {
-        if (held != 0) ThrowFilterException("The code file is incomplete");
-        return false;
+      for (;;) {
+        const std::size_t held = c.window.size() - c.at;
+        if (held >= kHead && held >= kHead + GetU16(c.window.data() + c.at + 8)) return true;
+        if (c.next == c.end) {
+          if (held != 0) ThrowFilterException("The code file is incomplete");
+          return false;
+        }
+        std::memmove(c.window.data(), c.window.data() + c.at, held);
+        std::size_t room = window;
+        if (held >= kHead) room = std::max(room, kHead + GetU16(c.window.data() + 8));
+        const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(room - held, c.end - c.next));
+        c.window.resize(held + more);
+        if (!m_Spill.Read(c.next, c.window.data() + held, more)) ThrowFilterException("Disk fault");
+        c.next += more;
+        c.at = 0;
       }
-      std::memmove(c.window.data(), c.window.data() + c.at, held);
-      const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow - held, c.end - c.next));
-      c.window.resize(held + more);
-      if (!m_Spill.Read(c.next, c.window.data() + held, more)) ThrowFilterException("Disk fault");
-      c.next += more;
-      c.at = 0;
-      return true;
     };
     std::vector<std::uint32_t> heap;  // runs by their next record, least on top
     auto later = [&](std::uint32_t a, std::uint32_t b) {
@@ -988,7 +995,7 @@ void CF_OLEOutStorage::WriteNames() {
     for (std::uint32_t k = 0; k < runs.size(); ++k) {
       cursors[k].next = runs[k].offset;
       cursors[k].end = runs[k].offset + runs[k].size;
-      cursors[k].window.reserve(kWindow);
+      cursors[k].window.reserve(window);
       if (ready(cursors[k])) heap.push_back(k);
     }
     std::make_heap(heap.begin(), heap.end(), later);

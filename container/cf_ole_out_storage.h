@@ -54,8 +54,10 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
   // What the tables of names, records, folders and children keep in memory
-  // at most; the rest waits in a temporary file (cf_table.h).
-  static constexpr std::size_t kTableBudget = std::size_t{8} << 20;
+  // at most; the rest waits in a temporary file (cf_table.h). An export asks
+  // for recent entries nearly only, so a larger budget saves it next to no
+  // reads (8 MiB: the same writes, a few thousand fewer reads at the finish).
+  static constexpr std::size_t kTableBudget = std::size_t{2} << 20;
 
   // Creates "QuillonCodeFile" in the storage at once. Without compression
   // every stream is stored, whatever mode it asks for (the export's choice).

@@ -275,6 +275,36 @@ TEST(CF_OLEOutStorage, NamesOfManyMegabytesAreOrderedAcrossTheWholeTable) {
   ExpectOrderedByHashThenBytes(layout, made);
 }
 
+// Under the least budget the sorted runs are many and each is read through
+// a small window: names far longer than a window (up to the longest there
+// can be) and names whose head a window cuts still come out whole, in order.
+TEST(CF_OLEOutStorage, LongNamesComeThroughTheMergeWindowsWhole) {
+  cftest::ScratchTempFolder temp;
+  ContainerFile file;
+  std::vector<std::string> made;
+  {
+    OLEStorage root(file.Path().c_str(), kOleCreateMode, nullptr);
+    {
+      OLEStorage sub(root, u"QuillonTextAndCode", kOleCreateMode);
+      const Storage s = CF_OLEOutStorage::Create(sub, false, 0);
+      for (std::uint32_t j = 0; j < 700; ++j) {
+        std::size_t length = 20 + j % 61;
+        if (j % 9 == 0) length = 17000 + 37 * j;
+        if (j == 350) length = 0xFFFF;
+        std::string name = Hex(j) + "-";
+        name.resize(length, static_cast<char>('a' + j % 26));
+        Put(s->CreateStream(name.c_str(), 0, kCF_Store), "");
+        made.push_back(name);
+      }
+      s->Finish();
+      EXPECT_TRUE(s->HasSpilled());
+    }
+    root.Close();
+  }
+  const CodeFileLayout layout(file.CodeFile());
+  ExpectOrderedByHashThenBytes(layout, made);
+}
+
 // Folders nested deeper than the writer keeps prefixes for, and shallower
 // ones whose prefixes are shorter than the four bytes the hash starts with:
 // every name whole in the table, in the one order.
