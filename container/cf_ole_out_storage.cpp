@@ -486,7 +486,8 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
       }
     }
   }
-  if (f == kNone) {
+  const bool created = f == kNone;
+  if (created) {
     if (m_Folders.size() >= kNone - 1) ThrowFilterException("The code file has too many folders");
     f = static_cast<std::uint32_t>(m_Folders.size());
     Folder folder{parent, index, 0};
@@ -522,8 +523,39 @@ std::uint32_t CF_OLEOutStorage::OpenFolder(std::uint32_t parent, std::uint32_t i
       }
     }
   }
+  if (!created && m_Folders[f].openObjects == 0) IndexFolder(f, true);
   ++m_Folders[f].openObjects;
   return f;
+}
+
+void CF_OLEOutStorage::IndexFolder(std::uint32_t folder, bool enter) {
+  const CF_Table<Folder>& folders = m_Folders;
+  const Folder f = folders[folder];  // a copy: the table's blocks may leave memory meanwhile
+  if (f.childCount > kShortList) {
+    const CF_Table<Child>& children = m_Children;
+    for (std::uint32_t k = f.firstChild; k != kNone;) {
+      const Child child = children[k];
+      const std::uint64_t hash = ChildHash(folder, child.text, child.elementNumber);
+      if (enter) {
+        m_ChildIndex.Add(hash, k);
+      } else {
+        m_ChildIndex.Remove(hash, k);
+      }
+      k = child.next;
+    }
+  }
+  if (f.subCount > kShortList) {
+    for (std::uint32_t k = f.firstSub; k != kNone;) {
+      const Folder sub = folders[k];
+      const std::uint64_t hash = cf_hash::Pair(folder, sub.index);
+      if (enter) {
+        m_FolderIndex.Add(hash, k);
+      } else {
+        m_FolderIndex.Remove(hash, k);
+      }
+      k = sub.nextSibling;
+    }
+  }
 }
 
 std::uint32_t CF_OLEOutStorage::OpenRootFolder() { return OpenFolder(kNone, 0); }
@@ -615,6 +647,9 @@ void CF_OLEOutStorage::FolderClosed(std::uint32_t folder) {
   if (--f.openObjects > 0) return;
   try {
     WriteFolderIndex(folder);
+    // Only open folders are looked in: a closed one's children leave the
+    // indexes (and enter them again when it is opened again).
+    IndexFolder(folder, false);
   } catch (...) {
     m_Failed = true;
     throw;
@@ -921,8 +956,12 @@ void CF_OLEOutStorage::WriteNames() {
     buffer = {};
     keys = {};
     staging = {};
-    // Each run read through a window that always holds its next record whole.
-    constexpr std::size_t kWindow = kHead + kMaxNameLength + (std::size_t{16} << 10);
+    // Each run read through a window that always holds its next record whole:
+    // the windows share the room of one run (but take 16 KiB each at least),
+    // and one grows past its size only for a record longer than that.
+    constexpr std::size_t kLeastWindow = std::size_t{16} << 10;
+    constexpr std::size_t kMostWindow = kHead + kMaxNameLength + (std::size_t{16} << 10);
+    const std::size_t window = std::clamp(m_RunBytes / runs.size(), kLeastWindow, kMostWindow);
     struct Cursor {
       std::uint64_t next;  // where the file's next bytes for the window are
       std::uint64_t end;
@@ -932,19 +971,22 @@ void CF_OLEOutStorage::WriteNames() {
     std::vector<Cursor> cursors(runs.size());
     // Makes the cursor's next record whole in its window; false at the run's end.
     auto ready = [&](Cursor& c) {
-      const std::size_t held = c.window.size() - c.at;
-      if (held >= kHead && held >= kHead + GetU16(c.window.data() + c.at + 8)) return true;
-      if (c.next == c.end) {
-        if (held != 0) ThrowFilterException("The code file is incomplete");
-        return false;
+      for (;;) {
+        const std::size_t held = c.window.size() - c.at;
+        if (held >= kHead && held >= kHead + GetU16(c.window.data() + c.at + 8)) return true;
+        if (c.next == c.end) {
+          if (held != 0) ThrowFilterException("The code file is incomplete");
+          return false;
+        }
+        std::memmove(c.window.data(), c.window.data() + c.at, held);
+        std::size_t room = window;
+        if (held >= kHead) room = std::max(room, kHead + GetU16(c.window.data() + 8));
+        const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(room - held, c.end - c.next));
+        c.window.resize(held + more);
+        if (!m_Spill.Read(c.next, c.window.data() + held, more)) ThrowFilterException("Disk fault");
+        c.next += more;
+        c.at = 0;
       }
-      std::memmove(c.window.data(), c.window.data() + c.at, held);
-      const std::size_t more = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow - held, c.end - c.next));
-      c.window.resize(held + more);
-      if (!m_Spill.Read(c.next, c.window.data() + held, more)) ThrowFilterException("Disk fault");
-      c.next += more;
-      c.at = 0;
-      return true;
     };
     std::vector<std::uint32_t> heap;  // runs by their next record, least on top
     auto later = [&](std::uint32_t a, std::uint32_t b) {
@@ -953,7 +995,7 @@ void CF_OLEOutStorage::WriteNames() {
     for (std::uint32_t k = 0; k < runs.size(); ++k) {
       cursors[k].next = runs[k].offset;
       cursors[k].end = runs[k].offset + runs[k].size;
-      cursors[k].window.reserve(kWindow);
+      cursors[k].window.reserve(window);
       if (ready(cursors[k])) heap.push_back(k);
     }
     std::make_heap(heap.begin(), heap.end(), later);
@@ -1015,6 +1057,14 @@ void CF_OLEOutStorage::Finish() {
     m_MoreRecords.Clear();
     const auto [entryCount, directoryOffset] = WriteDirectory();
     m_Records.Clear();
+    // The names are read once in id order and the folders along their
+    // paths: once the tables use the temporary file, the buffers below take
+    // the budget's room instead (a file is not made for this alone).
+    if (m_Spill.Created()) {
+      m_Names.KeepAtMost(0);
+      m_NameFlags.KeepAtMost(0);
+      m_Folders.KeepAtMost(m_RunBytes / 2 / CF_Table<Folder>::kBlockBytes);
+    }
 #if defined(__GLIBC__)
     // The tables freed just now stay in the allocator's heap, which keeps
     // their pages, while the name table's buffers below are large and take

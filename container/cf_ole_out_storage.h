@@ -54,8 +54,10 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
   // What the tables of names, records, folders and children keep in memory
-  // at most; the rest waits in a temporary file (cf_table.h).
-  static constexpr std::size_t kTableBudget = std::size_t{8} << 20;
+  // at most; the rest waits in a temporary file (cf_table.h). An export asks
+  // for recent entries nearly only, so a larger budget saves it next to no
+  // reads (8 MiB: the same writes, a few thousand fewer reads at the finish).
+  static constexpr std::size_t kTableBudget = std::size_t{2} << 20;
 
   // Creates "QuillonCodeFile" in the storage at once. Without compression
   // every stream is stored, whatever mode it asks for (the export's choice).
@@ -85,6 +87,8 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
     return m_Names.ResidentBytes() + m_NameFlags.ResidentBytes() + m_Records.ResidentBytes() +
            m_Folders.ResidentBytes() + m_Children.ResidentBytes();
   }
+  // The room the indexes of large folders' children and sub-folders hold now.
+  std::size_t FolderIndexBytes() const { return 8 * (m_ChildIndex.SlotCount() + m_FolderIndex.SlotCount()); }
 
   // For the streams.
   // Appends length bytes to the code file and returns their offset; with
@@ -254,6 +258,9 @@ class CF_OLEOutStorage final : public CF_OutStorage, public std::enable_shared_f
   void RemoveOpen(CF_OLEOutStream& stream) noexcept;
 
   std::uint32_t OpenFolder(std::uint32_t parent, std::uint32_t index);
+  // Enters the children and sub-folders of a large folder in the indexes
+  // (when it opens again), or takes them out (when its last object closes).
+  void IndexFolder(std::uint32_t folder, bool enter);
   void WriteFolderIndex(std::uint32_t folder);
   // Returns the entry count and the directory's offset.
   std::pair<std::uint32_t, std::uint32_t> WriteDirectory();

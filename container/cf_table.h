@@ -80,6 +80,25 @@ class CF_Table {
     m_Resident = std::vector<std::size_t>();
     m_Size = 0;
   }
+  // From here on at most `resident` blocks (at least kLeastResident) stay in
+  // memory: blocks past that go to the spill file now (a clean one is only
+  // dropped). Without a spill file, or when it fails, they stay.
+  void KeepAtMost(std::size_t resident) noexcept {
+    if (!m_Spill) return;
+    m_Limit = std::max(resident, kLeastResident);
+    while (m_Resident.size() > m_Limit && !m_Spill->Failed()) {
+      const std::size_t slot = m_Hand % m_Resident.size();
+      Block& victim = m_Blocks[m_Resident[slot]];
+      if (victim.dirty) {
+        if (victim.offset == kNowhere) victim.offset = m_Spill->Allocate(kBlockBytes);
+        if (!m_Spill->Write(victim.offset, victim.data.get(), kBlockBytes)) return;
+      }
+      if (&victim == m_Tail) m_Next = m_End = nullptr;
+      victim.dirty = false;
+      victim.data.reset();
+      m_Resident.erase(m_Resident.begin() + static_cast<std::ptrdiff_t>(slot));
+    }
+  }
   // The bytes of the blocks in memory now.
   std::size_t ResidentBytes() const { return m_Resident.size() * kBlockBytes; }
 

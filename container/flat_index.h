@@ -1,6 +1,6 @@
 #pragma once
 // An open-addressed table of (hash, value) pairs for the code-file writer's
-// look-ups: 8 bytes a slot, no node per entry, never erased. The caller
+// look-ups: 8 bytes a slot, no node per entry. The caller
 // keeps the keys (in its own arrays) and tells equality; a slot holds 32
 // bits of the mixed hash, which also pick its place, so a probe rarely
 // looks at a key that is not the one asked for.
@@ -53,7 +53,34 @@ class CF_FlatIndex {
     Place(Slot{Mix(hash), value + 1});
     ++m_Used;
   }
+  // Takes the pair out (the slots after it move back, so no probe of another
+  // key is cut short); false when it is not there. The slots stay: the
+  // table keeps the room of the most pairs it held at once.
+  bool Remove(std::uint64_t hash, std::uint32_t value) {
+    if (m_Slots.empty()) return false;
+    const std::uint32_t tag = Mix(hash);
+    const std::size_t mask = m_Slots.size() - 1;
+    std::size_t i = tag & mask;
+    for (;; i = (i + 1) & mask) {
+      const Slot& s = m_Slots[i];
+      if (s.valuePlusOne == 0) return false;
+      if (s.tag == tag && s.valuePlusOne == value + 1) break;
+    }
+    // Backward shift: a later pair of the cluster moves into the hole unless
+    // its own place lies in (hole, its slot], cyclically.
+    for (std::size_t j = (i + 1) & mask; m_Slots[j].valuePlusOne != 0; j = (j + 1) & mask) {
+      const std::size_t home = m_Slots[j].tag & mask;
+      if (((j - home) & mask) >= ((j - i) & mask)) {
+        m_Slots[i] = m_Slots[j];
+        i = j;
+      }
+    }
+    m_Slots[i] = Slot{};
+    --m_Used;
+    return true;
+  }
   std::size_t Size() const { return m_Used; }
+  std::size_t SlotCount() const { return m_Slots.size(); }
   void Clear() {
     m_Slots = std::vector<Slot>();
     m_Used = 0;

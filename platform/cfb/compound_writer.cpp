@@ -139,8 +139,7 @@ class Layout {
         continue;
       }
       for (std::size_t i = 0; i < s.size();) {
-        std::size_t end = i + 1;
-        while (end < s.size() && s[end] == s[end - 1] + 1) ++end;
+        const std::size_t end = i + s.RunFrom(i);
         AddRun(s[i], end - i, end < s.size() ? s[end] : kEndOfChain);
         i = end;
       }

@@ -10,18 +10,38 @@ namespace cfb::detail {
 
 void SectorList::Append(std::uint32_t first, std::uint32_t n) {
   if (n == 0) return;
-  if (!list_) {
+  if (!runs_) {
     if (count_ == 0) first_ = first;
     if (first == first_ + count_) {
       count_ += n;
       return;
     }
-    // The run is broken: from here on a list.
-    list_ = std::make_unique<std::vector<std::uint32_t>>();
-    list_->reserve(std::size_t{count_} + n);
-    for (std::uint32_t k = 0; k < count_; ++k) list_->push_back(first_ + k);
+    // The run is broken: from here on a list of runs.
+    runs_ = std::make_unique<std::vector<Run>>();
+    runs_->push_back(Run{0, first_});
+  } else {
+    const Run& last = runs_->back();
+    if (first == last.sector + (count_ - last.start)) {
+      count_ += n;
+      return;
+    }
   }
-  for (std::uint32_t k = 0; k < n; ++k) list_->push_back(first + k);
+  runs_->push_back(Run{count_, first});
+  count_ += n;
+}
+
+std::size_t SectorList::Find(std::size_t i) const {
+  const std::vector<Run>& runs = *runs_;
+  const auto holds = [&](std::size_t k) {
+    return runs[k].start <= i && (k + 1 == runs.size() || i < runs[k + 1].start);
+  };
+  // In order, the run found last or the one after it.
+  if (hint_ < runs.size() && holds(hint_)) return hint_;
+  if (hint_ + 1 < runs.size() && holds(hint_ + 1)) return ++hint_;
+  const auto after = std::upper_bound(runs.begin(), runs.end(), i,
+                                      [](std::size_t at, const Run& r) { return at < r.start; });
+  hint_ = static_cast<std::uint32_t>(after - runs.begin() - 1);
+  return hint_;
 }
 
 FileState::FileState(std::unique_ptr<FileIo> io, bool writable, std::u16string path_name)
@@ -241,15 +261,10 @@ HRESULT FileState::WriteSectors(StreamContent& c, std::uint64_t pos, const std::
     const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(ss - offset, count));
     if (offset == 0 && len == ss && index != c.cache_index) {
       // Whole sectors go straight to the file, contiguous ones in one write
-      // (up to the cached sector). A stream's sectors only grow, so a run
-      // whose ends are as far apart as its length is contiguous.
+      // (up to the cached sector).
       std::uint64_t run = count >> shift;
       if (c.cache_index > index && c.cache_index - index < run) run = c.cache_index - index;
-      if (!c.sectors.OneRun() && c.sectors[index + run - 1] - c.sectors[index] != run - 1) {
-        std::uint64_t k = 1;
-        while (k < run && c.sectors[index + k] == c.sectors[index] + k) ++k;
-        run = k;
-      }
+      run = std::min<std::uint64_t>(run, c.sectors.RunFrom(static_cast<std::size_t>(index)));
       if (HRESULT hr = WriteAt(SectorOffset(c.sectors[index]), data, run * ss); Failed(hr)) return hr;
       pos += run * ss;
       data += run * ss;

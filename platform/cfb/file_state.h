@@ -33,29 +33,53 @@ enum class Placement : std::uint8_t {
 
 // A stream's sectors in order. Sectors are handed out in order, so nearly
 // every stream's are one run: kept as its first sector and its length (no
-// memory of its own) until a sector breaks the run, only then as a list.
+// memory of its own) until a sector breaks the run, only then as a list of
+// runs (extents: where each starts in the stream and its first sector), so
+// a large stream that another one interrupts now and then costs 8 bytes a
+// break, not 4 a sector. Following runs are never contiguous (an append
+// that continues the last run lengthens it). A look-up remembers the run it
+// found, so walking a stream in order costs no search.
 class SectorList {
  public:
-  std::size_t size() const { return list_ ? list_->size() : count_; }
-  bool empty() const { return size() == 0; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
   std::uint32_t operator[](std::size_t i) const {
-    return list_ ? (*list_)[i] : first_ + static_cast<std::uint32_t>(i);
+    if (!runs_) return first_ + static_cast<std::uint32_t>(i);
+    const Run& r = (*runs_)[Find(i)];
+    return r.sector + static_cast<std::uint32_t>(i - r.start);
   }
   std::uint32_t front() const { return (*this)[0]; }
   std::uint32_t back() const { return (*this)[size() - 1]; }
   // One run of following sectors (so sector i is front() + i).
-  bool OneRun() const { return !list_; }
+  bool OneRun() const { return !runs_; }
+  // How many sectors from index i on follow each other (i < size()): sector
+  // i + k is (*this)[i] + k for every k below it, and the one after breaks.
+  std::size_t RunFrom(std::size_t i) const {
+    if (!runs_) return count_ - i;
+    const std::size_t k = Find(i);
+    const std::size_t end = k + 1 < runs_->size() ? (*runs_)[k + 1].start : count_;
+    return end - i;
+  }
   // Appends sectors [first, first + n).
   void Append(std::uint32_t first, std::uint32_t n);
   void clear() {
-    list_.reset();
+    runs_.reset();
     first_ = count_ = 0;
+    hint_ = 0;
   }
 
  private:
-  std::uint32_t first_ = 0;
+  struct Run {
+    std::uint32_t start;   // index in the stream of its first sector
+    std::uint32_t sector;  // that sector
+  };
+  // The run holding index i (i < size()).
+  std::size_t Find(std::size_t i) const;
+
+  std::uint32_t first_ = 0;  // while one run
   std::uint32_t count_ = 0;
-  std::unique_ptr<std::vector<std::uint32_t>> list_;  // once not one run
+  mutable std::uint32_t hint_ = 0;  // the run found last
+  std::unique_ptr<std::vector<Run>> runs_;  // once not one run
 };
 
 // (Members ordered so that an entry, one a stream, wastes no room: every

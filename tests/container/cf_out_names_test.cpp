@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "container/cf_out_folder.h"
+#include "container/cf_spill_support.h"
 #include "container/code_file_test_support.h"
 #include "container/hash_name.h"
 #include "container/test_streams.h"
@@ -132,6 +133,52 @@ TEST(CF_OutFolder, LargeFoldersContinueTheirTablesWhenOpenedAgain) {
   }
 }
 
+// Only open folders are looked in, so a closed large folder's children and
+// sub-folders leave the indexes: folder after folder of 30 children costs
+// them nothing more (they would otherwise grow with every child the
+// container has), and a folder opened again finds its children again.
+TEST(CF_OLEOutStorage, ClosedLargeFoldersCostTheIndexesNothing) {
+  cftest::ScratchTempFolder temp;
+  ContainerFile file;
+  std::size_t bytes = 0;
+  {
+    OLEStorage root(file.Path().c_str(), kOleCreateMode, nullptr);
+    {
+      OLEStorage sub(root, u"QuillonTextAndCode", kOleCreateMode);
+      const Storage s = CF_OLEOutStorage::Create(sub, false, 0);  // the tables keep to their least blocks
+      auto top = CreateRootFolder(s);
+      auto writeStory = [&](std::uint32_t n) {
+        auto story = top->CreateFolder("Story", n);
+        for (std::uint32_t k = 0; k < 30; ++k) story->CreateFolder("P", k)->Close();
+        story->Close();
+      };
+      for (std::uint32_t n = 0; n < 4000; ++n) {
+        writeStory(n);  // 120,000 children in all
+        bytes = std::max(bytes, s->FolderIndexBytes());
+      }
+      // A story opened again finds its children again.
+      auto again = top->CreateFolder("Story", 17);
+      auto seventh = again->CreateFolder("P", 7);
+      Put(seventh->CreateStream("v", 0, kCF_Store), "seven");
+      seventh->Close();
+      again->CreateFolder("Q", 0)->Close();
+      again->Close();
+      top->Close();
+      s->Finish();
+    }
+    root.Close();
+  }
+  // What the open top folder's 4,000 stories take (8,192 slots each); the
+  // 124,000 children and sub-folders in all would take 262,144.
+  EXPECT_LE(bytes, std::size_t{2 * 8192 * 8});
+  const CodeFileLayout layout(file.CodeFile());
+  EXPECT_EQ(layout.Stored(*layout.Find("\x01" "11\x01" "7\x01v", 0)), Bytes({'s', 'e', 'v', 'e', 'n'}));
+  const Bytes index = layout.Stored(*layout.Find("\x01" "11\x02", 0));
+  ASSERT_EQ(index.size(), 31u * (4 + 2 + 8));
+  EXPECT_EQ(index[30 * 14 + 4], 'Q');
+  EXPECT_EQ(GetU32(&index[30 * 14 + 10]), 30u);  // after the 30, not a second "P" 7
+}
+
 // The name table holds every name of `made` (in the order of first use)
 // once with the id of its first use, in the order of HashName, then bytes.
 void ExpectOrderedByHashThenBytes(const CodeFileLayout& layout, const std::vector<std::string>& made) {
@@ -225,6 +272,36 @@ TEST(CF_OLEOutStorage, NamesOfManyMegabytesAreOrderedAcrossTheWholeTable) {
   std::size_t bytes = 0;
   for (const std::string& name : made) bytes += name.size();
   ASSERT_GT(bytes, std::size_t{9} << 20);  // more than one group
+  ExpectOrderedByHashThenBytes(layout, made);
+}
+
+// Under the least budget the sorted runs are many and each is read through
+// a small window: names far longer than a window (up to the longest there
+// can be) and names whose head a window cuts still come out whole, in order.
+TEST(CF_OLEOutStorage, LongNamesComeThroughTheMergeWindowsWhole) {
+  cftest::ScratchTempFolder temp;
+  ContainerFile file;
+  std::vector<std::string> made;
+  {
+    OLEStorage root(file.Path().c_str(), kOleCreateMode, nullptr);
+    {
+      OLEStorage sub(root, u"QuillonTextAndCode", kOleCreateMode);
+      const Storage s = CF_OLEOutStorage::Create(sub, false, 0);
+      for (std::uint32_t j = 0; j < 700; ++j) {
+        std::size_t length = 20 + j % 61;
+        if (j % 9 == 0) length = 17000 + 37 * j;
+        if (j == 350) length = 0xFFFF;
+        std::string name = Hex(j) + "-";
+        name.resize(length, static_cast<char>('a' + j % 26));
+        Put(s->CreateStream(name.c_str(), 0, kCF_Store), "");
+        made.push_back(name);
+      }
+      s->Finish();
+      EXPECT_TRUE(s->HasSpilled());
+    }
+    root.Close();
+  }
+  const CodeFileLayout layout(file.CodeFile());
   ExpectOrderedByHashThenBytes(layout, made);
 }
 

@@ -106,7 +106,7 @@ Written Write(std::size_t budget, const cftest::ScratchTempFolder& temp) {
 
 TEST(CF_OLEOutStorage, ATinyBudgetWritesTheSameCodeFileByteForByte) {
   cftest::ScratchTempFolder temp;
-  const Written roomy = Write(CF_OLEOutStorage::kTableBudget, temp);
+  const Written roomy = Write(std::size_t{8} << 20, temp);  // room for the whole tree
   const Written tiny = Write(0, temp);
   EXPECT_FALSE(roomy.spilled);
   EXPECT_TRUE(tiny.spilled);

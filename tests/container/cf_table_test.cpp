@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -140,6 +141,68 @@ TEST(CF_Table, AFailingFileCostsMemoryNeverAnEntry) {
   // The blocks in memory still answer; the budget holds.
   EXPECT_EQ(std::as_const(table)[6 * kBlock - 1], Make(6 * kBlock - 1));
   EXPECT_LE(table.ResidentBytes(), 4 * Table::kBlockBytes);
+}
+
+// A table brought down to a smaller budget (the writer's finish, where the
+// names are read once in order) gives its blocks to the file at once, keeps
+// every entry, changed ones too, and goes on appending within the new budget;
+// blocks that would go to a full file stay.
+TEST(CF_Table, KeepingFewerBlocksKeepsEveryEntry) {
+  struct Case {
+    const char* what;
+    std::size_t before, after;
+    std::size_t fileRoom;  // 0: no limit
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {"to the least", 10, 0, 0, true},
+      {"to a few more than the least", 10, 6, 0, true},
+      {"to more than it holds", 10, 20, 0, false},
+      {"file full at once", 10, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    cftest::ScratchTempFolder temp;
+    cftest::SpillFileOpener opener([&](std::unique_ptr<cfb::FileIo> f) -> std::unique_ptr<cfb::FileIo> {
+      if (c.fileRoom == 0) return f;
+      return std::make_unique<cfb::SpaceLimitedFileIo>(std::move(f), c.fileRoom);
+    });
+    CF_SpillFile spill;
+    Table table;
+    table.SpillTo(&spill, c.before);
+    std::vector<Entry> model;
+    for (std::uint32_t i = 0; i < 14 * kBlock + 9; ++i) {
+      table.push_back(Make(i));
+      model.push_back(Make(i));
+    }
+    // Changed after their last trip out: the file's copies are older.
+    for (std::size_t i = 3; i < model.size(); i += 2 * kBlock) {
+      table[i].d = 99;
+      model[i].d = 99;
+    }
+    const std::size_t held = table.ResidentBytes();
+    table.KeepAtMost(c.after);
+    const std::size_t limit = std::max(c.after, Table::kLeastResident);
+    if (c.shrinks) {
+      EXPECT_EQ(table.ResidentBytes(), limit * Table::kBlockBytes) << c.what;
+    } else {
+      EXPECT_EQ(table.ResidentBytes(), held) << c.what;
+    }
+    for (std::uint32_t i = 0; i < 2 * kBlock; ++i) {
+      table.push_back(Make(i + 7));
+      model.push_back(Make(i + 7));
+    }
+    for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(std::as_const(table)[i], model[i]) << c.what << " " << i;
+    if (c.shrinks) {
+      EXPECT_LE(table.ResidentBytes(), limit * Table::kBlockBytes) << c.what;
+    }
+  }
+  // Without a file the blocks stay.
+  Table alone;
+  for (std::uint32_t i = 0; i < 6 * kBlock; ++i) alone.push_back(Make(i));
+  const std::size_t held = alone.ResidentBytes();
+  alone.KeepAtMost(0);
+  EXPECT_EQ(alone.ResidentBytes(), held);
+  EXPECT_EQ(std::as_const(alone)[5 * kBlock + 1], Make(5 * kBlock + 1));
 }
 
 }  // namespace
