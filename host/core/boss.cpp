@@ -38,41 +38,48 @@ Boss::~Boss() {
   }
 }
 
-bool Boss::InRoom(const ViewBase* view) const {
+// The helpers of a query: inline, as a shared library's functions are not
+// otherwise (another module could replace them).
+inline bool Boss::InRoom(const ViewBase* view) const {
   const auto at = reinterpret_cast<std::uintptr_t>(view);
   const auto room = reinterpret_cast<std::uintptr_t>(m_ViewRoom);
   return at >= room && at < room + kViewRoom;
 }
 
-void Boss::Destroy(ViewBase* view) const { ViewHolder(view, ViewDeleter{InRoom(view)}).reset(); }
+inline void Boss::Destroy(ViewBase* view) const { ViewHolder(view, ViewDeleter{InRoom(view)}).reset(); }
 
-const ClassEntry* Boss::EntryAt(std::uint32_t index) const {
+inline const ClassEntry* Boss::EntryAt(std::uint32_t index) const {
   return index == kNoEntry ? nullptr : &(*m_Table)[index].second;
 }
 
-std::uint32_t Boss::EntryIndex(PMIID iid) const {
+inline std::uint32_t Boss::EntryIndex(PMIID iid) const {
   if (!m_Table) return kNoEntry;
   const std::size_t index = ClassRegistry::IndexIn(*m_Table, iid);
   return index < kNoEntry ? static_cast<std::uint32_t>(index) : kNoEntry;
 }
 
-std::size_t Boss::IndexOf(PMIID iid) const {
-  std::size_t i = 0;
-  while (i < m_SlotCount && Slot(i).iid != iid) ++i;
-  return i;
+inline std::size_t Boss::IndexOf(PMIID iid) const {
+  const std::size_t inPlace = std::min<std::size_t>(m_SlotCount, kMadeInPlace);
+  for (std::size_t i = 0; i < inPlace; ++i) {
+    if (m_Made[i].iid == iid) return i;
+  }
+  for (std::size_t i = inPlace; i < m_SlotCount; ++i) {
+    if (m_More[i - kMadeInPlace].iid == iid) return i;
+  }
+  return m_SlotCount;
 }
 
-Boss::MadeViewEntry* Boss::Find(PMIID iid) {
+inline Boss::MadeViewEntry* Boss::Find(PMIID iid) {
   const std::size_t i = IndexOf(iid);
   return i < m_SlotCount ? &Slot(i) : nullptr;
 }
 
-const Boss::MadeViewEntry* Boss::Find(PMIID iid) const {
+inline const Boss::MadeViewEntry* Boss::Find(PMIID iid) const {
   const std::size_t i = IndexOf(iid);
   return i < m_SlotCount ? &Slot(i) : nullptr;
 }
 
-Boss::MadeViewEntry& Boss::Add(MadeViewEntry slot) {
+inline Boss::MadeViewEntry& Boss::Add(MadeViewEntry slot) {
   if (m_SlotCount >= kMadeInPlace) {
     const std::size_t more = m_SlotCount - kMadeInPlace;
     // Full when the count reaches its room (2, 4, 8, ...).
@@ -178,19 +185,24 @@ void Boss::SwitchOff(PMIID iid) {
   } else {
     Add(MadeViewEntry{iid, EntryIndex(iid) | kOffBit, nullptr});
   }
+  m_AnyOff = true;
 }
 
 void Boss::SwitchOn(PMIID iid) {
   std::size_t i = IndexOf(iid);
   if (i == m_SlotCount) return;
   Slot(i).SetOff(false);
-  if (Slot(i).view) return;
-  // Nothing made for it: the slot goes, the others keep their order.
-  for (++i; i < m_SlotCount; ++i) Slot(i - 1) = Slot(i);
-  --m_SlotCount;
+  if (!Slot(i).view) {
+    // Nothing made for it: the slot goes, the others keep their order.
+    for (std::size_t j = i + 1; j < m_SlotCount; ++j) Slot(j - 1) = Slot(j);
+    --m_SlotCount;
+  }
+  m_AnyOff = false;
+  for (std::size_t j = 0; j < m_SlotCount && !m_AnyOff; ++j) m_AnyOff = Slot(j).Off();
 }
 
 bool Boss::IsSwitchedOff(PMIID iid) const {
+  if (!m_AnyOff) return false;
   const MadeViewEntry* slot = Find(iid);
   return slot && slot->Off();
 }

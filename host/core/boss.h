@@ -153,6 +153,8 @@ class Boss {
   std::uint8_t m_RoomUsed = 0;
   // The table is the fallback class's, whose switches apply too.
   bool m_FallbackTable = false;
+  // A slot is switched off (a query asks no slot for a switch otherwise).
+  bool m_AnyOff = false;
   MadeViewEntry m_Made[kMadeInPlace] = {};
   std::unique_ptr<MadeViewEntry[]> m_More;
   alignas(kViewRoomAlign) unsigned char m_ViewRoom[kViewRoom];
