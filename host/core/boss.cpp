@@ -69,27 +69,27 @@ inline std::size_t Boss::IndexOf(PMIID iid) const {
   return m_SlotCount;
 }
 
-inline Boss::MadeViewEntry* Boss::Find(PMIID iid) {
+inline Boss::InterfaceSlot* Boss::Find(PMIID iid) {
   const std::size_t i = IndexOf(iid);
   return i < m_SlotCount ? &Slot(i) : nullptr;
 }
 
-inline const Boss::MadeViewEntry* Boss::Find(PMIID iid) const {
+inline const Boss::InterfaceSlot* Boss::Find(PMIID iid) const {
   const std::size_t i = IndexOf(iid);
   return i < m_SlotCount ? &Slot(i) : nullptr;
 }
 
-inline Boss::MadeViewEntry& Boss::Add(MadeViewEntry slot) {
+inline Boss::InterfaceSlot& Boss::Add(InterfaceSlot slot) {
   if (m_SlotCount >= kMadeInPlace) {
     const std::size_t more = m_SlotCount - kMadeInPlace;
     // Full when the count reaches its room (2, 4, 8, ...).
     if (more == 0 || (more >= 2 && std::has_single_bit(more))) {
-      auto grown = std::make_unique<MadeViewEntry[]>(more == 0 ? 2 : more * 2);
+      auto grown = std::make_unique<InterfaceSlot[]>(more == 0 ? 2 : more * 2);
       std::copy_n(m_More.get(), more, grown.get());
       m_More = std::move(grown);
     }
   }
-  MadeViewEntry& added = Slot(m_SlotCount);
+  InterfaceSlot& added = Slot(m_SlotCount);
   added = slot;
   ++m_SlotCount;
   return added;
@@ -116,7 +116,7 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
   if (m_TableVersion != classes.Version()) FindTable(classes);
   if (m_FallbackTable && classes.IsSwitchedOff(FallbackClass(), iid)) return nullptr;
   // A view made before: only its presence is asked again.
-  if (const MadeViewEntry* found = Find(iid); found && found->view) {
+  if (const InterfaceSlot* found = Find(iid); found && found->view) {
     const ClassEntry* entry = EntryAt(found->Entry());
     return entry && entry->present && !entry->present(*this) ? nullptr : found->view->Unknown();
   }
@@ -145,11 +145,11 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
   // A view is only made for an interface that is not switched off: an object's
   // own switch may have a slot already (found again: the view's constructor
   // may have added slots).
-  if (MadeViewEntry* slot = Find(iid); slot && !slot->view) {
+  if (InterfaceSlot* slot = Find(iid); slot && !slot->view) {
     slot->SetEntry(kept);
     slot->view = made.release();
   } else {
-    Add(MadeViewEntry{iid, kept, view});
+    Add(InterfaceSlot{iid, kept, view});
     made.release();
   }
   return view->Unknown();
@@ -180,10 +180,10 @@ void Boss::Release() {
 }
 
 void Boss::SwitchOff(PMIID iid) {
-  if (MadeViewEntry* slot = Find(iid)) {
+  if (InterfaceSlot* slot = Find(iid)) {
     slot->SetOff(true);
   } else {
-    Add(MadeViewEntry{iid, EntryIndex(iid) | kOffBit, nullptr});
+    Add(InterfaceSlot{iid, EntryIndex(iid) | kOffBit, nullptr});
   }
   m_AnyOff = true;
 }
@@ -203,7 +203,7 @@ void Boss::SwitchOn(PMIID iid) {
 
 bool Boss::IsSwitchedOff(PMIID iid) const {
   if (!m_AnyOff) return false;
-  const MadeViewEntry* slot = Find(iid);
+  const InterfaceSlot* slot = Find(iid);
   return slot && slot->Off();
 }
 

@@ -108,7 +108,7 @@ class Boss {
   // index of its entry in m_Table, kNoEntry: none), or its own switch, or both.
   static constexpr std::uint32_t kNoEntry = (std::uint32_t{1} << 31) - 1;
   static constexpr std::uint32_t kOffBit = std::uint32_t{1} << 31;
-  struct MadeViewEntry {
+  struct InterfaceSlot {
     PMIID iid;
     std::uint32_t bits;  // the entry's index, and kOffBit: switched off for this object
     ViewBase* view;      // owned (in m_ViewRoom or on the heap); null: none made
@@ -125,14 +125,14 @@ class Boss {
   std::uint32_t EntryIndex(PMIID iid) const;
   bool InRoom(const ViewBase* view) const;
   void Destroy(ViewBase* view) const;
-  MadeViewEntry& Slot(std::size_t i) { return i < kMadeInPlace ? m_Made[i] : m_More[i - kMadeInPlace]; }
-  const MadeViewEntry& Slot(std::size_t i) const {
+  InterfaceSlot& Slot(std::size_t i) { return i < kMadeInPlace ? m_Made[i] : m_More[i - kMadeInPlace]; }
+  const InterfaceSlot& Slot(std::size_t i) const {
     return i < kMadeInPlace ? m_Made[i] : m_More[i - kMadeInPlace];
   }
   std::size_t IndexOf(PMIID iid) const;  // m_SlotCount: none
-  MadeViewEntry* Find(PMIID iid);
-  const MadeViewEntry* Find(PMIID iid) const;
-  MadeViewEntry& Add(MadeViewEntry slot);
+  InterfaceSlot* Find(PMIID iid);
+  const InterfaceSlot* Find(PMIID iid) const;
+  InterfaceSlot& Add(InterfaceSlot slot);
 
   Session& m_Session;
   // The interface table that serves the object (its class's, else its fallback
@@ -155,8 +155,8 @@ class Boss {
   bool m_FallbackTable = false;
   // A slot is switched off (a query asks no slot for a switch otherwise).
   bool m_AnyOff = false;
-  MadeViewEntry m_Made[kMadeInPlace] = {};
-  std::unique_ptr<MadeViewEntry[]> m_More;
+  InterfaceSlot m_Made[kMadeInPlace] = {};
+  std::unique_ptr<InterfaceSlot[]> m_More;
   alignas(kViewRoomAlign) unsigned char m_ViewRoom[kViewRoom];
   // The session's list of live objects (no allocation per object).
   Boss* m_PrevLive = nullptr;
