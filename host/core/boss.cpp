@@ -1,6 +1,11 @@
 #include "host/core/boss.h"
 
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "host/core/class_registry.h"
 #include "host/core/interface_ids.h"
@@ -28,25 +33,80 @@ Boss::~Boss() {
   if (m_Refs > 0) m_Session.CountReference(-m_Refs);
   m_Session.Unregister(this);
   // The views go in the order they were made.
-  for (std::size_t i = 0; i < m_MadeCount; ++i) m_Made[i].view.reset();
-  m_More.clear();
+  for (std::size_t i = 0; i < m_SlotCount; ++i) {
+    if (ViewBase* view = std::exchange(Slot(i).view, nullptr)) Destroy(view);
+  }
+}
+
+// The helpers of a query: inline, as a shared library's functions are not
+// otherwise (another module could replace them).
+inline bool Boss::InRoom(const ViewBase* view) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(view);
+  const auto room = reinterpret_cast<std::uintptr_t>(m_ViewRoom);
+  return at >= room && at < room + kViewRoom;
+}
+
+inline void Boss::Destroy(ViewBase* view) const { ViewHolder(view, ViewDeleter{InRoom(view)}).reset(); }
+
+inline const ClassEntry* Boss::EntryAt(std::uint32_t index) const {
+  return index == kNoEntry ? nullptr : &(*m_Table)[index].second;
+}
+
+inline std::uint32_t Boss::EntryIndex(PMIID iid) const {
+  if (!m_Table) return kNoEntry;
+  const std::size_t index = ClassRegistry::IndexIn(*m_Table, iid);
+  return index < kNoEntry ? static_cast<std::uint32_t>(index) : kNoEntry;
+}
+
+inline std::size_t Boss::IndexOf(PMIID iid) const {
+  const std::size_t inPlace = std::min<std::size_t>(m_SlotCount, kMadeInPlace);
+  for (std::size_t i = 0; i < inPlace; ++i) {
+    if (m_Made[i].iid == iid) return i;
+  }
+  for (std::size_t i = inPlace; i < m_SlotCount; ++i) {
+    if (m_More[i - kMadeInPlace].iid == iid) return i;
+  }
+  return m_SlotCount;
+}
+
+inline Boss::InterfaceSlot* Boss::Find(PMIID iid) {
+  const std::size_t i = IndexOf(iid);
+  return i < m_SlotCount ? &Slot(i) : nullptr;
+}
+
+inline const Boss::InterfaceSlot* Boss::Find(PMIID iid) const {
+  const std::size_t i = IndexOf(iid);
+  return i < m_SlotCount ? &Slot(i) : nullptr;
+}
+
+inline Boss::InterfaceSlot& Boss::Add(InterfaceSlot slot) {
+  if (m_SlotCount >= kMadeInPlace) {
+    const std::size_t more = m_SlotCount - kMadeInPlace;
+    // Full when the count reaches its room (2, 4, 8, ...).
+    if (more == 0 || (more >= 2 && std::has_single_bit(more))) {
+      auto grown = std::make_unique<InterfaceSlot[]>(more == 0 ? 2 : more * 2);
+      std::copy_n(m_More.get(), more, grown.get());
+      m_More = std::move(grown);
+    }
+  }
+  InterfaceSlot& added = Slot(m_SlotCount);
+  added = slot;
+  ++m_SlotCount;
+  return added;
 }
 
 void Boss::FindTable(const ClassRegistry& classes) {
   m_Table = classes.TableOf(m_Class);
-  m_SwitchClass = kInvalidClass;
+  m_FallbackTable = false;
   if (!m_Table) {
     const ClassID fallback = FallbackClass();
     if (fallback.IsValid()) {
-      m_SwitchClass = fallback;
+      m_FallbackTable = true;
       m_Table = classes.TableOf(fallback);
     }
   }
   m_TableVersion = classes.Version();
-  if (m_MadeCount == 0) return;  // a new object: nothing made yet
-  auto entryOf = [&](PMIID iid) { return m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr; };
-  for (std::size_t i = 0; i < m_MadeCount; ++i) m_Made[i].entry = entryOf(m_Made[i].iid);
-  for (MadeViewEntry& made : m_More) made.entry = entryOf(made.iid);
+  for (std::size_t i = 0; i < m_SlotCount; ++i) Slot(i).SetEntry(EntryIndex(Slot(i).iid));
 }
 
 IPMUnknown* Boss::Resolve(PMIID iid) {
@@ -54,25 +114,15 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
   const ClassRegistry& classes = m_Session.Classes();
   if (classes.IsSwitchedOff(m_Class, iid)) return nullptr;
   if (m_TableVersion != classes.Version()) FindTable(classes);
-  if (m_SwitchClass.IsValid() && classes.IsSwitchedOff(m_SwitchClass, iid)) return nullptr;
+  if (m_FallbackTable && classes.IsSwitchedOff(FallbackClass(), iid)) return nullptr;
   // A view made before: only its presence is asked again.
-  const MadeViewEntry* found = nullptr;
-  for (std::size_t i = 0; i < m_MadeCount && !found; ++i) {
-    if (m_Made[i].iid == iid) found = &m_Made[i];
-  }
-  if (!found) {
-    for (const MadeViewEntry& made : m_More) {
-      if (made.iid == iid) {
-        found = &made;
-        break;
-      }
-    }
-  }
-  if (found) {
-    const ClassEntry* entry = found->entry;
+  if (const InterfaceSlot* found = Find(iid); found && found->view) {
+    const ClassEntry* entry = EntryAt(found->Entry());
     return entry && entry->present && !entry->present(*this) ? nullptr : found->view->Unknown();
   }
-  const ClassEntry* entry = m_Table ? ClassRegistry::FindIn(*m_Table, iid) : nullptr;
+  const std::uint32_t index = EntryIndex(iid);
+  const ClassEntry* entry = EntryAt(index);
+  const std::uint64_t version = m_TableVersion;
   ViewHolder made;
   if (entry) {
     if (entry->kind != BossKind::kPlain && entry->kind != Kind()) return nullptr;
@@ -88,11 +138,19 @@ IPMUnknown* Boss::Resolve(PMIID iid) {
     made = ViewHolder(new UnknownView(*this));
   }
   if (!made) return nullptr;
+  assert(made.get_deleter().inPlace == InRoom(made.get()));
   ViewBase* view = made.get();
-  if (m_MadeCount < 2) {
-    m_Made[m_MadeCount++] = MadeViewEntry{iid, entry, std::move(made)};
+  // A view asked for while this one was made may have found the table again.
+  const std::uint32_t kept = m_TableVersion == version ? index : EntryIndex(iid);
+  // A view is only made for an interface that is not switched off: an object's
+  // own switch may have a slot already (found again: the view's constructor
+  // may have added slots).
+  if (InterfaceSlot* slot = Find(iid); slot && !slot->view) {
+    slot->SetEntry(kept);
+    slot->view = made.release();
   } else {
-    m_More.push_back(MadeViewEntry{iid, entry, std::move(made)});
+    Add(InterfaceSlot{iid, kept, view});
+    made.release();
   }
   return view->Unknown();
 }
@@ -121,8 +179,32 @@ void Boss::Release() {
   if (m_Refs == 0 && m_Lifetime == BossLifetime::kReleasedAtZero) delete this;
 }
 
-void Boss::SwitchOff(PMIID iid) { m_Off.insert(iid); }
-void Boss::SwitchOn(PMIID iid) { m_Off.erase(iid); }
-bool Boss::IsSwitchedOff(PMIID iid) const { return m_Off.count(iid) != 0; }
+void Boss::SwitchOff(PMIID iid) {
+  if (InterfaceSlot* slot = Find(iid)) {
+    slot->SetOff(true);
+  } else {
+    Add(InterfaceSlot{iid, EntryIndex(iid) | kOffBit, nullptr});
+  }
+  m_AnyOff = true;
+}
+
+void Boss::SwitchOn(PMIID iid) {
+  std::size_t i = IndexOf(iid);
+  if (i == m_SlotCount) return;
+  Slot(i).SetOff(false);
+  if (!Slot(i).view) {
+    // Nothing made for it: the slot goes, the others keep their order.
+    for (std::size_t j = i + 1; j < m_SlotCount; ++j) Slot(j - 1) = Slot(j);
+    --m_SlotCount;
+  }
+  m_AnyOff = false;
+  for (std::size_t j = 0; j < m_SlotCount && !m_AnyOff; ++j) m_AnyOff = Slot(j).Off();
+}
+
+bool Boss::IsSwitchedOff(PMIID iid) const {
+  if (!m_AnyOff) return false;
+  const InterfaceSlot* slot = Find(iid);
+  return slot && slot->Off();
+}
 
 }  // namespace host

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -51,7 +50,7 @@ using ViewHolder = std::unique_ptr<ViewBase, ViewDeleter>;
 // kFront: the dialogs, widgets, books and other objects of the fronts' rooms.
 enum class BossKind { kPlain, kObject, kStrand, kAttribute, kDrawingStyle, kCommand, kStream, kFont, kFront, kLanguage };
 
-enum class BossLifetime {
+enum class BossLifetime : std::uint8_t {
   kOwned,           // kept by its owner; a count of zero does not delete it
   kReleasedAtZero,  // deleted when the last reference goes
 };
@@ -71,8 +70,9 @@ class Boss {
   // Where a view may be made in place: `used` bytes of the room are taken.
   struct Room {
     unsigned char* bytes;
-    std::size_t* used;
+    std::uint8_t* used;
   };
+  static_assert(kViewRoom <= UINT8_MAX);
 
   static constexpr BossKind kKind = BossKind::kPlain;
   virtual BossKind Kind() const { return BossKind::kPlain; }
@@ -104,38 +104,60 @@ class Boss {
  private:
   friend class Session;  // keeps every live boss in a list through m_PrevLive/m_NextLive
 
-  struct MadeViewEntry {
+  // An interface the object has state for: the view made for it (with the
+  // index of its entry in m_Table, kNoEntry: none), or its own switch, or both.
+  static constexpr std::uint32_t kNoEntry = (std::uint32_t{1} << 31) - 1;
+  static constexpr std::uint32_t kOffBit = std::uint32_t{1} << 31;
+  struct InterfaceSlot {
     PMIID iid;
-    const ClassEntry* entry;  // its entry in m_Table (null: none)
-    ViewHolder view;
+    std::uint32_t bits;  // the entry's index, and kOffBit: switched off for this object
+    ViewBase* view;      // owned (in m_ViewRoom or on the heap); null: none made
+    std::uint32_t Entry() const { return bits & kNoEntry; }
+    bool Off() const { return (bits & kOffBit) != 0; }
+    void SetEntry(std::uint32_t entry) { bits = (bits & kOffBit) | entry; }
+    void SetOff(bool off) { bits = off ? bits | kOffBit : bits & kNoEntry; }
   };
+  static constexpr std::size_t kMadeInPlace = 2;
 
   IPMUnknown* Resolve(PMIID iid);
   void FindTable(const ClassRegistry& classes);
+  const ClassEntry* EntryAt(std::uint32_t index) const;
+  std::uint32_t EntryIndex(PMIID iid) const;
+  bool InRoom(const ViewBase* view) const;
+  void Destroy(ViewBase* view) const;
+  InterfaceSlot& Slot(std::size_t i) { return i < kMadeInPlace ? m_Made[i] : m_More[i - kMadeInPlace]; }
+  const InterfaceSlot& Slot(std::size_t i) const {
+    return i < kMadeInPlace ? m_Made[i] : m_More[i - kMadeInPlace];
+  }
+  std::size_t IndexOf(PMIID iid) const;  // m_SlotCount: none
+  InterfaceSlot* Find(PMIID iid);
+  const InterfaceSlot* Find(PMIID iid) const;
+  InterfaceSlot& Add(InterfaceSlot slot);
 
   Session& m_Session;
-  ClassID m_Class;
-  BossLifetime m_Lifetime;
-  std::int32_t m_Refs = 0;
   // The interface table that serves the object (its class's, else its fallback
   // class's; null when neither has one) and the entries of the views made,
   // found again only when the registry has changed (ClassRegistry::Version).
   const std::vector<std::pair<PMIID, ClassEntry>>* m_Table = nullptr;
   std::uint64_t m_TableVersion = 0;
-  // The fallback class whose switches apply (the class itself has no table);
-  // invalid otherwise.
-  ClassID m_SwitchClass;
-  // The views made so far, in the order they were made: an object answers a
-  // few, most objects one or two, so the first two are kept in place.
-  // m_Made[0..m_MadeCount) then m_More.
-  MadeViewEntry m_Made[2] = {};
-  std::size_t m_MadeCount = 0;
-  std::vector<MadeViewEntry> m_More;
+  ClassID m_Class;
+  std::int32_t m_Refs = 0;
+  // Slot(0..m_SlotCount): m_Made, then m_More (its room a power of two of at
+  // least 2, found from the count). The views in the order they were made
+  // (an object answers a few, most objects one or two) and the interfaces
+  // switched off for this object alone (rare: no table of their own).
+  std::uint32_t m_SlotCount = 0;
+  BossLifetime m_Lifetime;
   // The bytes of the room taken (a view's are taken before it is made: its
   // constructor may ask this object for another view); never given back.
-  std::size_t m_RoomUsed = 0;
+  std::uint8_t m_RoomUsed = 0;
+  // The table is the fallback class's, whose switches apply too.
+  bool m_FallbackTable = false;
+  // A slot is switched off (a query asks no slot for a switch otherwise).
+  bool m_AnyOff = false;
+  InterfaceSlot m_Made[kMadeInPlace] = {};
+  std::unique_ptr<InterfaceSlot[]> m_More;
   alignas(kViewRoomAlign) unsigned char m_ViewRoom[kViewRoom];
-  std::set<PMIID> m_Off;
   // The session's list of live objects (no allocation per object).
   Boss* m_PrevLive = nullptr;
   Boss* m_NextLive = nullptr;

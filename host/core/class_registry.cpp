@@ -58,8 +58,13 @@ void ClassRegistry::Inherit(ClassID to, ClassID from) {
 }
 
 const ClassRegistry::Entry* ClassRegistry::FindIn(const Table& table, PMIID iid) {
+  const std::size_t index = IndexIn(table, iid);
+  return index == kNotIn ? nullptr : &table[index].second;
+}
+
+std::size_t ClassRegistry::IndexIn(const Table& table, PMIID iid) {
   const auto it = std::lower_bound(table.begin(), table.end(), iid, IidLess);
-  return it != table.end() && it->first == iid ? &it->second : nullptr;
+  return it != table.end() && it->first == iid ? static_cast<std::size_t>(it - table.begin()) : kNotIn;
 }
 
 std::vector<PMIID> ClassRegistry::InterfacesOf(ClassID cls) const {

@@ -37,7 +37,7 @@ ViewHolder PlaceView(Boss& boss, Boss::Room room) {
   if constexpr (size <= Boss::kViewRoom && alignof(V) <= Boss::kViewRoomAlign) {
     if (Boss::kViewRoom - *room.used >= size) {
       void* place = room.bytes + *room.used;
-      *room.used += size;  // before the view is made, which may make others
+      *room.used = static_cast<std::uint8_t>(*room.used + size);  // before the view is made, which may make others
       return ViewHolder(new (place) V(boss), ViewDeleter{true});
     }
   }
@@ -81,6 +81,9 @@ class ClassRegistry {
     return it == m_Tables.end() ? nullptr : &it->second;
   }
   static const Entry* FindIn(const Table& table, PMIID iid);
+  // The place of iid's entry in table; kNotIn when it has none.
+  static constexpr std::size_t kNotIn = static_cast<std::size_t>(-1);
+  static std::size_t IndexIn(const Table& table, PMIID iid);
   const Entry* Find(ClassID cls, PMIID iid) const {  // ignores switches
     const Table* table = TableOf(cls);
     return table ? FindIn(*table, iid) : nullptr;

@@ -57,7 +57,7 @@ Document::~Document() {
   m_AllLists.clear();
   m_RecentStrands = {};
   m_Strands.clear();
-  m_Bosses.clear();
+  m_Bosses.Clear();
   m_Derived.clear();
   m_Compositions.clear();
 }
@@ -144,10 +144,9 @@ void Document::KeepComposition(std::shared_ptr<const KeptUse> kept, std::size_t 
 ObjectBoss* Document::BossOf(UID uid) {
   const ObjectData* o = std::as_const(m_Data).Find(uid);
   if (!o) return nullptr;
-  if (std::unique_ptr<ObjectBoss>* made = m_Bosses.Find(uid)) return made->get();
+  if (ObjectBoss* made = m_Bosses.Find(uid)) return made;
   // The data's objects bound the UIDs asked for, so the bosses may be found by index as far.
-  if (uid >= m_Bosses.DenseSize() && uid < m_Data.objects.DenseSize()) m_Bosses.ReachAtLeast(m_Data.objects.DenseSize());
-  return m_Bosses.emplace(uid, std::make_unique<ObjectBoss>(m_Session, *this, uid, o->class_id)).first->get();
+  return &m_Bosses.Make(uid, m_Data.objects.DenseSize(), m_Session, *this, uid, o->class_id);
 }
 
 StrandBoss* Document::Strand(UID story, ClassID strandClass) {
@@ -155,11 +154,11 @@ StrandBoss* Document::Strand(UID story, ClassID strandClass) {
   for (const RecentStrand& r : m_RecentStrands) {
     if (r.boss && r.story == story && r.strandClass == strandClass) return r.boss;
   }
-  auto& slot = m_Strands[{story, strandClass}];
-  if (!slot) slot = std::make_unique<StrandBoss>(m_Session, *this, story, strandClass);
-  m_RecentStrands[m_NextRecentStrand] = {story, strandClass, slot.get()};
+  StrandBoss& boss =
+      m_Strands.try_emplace({story, strandClass}, m_Session, *this, story, strandClass).first->second;
+  m_RecentStrands[m_NextRecentStrand] = {story, strandClass, &boss};
   m_NextRecentStrand = (m_NextRecentStrand + 1) % m_RecentStrands.size();
-  return slot.get();
+  return &boss;
 }
 
 namespace {
@@ -286,8 +285,8 @@ const AttributeBossList* Document::AttributeList(UID owner, AttributeListOwner k
 
 std::int64_t Document::LiveReferences() const {
   std::int64_t n = 0;
-  for (const auto& [uid, boss] : m_Bosses) n += boss->RefCount();
-  for (const auto& [key, boss] : m_Strands) n += boss->RefCount();
+  m_Bosses.ForEach([&](const ObjectBoss& boss) { n += boss.RefCount(); });
+  for (const auto& [key, boss] : m_Strands) n += boss.RefCount();
   for (const auto& list : m_AllLists) n += list->LiveReferences();
   return n;
 }

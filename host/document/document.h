@@ -19,6 +19,7 @@
 #include "host/core/boss.h"
 #include "host/core/data_base.h"
 #include "host/document/attribute_boss_list.h"
+#include "host/document/boss_table.h"
 #include "host/document/document_data.h"
 #include "host/values/id_file.h"
 
@@ -140,8 +141,8 @@ class Document {
   IDFile m_File;
   bool m_Modified = false;
   std::uint64_t m_Generation = 0;
-  ObjectTable<std::unique_ptr<ObjectBoss>> m_Bosses;  // made on first use, by UID
-  std::map<std::pair<UID, ClassID>, std::unique_ptr<StrandBoss>> m_Strands;
+  BossTable<ObjectBoss> m_Bosses;  // made on first use
+  std::map<std::pair<UID, ClassID>, StrandBoss> m_Strands;  // each in its node
   // The strands asked for last: a walk asks for a few strands of one story in turn.
   struct RecentStrand {
     UID story = kInvalidUID;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -354,6 +357,113 @@ TEST(ObjectViews, ViewsMadeInsideViewsAndBigViews) {
     asking->Release();
     asked->Release();
     EXPECT_EQ(session.LiveReferences(), 0);
+  }
+}
+
+// Views of interfaces kNumbered+0.. that log when they go.
+constexpr std::uint32_t kNumbered = 0x7F00FF40;
+std::vector<int> g_Gone;
+
+template <int N>
+class NumberedView final : public View<ITestView> {
+ public:
+  using View::View;
+  ~NumberedView() override { g_Gone.push_back(N); }
+  int Value() const override { return 100 + N; }
+};
+
+// One of them too big for the room, so that views in the room and on the
+// heap are mixed.
+template <>
+class NumberedView<3> final : public View<ITestView> {
+ public:
+  using View::View;
+  ~NumberedView() override { g_Gone.push_back(3); }
+  int Value() const override { return 100 + 3 + m_Bytes[0]; }
+
+ private:
+  unsigned char m_Bytes[Boss::kViewRoom] = {};
+};
+
+template <int... N>
+void DefineNumbered(ClassRegistry& classes, std::integer_sequence<int, N...>) {
+  (classes.Define<NumberedView<N>>(kTestClass, PMIID{kNumbered + static_cast<std::uint32_t>(N)}), ...);
+}
+
+// An object's views and its own switches, in any order and any number: each
+// answer is what a plain record of switches and first views gives, the same
+// view every time, and the views go in the order they were made.
+TEST(ObjectViews, OwnSwitchesAndManyViewsAnswerAsARecordOfThem) {
+  constexpr int kViews = 10;
+  struct Step {
+    char op;  // 'q' query, 'f' switch off, 'n' switch on
+    int n;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  auto queryAll = [](std::vector<Step> steps) {
+    for (int n = 0; n < kViews; ++n) steps.push_back({'q', n});
+    return steps;
+  };
+  const Case cases[] = {
+      {"views beyond every growth", queryAll({})},
+      {"views in reverse", {{'q', 9}, {'q', 8}, {'q', 7}, {'q', 6}, {'q', 5}, {'q', 4}, {'q', 3}, {'q', 2}, {'q', 1}}},
+      {"switched off before made", queryAll({{'f', 0}, {'f', 5}, {'q', 5}, {'n', 5}})},
+      {"switched off after made", {{'q', 1}, {'q', 2}, {'f', 1}, {'q', 1}, {'q', 2}, {'n', 1}, {'q', 1}}},
+      {"switch on of a switch between views",
+       {{'q', 0}, {'f', 4}, {'q', 1}, {'f', 6}, {'q', 2}, {'n', 4}, {'q', 3}, {'q', 4}, {'n', 6}, {'q', 6}}},
+      {"switches only", {{'f', 0}, {'f', 1}, {'f', 2}, {'f', 3}, {'f', 4}, {'n', 2}, {'n', 0}, {'n', 9}, {'q', 2}}},
+      {"again and again",
+       {{'f', 7}, {'f', 7}, {'n', 7}, {'n', 7}, {'q', 7}, {'f', 7}, {'q', 7}, {'n', 7}, {'q', 7}, {'q', 7}}},
+      {"many switches, then views", queryAll({{'f', 0}, {'f', 1}, {'f', 2}, {'f', 3}, {'f', 4}, {'f', 5}, {'f', 6},
+                                              {'n', 3}, {'n', 0}, {'n', 6}, {'n', 1}, {'n', 5}, {'n', 2}, {'n', 4}})},
+  };
+  Session session;
+  DefineNumbered(session.Classes(), std::make_integer_sequence<int, kViews>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_Gone.clear();
+    std::vector<int> made;
+    {
+      Boss boss(session, kTestClass, BossLifetime::kOwned);
+      std::set<int> off;
+      std::map<int, const IPMUnknown*> first;
+      for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Step step = c.steps[i];
+        const PMIID iid{kNumbered + static_cast<std::uint32_t>(step.n)};
+        if (step.op == 'f') {
+          boss.SwitchOff(iid);
+          off.insert(step.n);
+        } else if (step.op == 'n') {
+          boss.SwitchOn(iid);
+          off.erase(step.n);
+        }
+        for (int n = 0; n < kViews; ++n) {
+          EXPECT_EQ(boss.IsSwitchedOff(PMIID{kNumbered + static_cast<std::uint32_t>(n)}), off.count(n) != 0) << n;
+        }
+        if (step.op != 'q') continue;
+        IPMUnknown* p = boss.Query(iid);
+        if (off.count(step.n)) {
+          EXPECT_EQ(p, nullptr);
+          continue;
+        }
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(host::InterfaceCast<ITestView>(p)->Value(), 100 + step.n);
+        if (first.count(step.n)) {
+          EXPECT_EQ(p, first[step.n]);
+        } else {
+          first[step.n] = p;
+          made.push_back(step.n);
+        }
+        p->Release();
+      }
+      EXPECT_EQ(session.LiveReferences(), 0);
+      EXPECT_TRUE(g_Gone.empty());
+    }
+    EXPECT_EQ(g_Gone, made);
   }
 }
 
