@@ -199,7 +199,18 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
   owned->CollectOwnedItems(r.m_CurrPos, static_cast<std::int32_t>(t.size()), &inRun);
   std::size_t next = 0;
   K2Vector<OwnedItemData> items;
+  // Units of the paragraph that cannot end the scan or hold anything are
+  // passed in a tight loop up to the next item: every unit the checks
+  // below look at is below U+0020 or from U+FEFF on.
+  const std::size_t inPara =
+      r.m_ParaEnd > r.m_CurrPos ? std::min(t.size(), static_cast<std::size_t>(r.m_ParaEnd - r.m_CurrPos)) : 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::size_t plainTo =
+        next < inRun.size() && inRun[next].fAt >= r.m_CurrPos
+            ? std::min(inPara, static_cast<std::size_t>(inRun[next].fAt - r.m_CurrPos))
+            : next < inRun.size() ? i : inPara;
+    while (i < plainTo && t[i] >= 0x0020 && t[i] < 0xFEFF) ++i;
+    if (i == t.size()) break;
     const std::int32_t x = r.m_CurrPos + static_cast<std::int32_t>(i);
     const char16_t c = t[i];
     if (x >= r.m_ParaEnd || c == u'\r' || c == 0x0017) return out;

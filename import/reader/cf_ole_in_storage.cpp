@@ -368,8 +368,35 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
   return true;
 }
 
+bool CF_OLEInStorage::FindNext(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
+  // The walk mostly asks for a record two before the last one found (a
+  // run's folder index after its columns) or one or two after it: those
+  // are compared as they stand, without the name's hash. Names that share
+  // a folder differ at their ends, so the last bytes are compared first. A
+  // stream has one record, so what they find is what the table would find.
+  static constexpr int kSteps[] = {-2, 1, 2, -1};
+  const std::size_t count = m_StreamAt.size();
+  const std::size_t size = name.size();
+  for (const int step : kSteps) {
+    const std::size_t k = std::size_t{m_Cursor} + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step));
+    if (k >= count) continue;  // before the first (wrapped round) or past the last
+    const StreamRecord r = RecordAt(static_cast<std::uint32_t>(k));
+    if (r.entry.elementNumber != elementNumber || r.nameLength != size) continue;
+    const std::string_view held = StreamName(static_cast<std::uint32_t>(k), r);
+    if (size > 0 && held[size - 1] != name[size - 1]) continue;
+    if (held != name) continue;
+    out = r.entry;
+    m_Cursor = static_cast<std::uint32_t>(k);
+    return true;
+  }
+  return false;
+}
+
 bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
-  if (m_HasStreamLookup) return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+  if (m_HasStreamLookup) {
+    if (FindNext(name, elementNumber, out)) return true;
+    return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+  }
   const NameRecord* n = FindName(name);
   const Entry* e = n ? FindEntry(elementNumber, n->id) : nullptr;
   if (e) out = *e;
