@@ -57,12 +57,15 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameCompo
     std::uint32_t number;
   };
   void ReadIndex();
-  // The full name of member `name`, in a buffer the folder keeps.
-  const char* MemberName(const char* name);
+  // The prefix, `mark` and `name` (the full name of a member, or with
+  // kCF_IndexMark and no name the index's), in a buffer the folder keeps:
+  // m_Short when they fit, else m_Name.
+  const char* FullName(char mark, const char* name);
 
   std::shared_ptr<CF_EnumerableInStorage> m_Container;
   std::vector<SubFolder> m_SubFolders;  // in key order, each key once
   std::string m_Name;
+  char m_Short[64];
 };
 
 // The root folder (empty prefix) of a container.
