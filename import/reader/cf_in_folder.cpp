@@ -61,7 +61,7 @@ std::uint32_t ReadU32(IndexReader& in) {
 
 class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
  public:
-  FolderFilter(IdentifierReceiver& receiver, const std::string& path) : m_Receiver(receiver), m_Path(path) {
+  FolderFilter(IdentifierReceiver& receiver, std::string_view path) : m_Receiver(receiver), m_Path(path) {
     m_Path += kCF_MemberMark;
   }
   bool Receive(const char* name, std::uint32_t elementNumber) override {
@@ -79,8 +79,30 @@ class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
 }  // namespace
 
 CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string path)
-    : CF_NameComposer(std::move(path)), m_Container(std::move(container)) {
+    : m_Container(std::move(container)) {
+  SetPrefix(path, nullptr, 0);
   ReadIndex();
+}
+
+CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string_view parent,
+                                 std::uint32_t number)
+    : m_Container(std::move(container)) {
+  char tail[1 + 8] = {kCF_MemberMark};
+  const std::size_t n = CF_FolderNumberHex(number, tail + 1);
+  SetPrefix(parent, tail, 1 + n);
+  ReadIndex();
+}
+
+void CF_InFolderImpl::SetPrefix(std::string_view parent, const char* tail, std::size_t tailSize) {
+  if (parent.size() + tailSize <= sizeof m_ShortPrefix) {
+    if (!parent.empty()) std::memcpy(m_ShortPrefix, parent.data(), parent.size());
+    if (tailSize) std::memcpy(m_ShortPrefix + parent.size(), tail, tailSize);
+    m_ShortPrefixSize = static_cast<std::uint32_t>(parent.size() + tailSize);
+    return;
+  }
+  m_LongPrefix.reserve(parent.size() + tailSize);
+  m_LongPrefix.assign(parent);
+  if (tailSize) m_LongPrefix.append(tail, tailSize);
 }
 
 void CF_InFolderImpl::ReadIndex() {
@@ -150,7 +172,7 @@ void CF_InFolderImpl::ReadIndex() {
 }
 
 const char* CF_InFolderImpl::FullName(char mark, const char* name) {
-  const std::string& prefix = GetPrefix();
+  const std::string_view prefix = GetPrefix();
   const std::size_t n = name ? std::strlen(name) : 0;
   if (prefix.size() + 1 + n < sizeof m_Short) {
     std::memcpy(m_Short, prefix.data(), prefix.size());
@@ -184,7 +206,7 @@ std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(con
                                      return c != 0 ? c < 0 : static_cast<std::int32_t>(f.key.elementNumber) < number;
                                    });
   if (it == m_SubFolders.end() || it->key.name != want || it->key.elementNumber != elementNumber) return nullptr;
-  return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->number));
+  return std::make_unique<CF_InFolderImpl>(m_Container, GetPrefix(), it->number);
 }
 
 std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {

@@ -180,6 +180,32 @@ TEST(CF_InFolder, MembersOfAnyNameLength) {
   EXPECT_EQ(root->OpenStream(std::string(65, 'd').c_str(), 3), nullptr);
 }
 
+// A folder's prefix grows with its depth: deep folders, whose prefixes and
+// index names no longer fit the folder's own buffers, read as the shallow ones.
+TEST(CF_InFolder, DeepFoldersReadAsShallowOnes) {
+  constexpr int kDepth = 40;
+  std::vector<std::tuple<std::string, std::uint32_t, Bytes>> streams;
+  std::string prefix;
+  for (int level = 0; level <= kDepth; ++level) {
+    streams.emplace_back(prefix + "\x02", 0, level < kDepth ? Record("sub", 2, 0x1F) : Bytes{});
+    streams.emplace_back(prefix + "\x01" "m", 0, Of("level " + std::to_string(level)));
+    prefix += "\x01" "1F";
+  }
+  std::unique_ptr<CF_EnumerableInFolder> folder = CreateRootInFolder(Container(streams));
+  for (int level = 0; level <= kDepth; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_NE(folder, nullptr);
+    auto in = folder->OpenStream("m", 0);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(ReadAll(*in), Of("level " + std::to_string(level)));
+    EXPECT_EQ(folder->OpenEnumerableFolder("sub", 1), nullptr);
+    folder = folder->OpenEnumerableFolder("sub", 2);
+    if (level == kDepth) {
+      EXPECT_EQ(folder, nullptr);
+    }
+  }
+}
+
 TEST(CF_InFolder, FolderOrderIsByBytesThenSignedNumber) {
   auto c = Container({{"\x02", 0,
                        Concat({Record("b", 1, 0), Record("b", 0xFFFFFFFFu, 1), Record("\xC3", 0, 2), Record("a", 7, 3)})}});
