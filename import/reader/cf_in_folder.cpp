@@ -147,6 +147,8 @@ void CF_InFolderImpl::ReadIndex() {
       elementNumber = ReadU32(in);
       folderNumber = ReadU32(in);
     }
+    // Room for a few at the first: most folders list one to four.
+    if (m_SubFolders.empty()) m_SubFolders.reserve(4);
     m_SubFolders.push_back(SubFolder{ChildKey{std::move(name), elementNumber}, folderNumber});
   }
   // Two entries for one folder would let a walk visit it again and again.
