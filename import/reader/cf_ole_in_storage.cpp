@@ -173,8 +173,8 @@ void CF_OLEInStorage::BuildEntryLookup() {
 }
 
 void CF_OLEInStorage::ReadNameTable(std::uint64_t offset) {
-  // The table ends the file: it is read whole, once, and its names stay
-  // where they lie in it (m_NameBytes). A short table ends quietly: the
+  // The table ends the file: it is read whole, once, into m_NameBytes,
+  // and its names are read where they lie in it. A short table ends quietly: the
   // names read so far count; a file shorter than it said too. The pieces
   // double from 64 KiB, so what is held never passes twice what arrived.
   const std::uint64_t size = Size();
@@ -227,6 +227,18 @@ void CF_OLEInStorage::ReadNameTable(std::uint64_t offset) {
     m_NameLookup.Add(r.hash, index, [&](std::uint32_t j) { return m_Names[j].hash; });
   }
   m_Names.resize(kept);
+  // The names stay for as long as the storage (enumeration): only their
+  // own bytes, in a buffer of their size, in place of the whole table.
+  std::size_t bytes = 0;
+  for (const NameRecord& r : m_Names) bytes += r.length;
+  std::string names;
+  names.reserve(bytes);
+  for (NameRecord& r : m_Names) {
+    const auto place = static_cast<std::uint32_t>(names.size());
+    names.append(m_NameBytes, r.offset, r.length);
+    r.offset = place;
+  }
+  m_NameBytes.swap(names);
 }
 
 bool CF_OLEInStorage::BuildStreamLookup() {
