@@ -35,12 +35,14 @@ std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
 
 char16_t First(const std::u16string& units) { return units.empty() ? 0 : units[0]; }
 
-// What the step read at the position, for the deletion that may follow.
-void Remember(RunRecord& r, const std::u16string& units, bool whole) {
-  r.m_SeenUnits = units;
+// What the step read at the position, for the deletion that may follow;
+// the step goes on with the units where they are kept.
+const std::u16string& Remember(RunRecord& r, std::u16string&& units, bool whole) {
+  r.m_SeenUnits = std::move(units);
   r.m_SeenAt = r.m_CurrPos;
   r.m_SeenTotal = r.m_TextModel->GetTotalLength();
   r.m_SeenWhole = whole;
+  return r.m_SeenUnits;
 }
 
 // RunAt(model, m_CurrPos, limit), from what the step before read there when
@@ -75,16 +77,16 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   // paragraph, never past it.
   // The whole run of equal attributes at the position, read once: its first
   // unit answers the checks below.
-  std::u16string chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
-  while (r.m_CurrPos < r.m_ParaEnd && First(chunk) == 0x0017) {
+  std::u16string read = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+  while (r.m_CurrPos < r.m_ParaEnd && First(read) == 0x0017) {
     ++r.m_CurrPos;
-    chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+    read = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
   }
   if (r.m_CurrPos >= r.m_ParaEnd) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
-  Remember(r, chunk, true);
+  const std::u16string& chunk = Remember(r, std::move(read), true);
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
   if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
@@ -186,12 +188,12 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     out.offset = 0;
     return out;
   }
-  std::u16string t = RunAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
-  while (r.m_CurrPos < r.m_ParaEnd && First(t) == 0x0017) {
+  std::u16string read = RunAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
+  while (r.m_CurrPos < r.m_ParaEnd && First(read) == 0x0017) {
     ++r.m_CurrPos;
-    t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+    read = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
   }
-  Remember(r, t, false);
+  const std::u16string& t = Remember(r, std::move(read), false);
   const bool endnoteStory = GetClass(r.m_TextModel) == kClass_EndnoteStory;
   // The run's items in one look-up (they come in text order), each unit's
   // taken from them as the scan passes it.
