@@ -9,6 +9,7 @@
 #include "host/text/compose_scanner.h"
 #include "host/text/strands.h"
 #include "host/text/text_model.h"
+#include "host/values/pm_string.h"
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/engine/text_replacement.h"
@@ -25,11 +26,11 @@ std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
   TextIterator chunk;
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, nullptr, &len);
-  std::u16string out;
+  // The units in one piece, not one at a time.
+  WideString units;
   const std::int32_t n = std::min({len, limit, chunk.Remaining()});
-  out.reserve(static_cast<std::size_t>(std::max(0, n)));
-  for (std::int32_t k = 0; k < n; ++k, ++chunk) out.push_back(*chunk);
-  return out;
+  if (n > 0) chunk.AppendToStringAndIncrement(&units, n);
+  return units.GetUTF16();
 }
 
 
