@@ -9,6 +9,7 @@
 #include "host/text/compose_scanner.h"
 #include "host/text/strands.h"
 #include "host/text/text_model.h"
+#include "host/values/pm_string.h"
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/engine/text_replacement.h"
@@ -25,22 +26,24 @@ std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
   TextIterator chunk;
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, nullptr, &len);
-  std::u16string out;
+  // The units in one piece, not one at a time.
+  WideString units;
   const std::int32_t n = std::min({len, limit, chunk.Remaining()});
-  out.reserve(static_cast<std::size_t>(std::max(0, n)));
-  for (std::int32_t k = 0; k < n; ++k, ++chunk) out.push_back(*chunk);
-  return out;
+  if (n > 0) chunk.AppendToStringAndIncrement(&units, n);
+  return units.GetUTF16();
 }
 
 
 char16_t First(const std::u16string& units) { return units.empty() ? 0 : units[0]; }
 
-// What the step read at the position, for the deletion that may follow.
-void Remember(RunRecord& r, const std::u16string& units, bool whole) {
-  r.m_SeenUnits = units;
+// What the step read at the position, for the deletion that may follow;
+// the step goes on with the units where they are kept.
+const std::u16string& Remember(RunRecord& r, std::u16string&& units, bool whole) {
+  r.m_SeenUnits = std::move(units);
   r.m_SeenAt = r.m_CurrPos;
   r.m_SeenTotal = r.m_TextModel->GetTotalLength();
   r.m_SeenWhole = whole;
+  return r.m_SeenUnits;
 }
 
 // RunAt(model, m_CurrPos, limit), from what the step before read there when
@@ -75,16 +78,16 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   // paragraph, never past it.
   // The whole run of equal attributes at the position, read once: its first
   // unit answers the checks below.
-  std::u16string chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
-  while (r.m_CurrPos < r.m_ParaEnd && First(chunk) == 0x0017) {
+  std::u16string read = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+  while (r.m_CurrPos < r.m_ParaEnd && First(read) == 0x0017) {
     ++r.m_CurrPos;
-    chunk = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+    read = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
   }
   if (r.m_CurrPos >= r.m_ParaEnd) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
-  Remember(r, chunk, true);
+  const std::u16string& chunk = Remember(r, std::move(read), true);
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
   if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
@@ -186,12 +189,12 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     out.offset = 0;
     return out;
   }
-  std::u16string t = RunAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
-  while (r.m_CurrPos < r.m_ParaEnd && First(t) == 0x0017) {
+  std::u16string read = RunAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
+  while (r.m_CurrPos < r.m_ParaEnd && First(read) == 0x0017) {
     ++r.m_CurrPos;
-    t = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+    read = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
   }
-  Remember(r, t, false);
+  const std::u16string& t = Remember(r, std::move(read), false);
   const bool endnoteStory = GetClass(r.m_TextModel) == kClass_EndnoteStory;
   // The run's items in one look-up (they come in text order), each unit's
   // taken from them as the scan passes it.
@@ -199,7 +202,18 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
   owned->CollectOwnedItems(r.m_CurrPos, static_cast<std::int32_t>(t.size()), &inRun);
   std::size_t next = 0;
   K2Vector<OwnedItemData> items;
+  // Units of the paragraph that cannot end the scan or hold anything are
+  // passed in a tight loop up to the next item: every unit the checks
+  // below look at is below U+0020 or from U+FEFF on.
+  const std::size_t inPara =
+      r.m_ParaEnd > r.m_CurrPos ? std::min(t.size(), static_cast<std::size_t>(r.m_ParaEnd - r.m_CurrPos)) : 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::size_t plainTo =
+        next < inRun.size() && inRun[next].fAt >= r.m_CurrPos
+            ? std::min(inPara, static_cast<std::size_t>(inRun[next].fAt - r.m_CurrPos))
+            : next < inRun.size() ? i : inPara;
+    while (i < plainTo && t[i] >= 0x0020 && t[i] < 0xFEFF) ++i;
+    if (i == t.size()) break;
     const std::int32_t x = r.m_CurrPos + static_cast<std::int32_t>(i);
     const char16_t c = t[i];
     if (x >= r.m_ParaEnd || c == u'\r' || c == 0x0017) return out;

@@ -36,6 +36,14 @@ class IndexReader {
     }
     return done;
   }
+  // The next `count` bytes where the buffer holds them whole, without a
+  // copy; null, nothing taken, otherwise (Read then gives them).
+  const unsigned char* Take(std::uint32_t count) {
+    if (m_End - m_At < count) return nullptr;
+    const unsigned char* p = m_Buffer + m_At;
+    m_At += count;
+    return p;
+  }
 
  private:
   InStream& m_In;
@@ -53,7 +61,7 @@ std::uint32_t ReadU32(IndexReader& in) {
 
 class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
  public:
-  FolderFilter(IdentifierReceiver& receiver, const std::string& path) : m_Receiver(receiver), m_Path(path) {
+  FolderFilter(IdentifierReceiver& receiver, std::string_view path) : m_Receiver(receiver), m_Path(path) {
     m_Path += kCF_MemberMark;
   }
   bool Receive(const char* name, std::uint32_t elementNumber) override {
@@ -71,37 +79,76 @@ class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
 }  // namespace
 
 CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string path)
-    : CF_NameComposer(std::move(path)), m_Container(std::move(container)) {
+    : m_Container(std::move(container)) {
+  SetPrefix(path, nullptr, 0);
   ReadIndex();
 }
 
+CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string_view parent,
+                                 std::uint32_t number)
+    : m_Container(std::move(container)) {
+  char tail[1 + 8] = {kCF_MemberMark};
+  const std::size_t n = CF_FolderNumberHex(number, tail + 1);
+  SetPrefix(parent, tail, 1 + n);
+  ReadIndex();
+}
+
+void CF_InFolderImpl::SetPrefix(std::string_view parent, const char* tail, std::size_t tailSize) {
+  if (parent.size() + tailSize <= sizeof m_ShortPrefix) {
+    if (!parent.empty()) std::memcpy(m_ShortPrefix, parent.data(), parent.size());
+    if (tailSize) std::memcpy(m_ShortPrefix + parent.size(), tail, tailSize);
+    m_ShortPrefixSize = static_cast<std::uint32_t>(parent.size() + tailSize);
+    return;
+  }
+  m_LongPrefix.reserve(parent.size() + tailSize);
+  m_LongPrefix.assign(parent);
+  if (tailSize) m_LongPrefix.append(tail, tailSize);
+}
+
 void CF_InFolderImpl::ReadIndex() {
-  // The index's name (ComposeIndexName) in the member-name buffer: one
-  // string a folder, not two.
-  m_Name.assign(GetPrefix());
-  m_Name += kCF_IndexMark;
-  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(m_Name.c_str(), 0);
+  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(FullName(kCF_IndexMark, nullptr), 0);
   if (!index) Corrupt();
   IndexReader in(*index);
   for (;;) {
+    // Each record from the buffer where it holds it whole (nearly always:
+    // an index is a few short records), else through reads.
     unsigned char b[4];
-    const std::uint32_t got = in.Read(b, 4);
-    if (got == 0) break;
-    if (got < 4) Corrupt();
-    // The name grows as its bytes arrive, so a damaged length costs no more
-    // memory than the stream holds.
-    std::string name;
-    unsigned char piece[4096];
-    for (std::uint32_t left = GetU32(b); left > 0;) {
-      const std::uint32_t want = std::min<std::uint32_t>(left, sizeof piece);
-      if (in.Read(piece, want) < want) Corrupt();
-      name.append(reinterpret_cast<const char*>(piece), want);
-      left -= want;
+    const unsigned char* head = in.Take(4);
+    if (!head) {
+      const std::uint32_t got = in.Read(b, 4);
+      if (got == 0) break;
+      if (got < 4) Corrupt();
+      head = b;
     }
+    const std::uint32_t length = GetU32(head);
     // The stored length counts a NUL; a length of 0 is the empty name.
-    name.resize(std::min(name.find('\0'), name.size() ? name.size() - 1 : 0));
-    const std::uint32_t elementNumber = ReadU32(in);
-    const std::uint32_t folderNumber = ReadU32(in);
+    std::string name;
+    if (const unsigned char* bytes = length ? in.Take(length) : nullptr) {
+      const void* nul = std::memchr(bytes, 0, length);
+      const std::size_t upTo = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : length;
+      name.assign(reinterpret_cast<const char*>(bytes), std::min<std::size_t>(upTo, length - 1));
+    } else {
+      // The name grows as its bytes arrive, so a damaged length costs no
+      // more memory than the stream holds.
+      unsigned char piece[4096];
+      for (std::uint32_t left = length; left > 0;) {
+        const std::uint32_t want = std::min<std::uint32_t>(left, sizeof piece);
+        if (in.Read(piece, want) < want) Corrupt();
+        name.append(reinterpret_cast<const char*>(piece), want);
+        left -= want;
+      }
+      name.resize(std::min(name.find('\0'), name.size() ? name.size() - 1 : 0));
+    }
+    std::uint32_t elementNumber = 0, folderNumber = 0;
+    if (const unsigned char* tail = in.Take(8)) {
+      elementNumber = GetU32(tail);
+      folderNumber = GetU32(tail + 4);
+    } else {
+      elementNumber = ReadU32(in);
+      folderNumber = ReadU32(in);
+    }
+    // Room for a few at the first: most folders list one to four.
+    if (m_SubFolders.empty()) m_SubFolders.reserve(4);
     m_SubFolders.push_back(SubFolder{ChildKey{std::move(name), elementNumber}, folderNumber});
   }
   // Two entries for one folder would let a walk visit it again and again.
@@ -126,17 +173,26 @@ void CF_InFolderImpl::ReadIndex() {
   if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) Corrupt();
 }
 
-const char* CF_InFolderImpl::MemberName(const char* name) {
-  m_Name.assign(GetPrefix());
-  m_Name += kCF_MemberMark;
-  if (name) m_Name += name;
+const char* CF_InFolderImpl::FullName(char mark, const char* name) {
+  const std::string_view prefix = GetPrefix();
+  const std::size_t n = name ? std::strlen(name) : 0;
+  if (prefix.size() + 1 + n < sizeof m_Short) {
+    std::memcpy(m_Short, prefix.data(), prefix.size());
+    m_Short[prefix.size()] = mark;
+    if (n) std::memcpy(m_Short + prefix.size() + 1, name, n);
+    m_Short[prefix.size() + 1 + n] = '\0';
+    return m_Short;
+  }
+  m_Name.assign(prefix);
+  m_Name += mark;
+  if (name) m_Name.append(name, n);
   return m_Name.c_str();
 }
 
 Variant CF_InFolderImpl::GetProperty(std::uint32_t id) { return m_Container->GetProperty(id); }
 
 std::unique_ptr<CF_InStream> CF_InFolderImpl::OpenStream(const char* name, std::uint32_t elementNumber) {
-  return m_Container->OpenStream(MemberName(name), elementNumber);
+  return m_Container->OpenStream(FullName(kCF_MemberMark, name), elementNumber);
 }
 
 std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(const char* name,
@@ -152,7 +208,7 @@ std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(con
                                      return c != 0 ? c < 0 : static_cast<std::int32_t>(f.key.elementNumber) < number;
                                    });
   if (it == m_SubFolders.end() || it->key.name != want || it->key.elementNumber != elementNumber) return nullptr;
-  return std::make_unique<CF_InFolderImpl>(m_Container, ComposeFolderName(it->number));
+  return std::make_unique<CF_InFolderImpl>(m_Container, GetPrefix(), it->number);
 }
 
 std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {

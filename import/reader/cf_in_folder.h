@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container/cf_name_composer.h"
@@ -35,10 +36,13 @@ class CF_EnumerableInFolder : public virtual CF_InFolder, public CF_EnumerableIn
   virtual bool EnumerateFolders(IdentifierReceiver& receiver) = 0;
 };
 
-class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameComposer {
+class CF_InFolderImpl final : public CF_EnumerableInFolder {
  public:
   // Reads the folder's index at once (throws when it is missing or damaged).
   CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string path);
+  // The same for sub-folder `number` of the folder with prefix `parent`
+  // (the name grammar of container/cf_name_composer.h).
+  CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string_view parent, std::uint32_t number);
 
   Variant GetProperty(std::uint32_t id) override;
   std::unique_ptr<CF_InStream> OpenStream(const char* name, std::uint32_t elementNumber) override;
@@ -48,7 +52,9 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameCompo
   std::unique_ptr<CF_EnumerableInStorage> GetUnfoldedStorage() override;
   bool EnumerateFolders(IdentifierReceiver& receiver) override;
 
-  using CF_NameComposer::GetPrefix;
+  std::string_view GetPrefix() const {
+    return m_LongPrefix.empty() ? std::string_view(m_ShortPrefix, m_ShortPrefixSize) : m_LongPrefix;
+  }
 
  private:
   using ChildKey = CF_ChildKey;
@@ -57,12 +63,21 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder, private CF_NameCompo
     std::uint32_t number;
   };
   void ReadIndex();
-  // The full name of member `name`, in a buffer the folder keeps.
-  const char* MemberName(const char* name);
+  // The prefix, `mark` and `name` (the full name of a member, or with
+  // kCF_IndexMark and no name the index's), in a buffer the folder keeps:
+  // m_Short when they fit, else m_Name.
+  const char* FullName(char mark, const char* name);
 
   std::shared_ptr<CF_EnumerableInStorage> m_Container;
   std::vector<SubFolder> m_SubFolders;  // in key order, each key once
   std::string m_Name;
+  char m_Short[64];
+  // The prefix: in m_ShortPrefix when it fits (a folder is opened for
+  // every run), else in m_LongPrefix.
+  void SetPrefix(std::string_view parent, const char* tail, std::size_t tailSize);
+  char m_ShortPrefix[48];
+  std::uint32_t m_ShortPrefixSize = 0;
+  std::string m_LongPrefix;
 };
 
 // The root folder (empty prefix) of a container.

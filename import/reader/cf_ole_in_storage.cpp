@@ -109,14 +109,21 @@ void CF_OLEInStorage::Open() {
       m_Entries.push_back(e);
     }
   } else {
-    // Entries of one size: the directory in one read.
-    std::vector<unsigned char> directory(static_cast<std::size_t>(entryCount * kEntrySize));
-    if (!directory.empty()) ReadAt(directory.data(), static_cast<std::uint32_t>(directory.size()), directoryOffset);
-    for (std::size_t at = 0; at < directory.size(); at += kEntrySize) {
-      const unsigned char* b = directory.data() + at;
-      m_Entries.push_back(Entry{GetU32(b), GetU32(b + 4), b[8], GetU32(b + 9)});
+    // Entries of one size: the directory in pieces of about 64 KiB, into
+    // one buffer (the entries are the only copy kept).
+    const std::uint64_t bytes = entryCount * kEntrySize;
+    constexpr std::uint64_t kPiece = 64 * 1024 / kEntrySize * kEntrySize;
+    std::vector<unsigned char> piece(static_cast<std::size_t>(std::min(bytes, kPiece)));
+    for (std::uint64_t done = 0; done < bytes;) {
+      const auto n = static_cast<std::uint32_t>(std::min(bytes - done, kPiece));
+      ReadAt(piece.data(), n, static_cast<std::uint32_t>(directoryOffset + done));
+      for (std::uint32_t at = 0; at < n; at += kEntrySize) {
+        const unsigned char* b = piece.data() + at;
+        m_Entries.push_back(Entry{GetU32(b), GetU32(b + 4), b[8], GetU32(b + 9)});
+      }
+      done += n;
     }
-    ReadNameTable(directoryOffset + directory.size());
+    ReadNameTable(directoryOffset + bytes);
   }
   if (!BuildStreamLookup()) BuildEntryLookup();
 }
@@ -166,70 +173,72 @@ void CF_OLEInStorage::BuildEntryLookup() {
 }
 
 void CF_OLEInStorage::ReadNameTable(std::uint64_t offset) {
-  // Read in pieces of at least 64 KiB; a short table ends quietly: the
-  // names read so far count.
+  // The table ends the file: it is read whole, once, into m_NameBytes,
+  // and its names are read where they lie in it. A short table ends quietly: the
+  // names read so far count; a file shorter than it said too. The pieces
+  // double from 64 KiB, so what is held never passes twice what arrived.
   const std::uint64_t size = Size();
-  std::vector<unsigned char> buffer;
-  std::size_t at = 0;  // the next unread byte of buffer
-  // Makes n bytes available at buffer[at]; false at the file's end.
-  auto have = [&](std::size_t n) {
-    if (buffer.size() - at >= n) return true;
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
-    at = 0;
-    const std::uint64_t left = size > offset ? size - offset : 0;
-    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max<std::size_t>(n, 64 * 1024)));
-    if (buffer.size() + more < n) return false;
-    const std::size_t old = buffer.size();
-    buffer.resize(old + more);
-    // What the file gives: a file shorter than it said ends the table quietly too.
-    m_Pager->Seek(static_cast<std::int32_t>(offset), kSeekBegin);
-    const std::uint32_t got = ReadUpTo(*m_Pager, buffer.data() + old, static_cast<std::uint32_t>(more));
-    buffer.resize(old + got);
-    offset += got;
-    return buffer.size() - at >= n;
-  };
-  if (!have(4)) return;
-  const std::uint32_t count = GetU32(buffer.data() + at);
-  at += 4;
-  struct Read {
-    std::uint32_t offset;  // in m_NameBytes
-    std::uint32_t length;
-    std::uint32_t id;
-    std::uint64_t hash;
-  };
-  std::vector<Read> read;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (!have(2)) break;
-    const std::uint16_t length = GetU16(buffer.data() + at);
-    if (!have(2u + length + 4u)) {
-      // The name or its id is cut short: the names before it count.
-      break;
-    }
-    const std::string_view name(reinterpret_cast<const char*>(buffer.data() + at + 2), length);
-    const std::uint32_t id = GetU32(buffer.data() + at + 2 + length);
-    at += 2u + length + 4u;
-    read.push_back(Read{static_cast<std::uint32_t>(m_NameBytes.size()), length, id, FlatHash(name)});
-    m_NameBytes.append(name);
+  std::uint64_t left = size > offset ? size - offset : 0;
+  if (left > 0) m_Pager->Seek(static_cast<std::int32_t>(offset), kSeekBegin);
+  for (std::uint64_t piece = 64 * 1024; left > 0; piece *= 2) {
+    const std::size_t old = m_NameBytes.size();
+    const auto want = static_cast<std::uint32_t>(std::min(left, std::max<std::uint64_t>(piece, old)));
+    m_NameBytes.resize(old + want);
+    const std::uint32_t got = ReadUpTo(*m_Pager, reinterpret_cast<unsigned char*>(m_NameBytes.data() + old), want);
+    m_NameBytes.resize(old + got);
+    if (got < want) break;
+    left -= got;
   }
-  m_Names.reserve(read.size());
-  m_NameLookup.Reserve(read.size(), [&](std::uint32_t k) { return m_Names[k].hash; });
+  const auto* table = reinterpret_cast<const unsigned char*>(m_NameBytes.data());
+  const std::size_t end = m_NameBytes.size();
+  if (end < 4) return;
+  const std::uint32_t count = GetU32(table);
+  std::size_t at = 4;
+  // Each record takes 6 bytes or more, so the list is held to the table.
+  m_Names.reserve(std::min<std::size_t>(count, (end - at) / 6));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (end - at < 2) break;
+    const std::uint16_t length = GetU16(table + at);
+    // The name or its id cut short: the names before it count.
+    if (end - at < 2u + length + 4u) break;
+    const std::string_view name(m_NameBytes.data() + at + 2, length);
+    const std::uint32_t id = GetU32(table + at + 2 + length);
+    m_Names.push_back(NameRecord{static_cast<std::uint32_t>(at + 2), length, id, FlatHash(name)});
+    at += 2u + length + 4u;
+  }
   // In table order (the last id of a name counts), each slot asked for a
-  // few names ahead. A name seen before leaves its bytes unused.
+  // few names ahead; a name seen before only gives its id, and the list
+  // closes up over it (the table holds only places before the one read).
+  m_NameLookup.Reserve(m_Names.size(), [&](std::uint32_t k) { return m_Names[k].hash; });
   constexpr std::size_t kAhead = 16;
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    if (i + kAhead < read.size()) m_NameLookup.Prefetch(read[i + kAhead].hash);
-    const Read& r = read[i];
-    const std::string_view name(m_NameBytes.data() + r.offset, r.length);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m_Names.size(); ++i) {
+    if (i + kAhead < m_Names.size()) m_NameLookup.Prefetch(m_Names[i + kAhead].hash);
+    const NameRecord r = m_Names[i];
+    const std::string_view name = NameOf(r);
     const std::uint32_t k =
         m_NameLookup.Find(r.hash, [&](std::uint32_t j) { return NameOf(m_Names[j]) == name; });
     if (k != FlatLookup::kNone) {
       m_Names[k].id = r.id;
       continue;
     }
-    const auto index = static_cast<std::uint32_t>(m_Names.size());
-    m_Names.push_back(NameRecord{r.offset, r.length, r.id, r.hash});
+    const auto index = static_cast<std::uint32_t>(kept);
+    m_Names[kept++] = r;
     m_NameLookup.Add(r.hash, index, [&](std::uint32_t j) { return m_Names[j].hash; });
   }
+  m_Names.resize(kept);
+  // The names stay for as long as the storage (enumeration): only their
+  // own bytes, in a buffer of their size, in place of the whole table.
+  std::size_t bytes = 0;
+  for (const NameRecord& r : m_Names) bytes += r.length;
+  std::string names;
+  names.reserve(bytes);
+  for (NameRecord& r : m_Names) {
+    const auto place = static_cast<std::uint32_t>(names.size());
+    names.append(m_NameBytes, r.offset, r.length);
+    r.offset = place;
+  }
+  m_NameBytes.swap(names);
 }
 
 bool CF_OLEInStorage::BuildStreamLookup() {
@@ -271,51 +280,57 @@ bool CF_OLEInStorage::BuildStreamLookup() {
   m_StreamLookup.Reserve(records, hashAt);
   // Records lie in directory order, the order the writer made the streams
   // in and close to the order the walk reads them in. Of two entries for
-  // one stream the first counts. The hashes first, so that each slot is
-  // asked for a few records ahead.
-  // The name's place is copied here while its record is in cache: the
-  // second pass then touches no name record.
-  struct Pending {
-    std::uint32_t entry;
-    std::uint32_t nameOffset;
-    std::uint32_t nameLength;
-    std::uint64_t hash;
-  };
-  std::vector<Pending> pending;
-  pending.reserve(records);
+  // one stream the first counts. First every record with its hash, each
+  // name asked for a few entries ahead (the table is in another order);
+  // then the table, each slot asked for a few records ahead, a record
+  // already there dropped and the buffer closed up over it (the table
+  // holds only records before the one entered).
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(records);
   constexpr std::size_t kAhead = 16;
+  auto prefetchNames = [&](std::size_t k) {
+    if (k >= m_Entries.size()) return;
+    const auto ahead = namesOf(m_Entries[k].nameId);
+    if (ahead.first != ahead.second) __builtin_prefetch(m_NameBytes.data() + m_Names[*ahead.first].offset);
+  };
   for (std::uint32_t k = 0; k < m_Entries.size(); ++k) {
     if (k + kAhead < m_Entries.size()) {
       const auto ahead = namesOf(m_Entries[k + kAhead].nameId);
       if (ahead.first != ahead.second) __builtin_prefetch(&m_Names[*ahead.first]);
     }
+    prefetchNames(k + kAhead / 2);
     const Entry& e = m_Entries[k];
     const auto [from, to] = namesOf(e.nameId);
     for (auto it = from; it != to; ++it) {
       const NameRecord& n = m_Names[*it];
-      pending.push_back(Pending{k, n.offset, n.length, StreamHash(n.hash, e.elementNumber)});
+      const std::size_t at = m_Streams.size();
+      const StreamRecord r{e, n.length};
+      m_Streams.resize(at + (sizeof r + n.length + 3) / 4 * 4);
+      std::memcpy(m_Streams.data() + at, &r, sizeof r);
+      std::memcpy(m_Streams.data() + at + sizeof r, m_NameBytes.data() + n.offset, n.length);
+      m_StreamAt.push_back(static_cast<std::uint32_t>(at / 4));
+      hashes.push_back(StreamHash(n.hash, e.elementNumber));
     }
   }
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    if (i + kAhead < pending.size()) {
-      m_StreamLookup.Prefetch(pending[i + kAhead].hash);
-      __builtin_prefetch(m_NameBytes.data() + pending[i + kAhead].nameOffset);
-    }
-    const Entry& e = m_Entries[pending[i].entry];
-    const std::string_view name(m_NameBytes.data() + pending[i].nameOffset, pending[i].nameLength);
-    const std::uint64_t hash = pending[i].hash;
+  std::size_t kept = 0, keptAt = 0;  // records and bytes kept
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (i + kAhead < hashes.size()) m_StreamLookup.Prefetch(hashes[i + kAhead]);
+    const std::size_t at = std::size_t{m_StreamAt[i]} * 4;
+    StreamRecord r;
+    std::memcpy(&r, m_Streams.data() + at, sizeof r);
+    const std::string_view name(reinterpret_cast<const char*>(m_Streams.data() + at + sizeof r), r.nameLength);
     Entry found{};
-    if (FindIn(hash, name, e.elementNumber, found, false)) continue;
-    const std::size_t at = m_Streams.size();
-    const StreamRecord r{e, pending[i].nameLength};
-    m_Streams.resize(at + (sizeof r + name.size() + 3) / 4 * 4);
-    std::memcpy(m_Streams.data() + at, &r, sizeof r);
-    std::memcpy(m_Streams.data() + at + sizeof r, name.data(), name.size());
-    const auto k = static_cast<std::uint32_t>(m_StreamAt.size());
-    m_StreamAt.push_back(static_cast<std::uint32_t>(at / 4));
-    m_StreamTags.push_back(static_cast<std::uint32_t>(hash >> 32));
-    m_StreamLookup.Add(hash, k, hashAt);
+    if (FindIn(hashes[i], name, r.entry.elementNumber, found, false)) continue;
+    const std::size_t length = (sizeof r + r.nameLength + 3) / 4 * 4;
+    if (keptAt != at) std::memmove(m_Streams.data() + keptAt, m_Streams.data() + at, length);
+    const auto k = static_cast<std::uint32_t>(kept++);
+    m_StreamAt[k] = static_cast<std::uint32_t>(keptAt / 4);
+    m_StreamTags.push_back(static_cast<std::uint32_t>(hashes[i] >> 32));
+    m_StreamLookup.Add(hashes[i], k, hashAt);
+    keptAt += length;
   }
+  m_Streams.resize(keptAt);
+  m_StreamAt.resize(kept);
   m_HasStreamLookup = true;
   // Not needed any more; the names and entries stay, for enumerating.
   m_NameLookup.Clear();
@@ -368,8 +383,35 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
   return true;
 }
 
+bool CF_OLEInStorage::FindNext(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
+  // The walk mostly asks for a record two before the last one found (a
+  // run's folder index after its columns) or one or two after it: those
+  // are compared as they stand, without the name's hash. Names that share
+  // a folder differ at their ends, so the last bytes are compared first. A
+  // stream has one record, so what they find is what the table would find.
+  static constexpr int kSteps[] = {-2, 1, 2, -1};
+  const std::size_t count = m_StreamAt.size();
+  const std::size_t size = name.size();
+  for (const int step : kSteps) {
+    const std::size_t k = std::size_t{m_Cursor} + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step));
+    if (k >= count) continue;  // before the first (wrapped round) or past the last
+    const StreamRecord r = RecordAt(static_cast<std::uint32_t>(k));
+    if (r.entry.elementNumber != elementNumber || r.nameLength != size) continue;
+    const std::string_view held = StreamName(static_cast<std::uint32_t>(k), r);
+    if (size > 0 && held[size - 1] != name[size - 1]) continue;
+    if (held != name) continue;
+    out = r.entry;
+    m_Cursor = static_cast<std::uint32_t>(k);
+    return true;
+  }
+  return false;
+}
+
 bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
-  if (m_HasStreamLookup) return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+  if (m_HasStreamLookup) {
+    if (FindNext(name, elementNumber, out)) return true;
+    return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+  }
   const NameRecord* n = FindName(name);
   const Entry* e = n ? FindEntry(elementNumber, n->id) : nullptr;
   if (e) out = *e;

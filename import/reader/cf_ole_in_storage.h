@@ -94,6 +94,8 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   // `near`: the records around the last found first.
   bool FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out,
               bool near = true) const;
+  // The few records beside the last found, compared without a hash.
+  bool FindNext(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
   // The entry of stream `name`, `elementNumber`; false when none.
   bool FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
 

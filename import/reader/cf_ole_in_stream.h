@@ -24,6 +24,13 @@ class CF_OLEInStream final : public CF_InStream {
   ~CF_OLEInStream() override;
 
   std::uint32_t Read(void* buffer, std::uint32_t count) override;
+  // A read the bytes read ahead hold whole (a value of a record's column),
+  // inline and counted as Read counts it; false, nothing read, otherwise.
+  bool ReadHeld(void* buffer, std::uint32_t count) {
+    if (m_Entry.compressed == 1 || !m_Impl.ReadAhead(buffer, count)) return false;
+    m_Storage->CountStreamBytes(count);
+    return true;
+  }
   const CF_OLEInStorage::Entry& GetEntry() const { return m_Entry; }
 
  private:

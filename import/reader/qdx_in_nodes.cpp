@@ -4,11 +4,13 @@
 #include <bit>
 #include <map>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "container/little_endian.h"
 #include "container/variant.h"
+#include "import/reader/cf_ole_in_stream.h"
 
 namespace {
 
@@ -27,7 +29,11 @@ template <typename T>
 class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
  public:
   QDX_In_Impl(ReferredPtr<QDX_InContainer> owner, std::unique_ptr<CF_InStream> stream)
-      : m_Owner(std::move(owner)), m_Stream(std::move(stream)) {}
+      : m_Owner(std::move(owner)), m_Stream(std::move(stream)) {
+    // A code-file stream serves a column's values from what it read ahead
+    // without the calls of a read.
+    if (m_Stream && typeid(*m_Stream) == typeid(CF_OLEInStream)) m_Held = static_cast<CF_OLEInStream*>(m_Stream.get());
+  }
 
   std::uint32_t Read(T* values, std::uint32_t count) override {
     if (count == 0) return 0;
@@ -37,6 +43,10 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
       // One value, as a record's column reads it: its bytes alone.
       if (count == 1) {
         unsigned char one[sizeof(T)];
+        if (m_Held && m_Held->ReadHeld(one, static_cast<std::uint32_t>(sizeof(T)))) {
+          values[0] = Decode<T>(one);
+          return 1;
+        }
         if (ReadFull(*m_Stream, one, static_cast<std::uint32_t>(sizeof(T))) < sizeof(T)) return 0;
         values[0] = Decode<T>(one);
         return 1;
@@ -121,6 +131,7 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
 
   ReferredPtr<QDX_InContainer> m_Owner;
   std::unique_ptr<CF_InStream> m_Stream;
+  CF_OLEInStream* m_Held = nullptr;  // m_Stream, when it is one
 };
 
 struct MakeStream {

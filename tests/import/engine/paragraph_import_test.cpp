@@ -506,6 +506,86 @@ INSTANTIATE_TEST_SUITE_P(
                       SteppingCase{"AnInnerReturnIsARunOfItsOwn", u"ab\rcd\r", 2, 6, 1}),
     [](const ::testing::TestParamInfo<SteppingCase>& p) { return std::string(p.param.name); });
 
+struct ObjectScanCase {
+  const char* name;
+  std::u16string text;
+  std::int32_t itemAt;  // an owned item on that unit; -1: none
+  ClassID itemClass;
+  std::int32_t begin;
+  std::int32_t end;  // the paragraph's end
+  bool deleteSpecObject;
+  bool object;
+  bool table;
+  std::int32_t offset;  // from begin, when either holds
+};
+
+class ObjectScan : public BreakAndStepping, public ::testing::WithParamInterface<ObjectScanCase> {};
+
+// The scan of a source run for an object or a table: plain units before
+// the one that counts are passed whatever their number, and the scan ends
+// at a return, at U+0017 or at the paragraph's end, wherever these lie.
+TEST_P(ObjectScan, FindsTheFirstUnitThatCounts) {
+  const ObjectScanCase& c = GetParam();
+  auto story = b.Story();
+  story.Paragraph(b.BasicParagraph());
+  story.Text(c.text);
+  if (c.itemAt >= 0) story.OwnedItem(c.itemAt, c.itemClass, story.Uid());
+  m_Story = story.Uid();
+  host::Document& doc = b.Open(session);
+  m_Doc = &doc;
+  m_Model = InterfacePtr<ITextModel>(doc.GetDataBase(), m_Story, kIID_TextModel);
+  m_Object = InterfacePtr<IDocumentObject>(doc.GetDataBase(), doc.GetDataBase()->GetRootUID(), kIID_DocumentObject);
+  QDX_DocumentInfo context(m_Object.get(), nullptr, nullptr, 15);
+  context.m_DeleteSpecObject = c.deleteSpecObject ? 1 : 0;
+  RunRecord r(&context, m_Model.get(), c.end, c.begin);
+  const QDX_SourceObject found = RealHasTextRunGotObjectOrTable(context, r);
+  EXPECT_EQ(found.object, c.object);
+  EXPECT_EQ(found.table, c.table);
+  if (c.object || c.table) {
+    EXPECT_EQ(found.offset, c.offset);
+  }
+  EXPECT_EQ(r.m_CurrPos, c.begin);
+}
+
+const std::u16string kLong(300, u'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectScan,
+    ::testing::Values(
+        ObjectScanCase{"PlainTextHasNone", u"abcdef\r", -1, kClass_InlineObject, 0, 7, false, false, false, 0},
+        ObjectScanCase{"AnObjectFirst", u"\xFFFC" "abc\r", -1, kClass_InlineObject, 0, 5, false, true, false, 0},
+        ObjectScanCase{"AnObjectAfterLongText", kLong + u"\xFFFC\r", -1, kClass_InlineObject, 0, 302, false, true,
+                       false, 300},
+        ObjectScanCase{"AnObjectFromAPosition", u"abc\xFFFC" "de\r", -1, kClass_InlineObject, 2, 7, false, true, false,
+                       1},
+        ObjectScanCase{"AnObjectOnTheLastUnitOfTheParagraph", u"abc\xFFFC", -1, kClass_InlineObject, 0, 4, false, true,
+                       false, 3},
+        ObjectScanCase{"AnObjectPastTheParagraphsEnd", u"abc\xFFFC\r", -1, kClass_InlineObject, 0, 3, false, false,
+                       false, 0},
+        ObjectScanCase{"AnObjectAfterAReturn", u"ab\rc\xFFFC\r", -1, kClass_InlineObject, 0, 6, false, false, false,
+                       0},
+        ObjectScanCase{"AnObjectAfterU0017", u"ab\x0017\xFFFC\r", -1, kClass_InlineObject, 0, 5, false, false, false,
+                       0},
+        ObjectScanCase{"AnItemOnAPlainUnit", u"abcdef\r", 4, kClass_FootnoteReference, 0, 7, false, true, false, 4},
+        ObjectScanCase{"AnItemOnAPlainUnitAfterLongText", kLong + u"yz\r", 301, kClass_FootnoteReference, 0, 303,
+                       false, true, false, 301},
+        ObjectScanCase{"AnItemBeforeThePosition", u"abcdef\r", 1, kClass_FootnoteReference, 2, 7, false, false, false,
+                       0},
+        ObjectScanCase{"AnItemPastTheParagraphsEnd", u"abcdef\r", 5, kClass_FootnoteReference, 0, 4, false, false,
+                       false, 0},
+        ObjectScanCase{"ATableAnchor", u"ab\x0016\x0017\r", 2, kClass_TableAnchor, 0, 5, false, false, true, 2},
+        ObjectScanCase{"U0016WithoutAnItemIsPassed", u"ab\x0016" "c\xFFFC\r", -1, kClass_TableAnchor, 0, 6, false,
+                       true, false, 4},
+        ObjectScanCase{"AZeroWidthSpaceIsAnObject", u"abc\xFEFF" "d\r", -1, kClass_InlineObject, 0, 6, false, true,
+                       false, 3},
+        ObjectScanCase{"AZeroWidthSpaceIsPassedWhenDeleted", u"abc\xFEFF" "d\xFFFC\r", -1, kClass_InlineObject, 0, 7,
+                       true, true, false, 5},
+        ObjectScanCase{"U0004OutsideEndnotesIsPassed", u"ab\x0004" "c\xFFFC\r", -1, kClass_InlineObject, 0, 6, false,
+                       true, false, 4},
+        ObjectScanCase{"UnitsFromFEFFOnThatAreNoObject", u"a\xFFFD\xFFFF" "b\xFFFC\r", -1, kClass_InlineObject, 0, 6,
+                       false, true, false, 4}),
+    [](const ::testing::TestParamInfo<ObjectScanCase>& p) { return std::string(p.param.name); });
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "container/test_streams.h"
@@ -134,6 +135,75 @@ TEST(CF_InFolder, NamesOfIndexRecords) {
   root->EnumerateFolders(folders);
   EXPECT_EQ(folders.items, (Items{{"", 5}, {"ab", 0}, {"c", 0}}));
   EXPECT_NE(root->OpenFolder("", 5), nullptr);
+}
+
+// An index is read a few KiB at a time: records that lie whole in what was
+// read and records cut by its end read alike, whatever the name, and a name
+// longer than what is read at once too.
+TEST(CF_InFolder, IndexRecordsReadAlikeWhereverTheyLie) {
+  Bytes zero;
+  cfbytes::U32(zero, 0);
+  cfbytes::U32(zero, 6);
+  cfbytes::U32(zero, 7);
+  const Bytes special = Concat({Record("", 5, 1), zero, Record("abX", 0, 2, 3), Record(std::string("c\0dE", 4), 0, 3, 4),
+                                Record("name", 9, 4)});
+  const std::string longName(5000, 'y');
+  for (int shift = 0; shift <= 40; ++shift) {
+    SCOPED_TRACE(shift);
+    // A first record that ends `shift` bytes before the first 4 KiB.
+    const std::string filler(static_cast<std::size_t>(4096 - shift - 13), 'z');
+    const bool withLong = shift % 10 == 0;
+    const Bytes index = Concat({Record(filler, 0, 8), special, withLong ? Record(longName, 1, 9) : Bytes{}});
+    auto root = CreateRootInFolder(Container({{"\x02", 0, index}}));
+    Collect folders;
+    root->EnumerateFolders(folders);
+    Items want{{"", 5}, {"", 6}, {"ab", 0}, {"c", 0}, {"name", 9}};
+    if (withLong) want.push_back({longName, 1});
+    want.push_back({filler, 0});
+    EXPECT_EQ(folders.items, want);
+  }
+}
+
+// Member names are composed in the folder's own buffer, short or long.
+TEST(CF_InFolder, MembersOfAnyNameLength) {
+  const std::string names[] = {"", "m", std::string(61, 'a'), std::string(62, 'b'), std::string(63, 'c'),
+                               std::string(64, 'd'), std::string(300, 'e')};
+  std::vector<std::tuple<std::string, std::uint32_t, Bytes>> streams{{"\x02", 0, {}}};
+  for (const std::string& n : names) streams.emplace_back("\x01" + n, 3, Of("<" + n + ">"));
+  auto root = CreateRootInFolder(Container(streams));
+  for (const std::string& n : names) {
+    auto in = root->OpenStream(n.c_str(), 3);
+    ASSERT_NE(in, nullptr) << n.size();
+    EXPECT_EQ(ReadAll(*in), Of("<" + n + ">")) << n.size();
+    EXPECT_EQ(root->OpenStream(n.c_str(), 4), nullptr);
+  }
+  EXPECT_EQ(root->OpenStream(std::string(65, 'd').c_str(), 3), nullptr);
+}
+
+// A folder's prefix grows with its depth: deep folders, whose prefixes and
+// index names no longer fit the folder's own buffers, read as the shallow ones.
+TEST(CF_InFolder, DeepFoldersReadAsShallowOnes) {
+  constexpr int kDepth = 40;
+  std::vector<std::tuple<std::string, std::uint32_t, Bytes>> streams;
+  std::string prefix;
+  for (int level = 0; level <= kDepth; ++level) {
+    streams.emplace_back(prefix + "\x02", 0, level < kDepth ? Record("sub", 2, 0x1F) : Bytes{});
+    streams.emplace_back(prefix + "\x01" "m", 0, Of("level " + std::to_string(level)));
+    prefix += "\x01" "1F";
+  }
+  std::unique_ptr<CF_EnumerableInFolder> folder = CreateRootInFolder(Container(streams));
+  for (int level = 0; level <= kDepth; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_NE(folder, nullptr);
+    auto in = folder->OpenStream("m", 0);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(ReadAll(*in), Of("level " + std::to_string(level)));
+    EXPECT_EQ(folder->OpenEnumerableFolder("sub", 1), nullptr);
+    folder = folder->OpenEnumerableFolder("sub", 2);
+    if (level == kDepth) {
+      EXPECT_EQ(folder, nullptr);
+    }
+  }
 }
 
 TEST(CF_InFolder, FolderOrderIsByBytesThenSignedNumber) {

@@ -231,6 +231,73 @@ TEST(CF_OLEInStorage, ANameTableOfManyPiecesIsReadWhole) {
   EXPECT_EQ(ReadStream(*s, "folder\x01member number 3000", 0), Of("<null>"));
 }
 
+// Look-ups beside the one before (the records a few places back or on are
+// compared without the table) answer what the table answers: names of one
+// length that differ only inside or only at the end, one name under several
+// element numbers, absent names beside present ones, and steps that run off
+// either end of the directory.
+TEST(CF_OLEInStorage, LookUpsBesideTheLastAnswerAsTheTableDoes) {
+  struct Stream {
+    std::string name;
+    std::uint32_t number;
+  };
+  std::vector<Stream> streams;
+  for (int run = 0; run < 4; ++run) {
+    const std::string folder = "\x01" + std::to_string(run) + "\x01";
+    for (const char* member : {"A\x01" "0", "B\x01" "0", "C\x01" "0"}) streams.push_back({folder + member, 0});
+    streams.push_back({folder + "C\x01" "0", 1});  // one name under another element number
+    streams.push_back({folder + "C\x01" "1", 0});
+  }
+  CodeFileBytes g;
+  for (const Stream& st : streams) {
+    std::uint32_t id = 0;  // a name's id: its first place
+    while (streams[id].name != st.name) ++id;
+    g.Add(st.name, id, st.number, g.Stream(Of(st.name + "#" + std::to_string(st.number))));
+  }
+  auto s = Open(g.Build(false));
+  const auto expected = [&](const std::string& name, std::uint32_t number) {
+    for (const Stream& st : streams)
+      if (st.name == name && st.number == number) return Of(name + "#" + std::to_string(number));
+    return Of("<null>");
+  };
+  std::vector<Stream> asks = streams;
+  // Absent: another element number, the same length with another last or
+  // middle byte, a prefix.
+  asks.push_back({"\x01" "1\x01" "C\x01" "0", 2});
+  asks.push_back({"\x01" "1\x01" "C\x01" "2", 0});
+  asks.push_back({"\x01" "1\x01" "D\x01" "0", 0});
+  asks.push_back({"\x01" "1\x01" "C", 0});
+  struct Step {
+    const char* what;
+    int from;  // an index into streams, the one found before
+    int delta;
+  };
+  const int last = static_cast<int>(streams.size()) - 1;
+  std::vector<Step> steps;
+  for (int d : {-3, -2, -1, 0, 1, 2, 3}) {
+    steps.push_back({"middle", 7, d});
+    steps.push_back({"first", 0, d});
+    steps.push_back({"second", 1, d});
+    steps.push_back({"last", last, d});
+  }
+  for (const Step& step : steps) {
+    const int to = step.from + step.delta;
+    if (to < 0 || to > last) continue;
+    SCOPED_TRACE(std::string(step.what) + " " + std::to_string(step.delta));
+    const Stream& before = streams[static_cast<std::size_t>(step.from)];
+    EXPECT_EQ(ReadStream(*s, before.name.c_str(), before.number), expected(before.name, before.number));
+    const Stream& want = streams[static_cast<std::size_t>(to)];
+    EXPECT_EQ(ReadStream(*s, want.name.c_str(), want.number), expected(want.name, want.number));
+  }
+  for (const Stream& before : streams) {
+    for (const Stream& ask : asks) {
+      EXPECT_EQ(ReadStream(*s, before.name.c_str(), before.number), expected(before.name, before.number));
+      EXPECT_EQ(ReadStream(*s, ask.name.c_str(), ask.number), expected(ask.name, ask.number))
+          << ask.name << " " << ask.number;
+    }
+  }
+}
+
 TEST(CF_OLEInStorage, NameTableToleratesAShortEnd) {
   CodeFileBytes f;
   f.Add("first", 0, 0, f.Stream(Of("1")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,52 @@ TEST(QDX_InNodes, EveryElementTypeRoundTrips) {
   EXPECT_EQ(ReadValues<std::string>(*in.root, "string"), strings);
   EXPECT_EQ(ReadValues<std::u16string>(*in.root, "wstring"), wide);
   EXPECT_EQ(ReadValues<Variant>(*in.root, "variant"), variants);
+}
+
+// Columns longer than a stream's read-ahead, their values straddling its
+// pieces: one value a read gives what one read of them all gives, and the
+// reader counts the same bytes either way.
+template <typename T>
+void ExpectOneByOneAsWhole(QDX_InFolder2& root, const Opened& in, const char* name, const std::vector<T>& written) {
+  SCOPED_TRACE(name);
+  const std::uint64_t before = in.weakReader.lock()->StreamBytes();
+  const std::vector<T> single = ReadValues<T>(root, name);
+  const std::uint64_t singleBytes = in.weakReader.lock()->StreamBytes() - before;
+  ReferredPtr<QDX_InStream2> stream;
+  root.OpenValueStream(stream, typeid(T), name, 0);
+  ASSERT_TRUE(stream);
+  std::unique_ptr<T[]> all(new T[written.size() + 8]);
+  const std::uint32_t n =
+      dynamic_cast<QDX_In<T>&>(*stream).Read(all.get(), static_cast<std::uint32_t>(written.size() + 8));
+  stream = ReferredPtr<QDX_InStream2>();
+  const std::uint64_t wholeBytes = in.weakReader.lock()->StreamBytes() - before - singleBytes;
+  EXPECT_EQ(single, written);
+  EXPECT_EQ(std::vector<T>(all.get(), all.get() + n), written);
+  EXPECT_EQ(singleBytes, wholeBytes);
+}
+
+TEST(QDX_InNodes, ValuesOneByOneAcrossTheReadAhead) {
+  cftest::ContainerFile file;
+  std::vector<bool> bools;
+  std::vector<std::int16_t> shorts;
+  std::vector<std::int32_t> longs;
+  std::vector<double> doubles;
+  for (int i = 0; i < 1500; ++i) bools.push_back(i % 3 == 0);
+  for (int i = 0; i < 1001; ++i) shorts.push_back(static_cast<std::int16_t>(i * 37 - 20000));
+  for (int i = 0; i < 701; ++i) longs.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * 2654435761u));
+  for (int i = 0; i < 301; ++i) doubles.push_back(i * 0.1 - 7.0);
+  WriteTree(file, [&](QDX_OutFolder& root) {
+    WriteValues(root, "bool", bools);
+    WriteValues(root, "short", shorts);
+    WriteValues(root, "long", longs);
+    WriteValues(root, "double", doubles);
+  });
+  Opened in(file.Path());
+  ASSERT_TRUE(in.root);
+  ExpectOneByOneAsWhole(*in.root, in, "bool", bools);
+  ExpectOneByOneAsWhole(*in.root, in, "short", shorts);
+  ExpectOneByOneAsWhole(*in.root, in, "long", longs);
+  ExpectOneByOneAsWhole(*in.root, in, "double", doubles);
 }
 
 TEST(QDX_InNodes, AbsentMismatchedAndDamagedStreamsAreNull) {
