@@ -743,7 +743,7 @@ class InterfaceSet {
   std::size_t size() const { return m_Items ? m_Items->size() : 0; }
   const PMIID* begin() const { return m_Items ? m_Items->data() : nullptr; }
   const PMIID* end() const { return m_Items ? m_Items->data() + m_Items->size() : nullptr; }
-  bool contains(PMIID iid) const { return std::binary_search(begin(), end(), iid); }
+  bool contains(PMIID iid) const { return m_Items && std::binary_search(m_Items->begin(), m_Items->end(), iid); }
   std::size_t count(PMIID iid) const { return contains(iid) ? 1 : 0; }
   // False when it was in already.
   bool insert(PMIID iid) {
