@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Edits keep every record valid.
   host::DocumentData edited = doc;
   for (const auto& [uid, object] : doc.objects) {
-    const auto* story = std::get_if<host::StoryRecord>(&object.record);
+    const auto* story = host::RecordIf<host::StoryRecord>(&object.record);
     if (!story) continue;
     const auto size16 = static_cast<TextIndex>(story->text.size());
     Check(host::InsertText(edited, uid, size16 / 2, u"**"));

@@ -36,7 +36,7 @@ namespace {
 // Records no composition reads (text_composer.md: stories, frames, pages,
 // spreads, layers, styles, tables).
 bool LayoutNeutral(const ObjectData& o) {
-  return std::holds_alternative<DocumentRecord>(o.record) || std::holds_alternative<ConditionRecord>(o.record);
+  return HoldsRecord<DocumentRecord>(o.record) || HoldsRecord<ConditionRecord>(o.record);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ std::shared_ptr<const T> Document::Derived(UID uid, Make&& make) {
 template <class R>
 const R* ObjectBoss::Record() const {
   const ObjectData* o = Data();
-  return o ? std::get_if<R>(&o->record) : nullptr;
+  return RecordIf<R>(o);
 }
 
 }  // namespace host

@@ -6,9 +6,9 @@ const std::vector<UID>& TextRangeHolders::Of(const DocumentData& data, UID story
   if (!m_Built || m_Count != data.objects.size() || m_NextUid != data.next_uid) {
     m_ByStory.clear();
     for (const auto& [uid, object] : data.objects) {
-      if (const auto* link = std::get_if<HyperlinkSourceRecord>(&object.record)) {
+      if (const auto* link = RecordIf<HyperlinkSourceRecord>(&object.record)) {
         m_ByStory[link->story].push_back(uid);
-      } else if (const auto* xml = std::get_if<XMLElementRecord>(&object.record)) {
+      } else if (const auto* xml = RecordIf<XMLElementRecord>(&object.record)) {
         m_ByStory[xml->story].push_back(uid);
       }
     }

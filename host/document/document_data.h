@@ -3,16 +3,21 @@
 // The interfaces of host/ are views over this data; the document file
 // (document_file.h) stores it. Texts are UTF-16; text positions are UTF-16
 // units; half-open ranges. Adding a record kind: a struct here, an
-// alternative of ObjectRecord, an entry in document_kinds.cpp, and, when it
-// holds text positions, an overload in text_edit.cpp (and, for an object
-// holding a range in another object's story, a place in TextRangeHolders).
+// alternative HeldRecord<R> of ObjectRecord, an entry in document_kinds.cpp,
+// and, when it holds text positions, an overload in text_edit.cpp (and, for
+// an object holding a range in another object's story, a place in
+// TextRangeHolders).
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -570,24 +575,218 @@ struct NoteRecord {
   friend bool operator==(const NoteRecord&, const NoteRecord&) = default;
 };
 
+// A record held apart from its object, so that an object holds one pointer
+// for a large kind instead of room for the largest kind. Copied, compared and assigned like the record it holds, and
+// assignment writes into the held record, so a pointer to it stays valid as
+// a pointer to the record in place would. A moved-from box holds nothing and
+// reads as the empty record; writing through it makes one.
+template <class R>
+class RecordBox {
+ public:
+  RecordBox() : m_Record(std::make_unique<R>()) {}
+  RecordBox(const R& record) : m_Record(std::make_unique<R>(record)) {}             // NOLINT: as the record
+  RecordBox(R&& record) : m_Record(std::make_unique<R>(std::move(record))) {}       // NOLINT: as the record
+  RecordBox(const RecordBox& other) : m_Record(std::make_unique<R>(other.Get())) {}
+  RecordBox(RecordBox&& other) noexcept = default;
+  RecordBox& operator=(const RecordBox& other) {
+    if (this != &other) Edit() = other.Get();
+    return *this;
+  }
+  RecordBox& operator=(RecordBox&& other) noexcept(std::is_nothrow_move_assignable_v<R>) {
+    if (this == &other) return *this;
+    if (!m_Record) {
+      m_Record = std::move(other.m_Record);
+    } else if (other.m_Record) {
+      *m_Record = std::move(*other.m_Record);
+    } else {
+      *m_Record = R{};
+    }
+    return *this;
+  }
+  RecordBox& operator=(const R& record) {
+    Edit() = record;
+    return *this;
+  }
+  RecordBox& operator=(R&& record) {
+    Edit() = std::move(record);
+    return *this;
+  }
+
+  const R& Get() const { return m_Record ? *m_Record : Empty(); }
+  R& Edit() {
+    if (!m_Record) m_Record = std::make_unique<R>();
+    return *m_Record;
+  }
+
+  friend bool operator==(const RecordBox& a, const RecordBox& b) { return a.Get() == b.Get(); }
+
+ private:
+  static const R& Empty() {
+    static const R kEmpty{};
+    return kEmpty;
+  }
+  std::unique_ptr<R> m_Record;
+};
+
+// The one decision on which kinds are boxed: those larger than this (the
+// document, stories, styles, pages, frames, spreads, ...). Footnotes, index
+// marks, hyperlinks and variable instances fit; an object is then a fifth of
+// the size the largest kind would make it.
+inline constexpr std::size_t kInlineRecordBytes = 64;
+template <class R>
+inline constexpr bool kRecordBoxed = sizeof(R) > kInlineRecordBytes;
+// How an object holds a record of kind R.
+template <class R>
+using HeldRecord = std::conditional_t<kRecordBoxed<R>, RecordBox<R>, R>;
+
+template <class H>
+struct UnboxedRecord {
+  using type = H;
+};
+template <class R>
+struct UnboxedRecord<RecordBox<R>> {
+  using type = R;
+};
+
+// Read and written through RecordIf, HoldsRecord and VisitRecord (never
+// std::get on the variant: its alternatives are the held forms).
 using ObjectRecord =
-    std::variant<PlainObjectRecord, DocumentRecord, StoryRecord, ParagraphStyleRecord, CharacterStyleRecord,
-                 StyleGroupRecord, SwatchRecord, ConditionRecord, HyperlinkSourceRecord,
-                 HyperlinkDestinationRecord, DestinationMarkerRecord, BookmarkRecord, XMLElementRecord,
-                 FootnoteRecord, EndnoteReferenceRecord, TableRecord, TableAnchorRecord, TextVariableRecord,
-                 VariableInstanceRecord, IndexRecord, IndexMarkRecord, InlineObjectRecord, LayerRecord,
-                 SpreadRecord, LayoutPageRecord, FrameRecord,
+    std::variant<HeldRecord<PlainObjectRecord>, HeldRecord<DocumentRecord>, HeldRecord<StoryRecord>,
+                 HeldRecord<ParagraphStyleRecord>, HeldRecord<CharacterStyleRecord>, HeldRecord<StyleGroupRecord>,
+                 HeldRecord<SwatchRecord>, HeldRecord<ConditionRecord>, HeldRecord<HyperlinkSourceRecord>,
+                 HeldRecord<HyperlinkDestinationRecord>, HeldRecord<DestinationMarkerRecord>,
+                 HeldRecord<BookmarkRecord>, HeldRecord<XMLElementRecord>, HeldRecord<FootnoteRecord>,
+                 HeldRecord<EndnoteReferenceRecord>, HeldRecord<TableRecord>, HeldRecord<TableAnchorRecord>,
+                 HeldRecord<TextVariableRecord>, HeldRecord<VariableInstanceRecord>, HeldRecord<IndexRecord>,
+                 HeldRecord<IndexMarkRecord>, HeldRecord<InlineObjectRecord>, HeldRecord<LayerRecord>,
+                 HeldRecord<SpreadRecord>, HeldRecord<LayoutPageRecord>, HeldRecord<FrameRecord>,
                  // languages, fonts, tints, links to files
-                 LanguageRecord, FontFamilyRecord, TintRecord, LinkResourceRecord, FileLinkRecord,
+                 HeldRecord<LanguageRecord>, HeldRecord<FontFamilyRecord>, HeldRecord<TintRecord>,
+                 HeldRecord<LinkResourceRecord>, HeldRecord<FileLinkRecord>,
                  // notes
-                 NoteRecord>;
+                 HeldRecord<NoteRecord>>;
+
+// The record kind of alternative I.
+template <std::size_t I>
+using RecordKindAt = typename UnboxedRecord<std::variant_alternative_t<I, ObjectRecord>>::type;
+inline constexpr std::size_t kRecordKinds = std::variant_size_v<ObjectRecord>;
+
+// The record of kind R, or null when the record is of another kind (or
+// `record` is null), as std::get_if.
+template <class R>
+const R* RecordIf(const ObjectRecord* record) {
+  const auto* held = record ? std::get_if<HeldRecord<R>>(record) : nullptr;
+  if constexpr (kRecordBoxed<R>) {
+    return held ? &held->Get() : nullptr;
+  } else {
+    return held;
+  }
+}
+template <class R>
+R* RecordIf(ObjectRecord* record) {
+  auto* held = record ? std::get_if<HeldRecord<R>>(record) : nullptr;
+  if constexpr (kRecordBoxed<R>) {
+    return held ? &held->Edit() : nullptr;
+  } else {
+    return held;
+  }
+}
+template <class R>
+bool HoldsRecord(const ObjectRecord& record) {
+  return std::holds_alternative<HeldRecord<R>>(record);
+}
+
+// f(record) with the record as its own kind (const R&, or R& when `record`
+// is not const), as std::visit.
+template <class F>
+decltype(auto) VisitRecord(F&& f, const ObjectRecord& record) {
+  return std::visit(
+      [&](const auto& held) -> decltype(auto) {
+        using H = std::remove_cvref_t<decltype(held)>;
+        if constexpr (std::is_same_v<H, typename UnboxedRecord<H>::type>) {
+          return f(held);
+        } else {
+          return f(held.Get());
+        }
+      },
+      record);
+}
+template <class F>
+decltype(auto) VisitRecord(F&& f, ObjectRecord& record) {
+  return std::visit(
+      [&](auto& held) -> decltype(auto) {
+        using H = std::remove_cvref_t<decltype(held)>;
+        if constexpr (std::is_same_v<H, typename UnboxedRecord<H>::type>) {
+          return f(held);
+        } else {
+          return f(held.Edit());
+        }
+      },
+      record);
+}
+
+// The interfaces an object does not answer, in order: nearly always none,
+// so one pointer, null when empty.
+class InterfaceSet {
+ public:
+  InterfaceSet() = default;
+  InterfaceSet(const InterfaceSet& other)
+      : m_Items(other.m_Items ? std::make_unique<std::vector<PMIID>>(*other.m_Items) : nullptr) {}
+  InterfaceSet(InterfaceSet&&) noexcept = default;
+  InterfaceSet& operator=(const InterfaceSet& other) {
+    if (this != &other) *this = InterfaceSet(other);
+    return *this;
+  }
+  InterfaceSet& operator=(InterfaceSet&&) noexcept = default;
+
+  bool empty() const { return !m_Items; }
+  std::size_t size() const { return m_Items ? m_Items->size() : 0; }
+  const PMIID* begin() const { return m_Items ? m_Items->data() : nullptr; }
+  const PMIID* end() const { return m_Items ? m_Items->data() + m_Items->size() : nullptr; }
+  bool contains(PMIID iid) const { return m_Items && std::binary_search(m_Items->begin(), m_Items->end(), iid); }
+  std::size_t count(PMIID iid) const { return contains(iid) ? 1 : 0; }
+  // False when it was in already.
+  bool insert(PMIID iid) {
+    if (!m_Items) m_Items = std::make_unique<std::vector<PMIID>>();
+    const auto at = std::lower_bound(m_Items->begin(), m_Items->end(), iid);
+    if (at != m_Items->end() && *at == iid) return false;
+    m_Items->insert(at, iid);
+    return true;
+  }
+  std::size_t erase(PMIID iid) {
+    if (!m_Items) return 0;
+    const auto at = std::lower_bound(m_Items->begin(), m_Items->end(), iid);
+    if (at == m_Items->end() || *at != iid) return 0;
+    m_Items->erase(at);
+    if (m_Items->empty()) m_Items.reset();
+    return 1;
+  }
+  void clear() { m_Items.reset(); }
+
+  friend bool operator==(const InterfaceSet& a, const InterfaceSet& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::unique_ptr<std::vector<PMIID>> m_Items;  // sorted, not empty
+};
 
 struct ObjectData {
   ClassID class_id;
-  std::set<PMIID> switched_off;  // interfaces this object does not answer
+  InterfaceSet switched_off;  // interfaces this object does not answer
   ObjectRecord record;
   friend bool operator==(const ObjectData&, const ObjectData&) = default;
 };
+
+// The object's record of kind R, or null (also for a null object).
+template <class R>
+const R* RecordIf(const ObjectData* object) {
+  return object ? RecordIf<R>(&object->record) : nullptr;
+}
+template <class R>
+R* RecordIf(ObjectData* object) {
+  return object ? RecordIf<R>(&object->record) : nullptr;
+}
 
 struct DocumentData;
 
@@ -632,13 +831,11 @@ struct DocumentData {
   ObjectData* Find(UID uid) { return uid == kInvalidUID ? nullptr : objects.Find(uid); }
   template <class R>
   const R* Get(UID uid) const {
-    const ObjectData* o = Find(uid);
-    return o ? std::get_if<R>(&o->record) : nullptr;
+    return RecordIf<R>(Find(uid));
   }
   template <class R>
   R* Get(UID uid) {
-    ObjectData* o = Find(uid);
-    return o ? std::get_if<R>(&o->record) : nullptr;
+    return RecordIf<R>(Find(uid));
   }
   const DocumentRecord* Root() const { return Get<DocumentRecord>(root); }
   DocumentRecord* Root() { return Get<DocumentRecord>(root); }

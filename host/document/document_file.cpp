@@ -54,12 +54,13 @@ void ReadRecord(const Json& j, ObjectRecord& record, json::ReadContext& ctx, std
   (
       [&] {
         if (I != index) return;
-        using R = std::variant_alternative_t<I, ObjectRecord>;
-        json::ReadFields(j, std::get<I>(record), ctx, {"uid", "kind", "class", "switched_off"});
+        using R = RecordKindAt<I>;
+        R& held = *RecordIf<R>(&record);
+        json::ReadFields(j, held, ctx, {"uid", "kind", "class", "switched_off"});
         if constexpr (std::is_same_v<R, StoryRecord>) {
           // A hand-written story without "own_length" has no threads after its text.
           if (!j.contains("own_length")) {
-            auto& story = std::get<I>(record);
+            auto& story = held;
             story.own_length = static_cast<std::int32_t>(std::min<std::size_t>(story.text.size(), 0x7FFFFFFF));
           }
         }
@@ -95,9 +96,9 @@ ObjectData ReadObject(const Json& j, UID* uid, json::ReadContext& ctx) {
   }
   if (j.contains("switched_off")) {
     json::ReadContext::Scope scope(ctx, "switched_off");
-    json::Codec<std::set<PMIID>>::Read(j["switched_off"], object.switched_off, ctx);
+    json::Codec<InterfaceSet>::Read(j["switched_off"], object.switched_off, ctx);
   }
-  ReadRecord(j, object.record, ctx, std::make_index_sequence<std::variant_size_v<ObjectRecord>>());
+  ReadRecord(j, object.record, ctx, std::make_index_sequence<kRecordKinds>());
   return object;
 }
 
@@ -116,9 +117,9 @@ void PutObjectText(std::string& out, UID uid, const ObjectData& object, int inde
   }
   if (!object.switched_off.empty()) {
     j.Key("switched_off");
-    json::Codec<std::set<PMIID>>::Put(out, object.switched_off, j.Inner());
+    json::Codec<InterfaceSet>::Put(out, object.switched_off, j.Inner());
   }
-  std::visit([&](const auto& r) { json::PutFields(j, out, r); }, object.record);
+  VisitRecord([&](const auto& r) { json::PutFields(j, out, r); }, object.record);
   j.End();
 }
 

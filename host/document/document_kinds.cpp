@@ -11,9 +11,9 @@ bool MakeByName(std::string_view name, ObjectRecord* out, std::index_sequence<I.
   bool found = false;
   (
       [&] {
-        using R = std::variant_alternative_t<I, ObjectRecord>;
+        using R = RecordKindAt<I>;
         if (!found && KindTraits<R>::kName == name) {
-          *out = R{};
+          out->emplace<I>();
           found = true;
         }
       }(),
@@ -24,20 +24,20 @@ bool MakeByName(std::string_view name, ObjectRecord* out, std::index_sequence<I.
 }  // namespace
 
 std::string_view KindName(const ObjectRecord& record) {
-  return std::visit([](const auto& r) { return KindTraits<std::decay_t<decltype(r)>>::kName; }, record);
+  return VisitRecord([](const auto& r) { return KindTraits<std::decay_t<decltype(r)>>::kName; }, record);
 }
 
 ClassID DefaultClassOf(const ObjectRecord& record) {
-  return std::visit([](const auto& r) { return KindTraits<std::decay_t<decltype(r)>>::kDefaultClass; }, record);
+  return VisitRecord([](const auto& r) { return KindTraits<std::decay_t<decltype(r)>>::kDefaultClass; }, record);
 }
 
 bool KindAllowsClass(const ObjectRecord& record, ClassID cls) {
-  return std::visit([&](const auto& r) { return KindTraits<std::decay_t<decltype(r)>>::AllowsClass(cls); },
-                    record);
+  return VisitRecord([&](const auto& r) { return KindTraits<std::decay_t<decltype(r)>>::AllowsClass(cls); },
+                     record);
 }
 
 bool MakeRecordOfKind(std::string_view name, ObjectRecord* out) {
-  return MakeByName(name, out, std::make_index_sequence<std::variant_size_v<ObjectRecord>>());
+  return MakeByName(name, out, std::make_index_sequence<kRecordKinds>());
 }
 
 }  // namespace host

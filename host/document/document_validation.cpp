@@ -24,7 +24,7 @@ class Checker {
 
   void Run() {
     const ObjectData* root = m_Data.Find(m_Data.root);
-    if (!root || !std::holds_alternative<DocumentRecord>(root->record)) {
+    if (!root || !HoldsRecord<DocumentRecord>(root->record)) {
       Fail("the root UID " + std::to_string(m_Data.root) + " is not a document object");
     }
     for (const auto& [uid, object] : m_Data.objects) {
@@ -35,22 +35,22 @@ class Checker {
       if (!KindAllowsClass(object.record, object.class_id)) Fail("class " + FormatHostId(object.class_id) + " not allowed");
       CheckRefs(object.record);
       CheckNumbers(object.record);
-      if (const auto* story = std::get_if<StoryRecord>(&object.record)) CheckStory(*story);
-      if (const auto* link = std::get_if<HyperlinkSourceRecord>(&object.record)) {
+      if (const auto* story = RecordIf<StoryRecord>(&object.record)) CheckStory(*story);
+      if (const auto* link = RecordIf<HyperlinkSourceRecord>(&object.record)) {
         CheckRange(link->story, link->start, link->end - link->start, "hyperlink range");
       }
-      if (const auto* xml = std::get_if<XMLElementRecord>(&object.record)) {
+      if (const auto* xml = RecordIf<XMLElementRecord>(&object.record)) {
         if (xml->story != kInvalidUID) CheckRange(xml->story, xml->start, xml->length, "element range");
       }
-      if (const auto* table = std::get_if<TableRecord>(&object.record)) {
+      if (const auto* table = RecordIf<TableRecord>(&object.record)) {
         if (auto problem = TableGridProblem(*table)) Fail(*problem);
       }
-      if (const auto* index = std::get_if<IndexRecord>(&object.record)) {
+      if (const auto* index = RecordIf<IndexRecord>(&object.record)) {
         for (const IndexSectionData& section : index->sections) {
           for (const IndexTopicData& topic : section.topics) CheckTopicLevels(topic.levels);
         }
       }
-      if (const auto* mark = std::get_if<IndexMarkRecord>(&object.record)) CheckTopicLevels(mark->levels);
+      if (const auto* mark = RecordIf<IndexMarkRecord>(&object.record)) CheckTopicLevels(mark->levels);
     }
     m_Uid = kInvalidUID;
     CheckTrees();
@@ -67,14 +67,14 @@ class Checker {
     auto check = [&](UID uid) {
       if (uid != kInvalidUID && !m_Data.Find(uid)) Fail("refers to UID " + std::to_string(uid) + ", which names no object");
     };
-    std::visit([&](const auto& r) { json::VisitRefs(r, false, check); }, record);
+    VisitRecord([&](const auto& r) { json::VisitRefs(r, false, check); }, record);
   }
 
   void CheckNumbers(const ObjectRecord& record) {
     auto check = [&](double d) {
       if (!std::isfinite(d)) Fail("holds a number that is not finite");
     };
-    std::visit([&](const auto& r) { json::VisitDoubles(r, check); }, record);
+    VisitRecord([&](const auto& r) { json::VisitDoubles(r, check); }, record);
   }
 
   void CheckRuns(const std::vector<StyleRunData>& runs, std::size_t size, const char* what) {
@@ -133,15 +133,15 @@ class Checker {
   }
 
   static const std::vector<UID>* ChildrenOf(const ObjectData& o) {
-    if (const auto* g = std::get_if<StyleGroupRecord>(&o.record)) return &g->children;
-    if (const auto* b = std::get_if<BookmarkRecord>(&o.record)) return &b->children;
-    if (const auto* x = std::get_if<XMLElementRecord>(&o.record)) return &x->children;
+    if (const auto* g = RecordIf<StyleGroupRecord>(&o.record)) return &g->children;
+    if (const auto* b = RecordIf<BookmarkRecord>(&o.record)) return &b->children;
+    if (const auto* x = RecordIf<XMLElementRecord>(&o.record)) return &x->children;
     return nullptr;
   }
 
   static UID BaseOf(const ObjectData& o) {
-    if (const auto* p = std::get_if<ParagraphStyleRecord>(&o.record)) return p->based_on;
-    if (const auto* c = std::get_if<CharacterStyleRecord>(&o.record)) return c->based_on;
+    if (const auto* p = RecordIf<ParagraphStyleRecord>(&o.record)) return p->based_on;
+    if (const auto* c = RecordIf<CharacterStyleRecord>(&o.record)) return c->based_on;
     return kInvalidUID;
   }
 

@@ -290,6 +290,23 @@ struct Codec<std::set<T>> {
   }
 };
 
+// An object's switched-off interfaces: as a set of them.
+template <>
+struct Codec<InterfaceSet> {
+  static Json Write(const InterfaceSet& v) {
+    Json a = Json::array();
+    for (PMIID e : v) a.push_back(Codec<PMIID>::Write(e));
+    return a;
+  }
+  static void Put(std::string& out, const InterfaceSet& v, int indent) { PutList(out, v, indent); }
+  static void Read(const Json& j, InterfaceSet& v, ReadContext& ctx) {
+    std::set<PMIID> items;
+    Codec<std::set<PMIID>>::Read(j, items, ctx);
+    v.clear();
+    for (PMIID e : items) v.insert(e);
+  }
+};
+
 // An optional is written as its value; null reads as "none".
 template <class T>
 struct Codec<std::optional<T>> {

@@ -258,7 +258,7 @@ class CharPositionUtilsView final : public View<ICharPositionUtils> {
     IDataBase* db = GetDataBase(model);
     if (!db) return kFalse;
     ObjectBoss* story = db->GetDocument().BossOf(GetUID(model));
-    if (!story || !story->Data() || !std::holds_alternative<StoryRecord>(story->Data()->record)) return kFalse;
+    if (!story || !story->Data() || !HoldsRecord<StoryRecord>(story->Data()->record)) return kFalse;
     std::optional<ComposedUnit> unit;
     std::shared_ptr<const Composition> keep;
     IPMUnknown* source = story->Query(kIID_LineSource);

@@ -138,7 +138,7 @@ ErrorCode RunCopy(CommandBoss& cmd) {
   for (std::int32_t i = 0; i < d->items.Length(); ++i) {
     const UID uid = d->items.GetRef(i).GetUID();
     const ObjectData* object = data.Find(uid);
-    const auto* frame = object ? std::get_if<FrameRecord>(&object->record) : nullptr;
+    const auto* frame = RecordIf<FrameRecord>(object);
     if (!frame) return kFailure;
     ScrapItem item{object->class_id, *frame, std::nullopt};
     if (const auto* story = data.Get<StoryRecord>(frame->story)) item.story = *story;
@@ -193,7 +193,7 @@ StoryRecord PastedStory(const DocumentData& target, StoryRecord s, UID frame) {
 // The page under a pasteboard point (the bounding box of its corners), else 0.
 UID PageAt(const DocumentData& data, const PMPoint& p) {
   for (const auto& [uid, object] : data.objects) {
-    const auto* page = std::get_if<LayoutPageRecord>(&object.record);
+    const auto* page = RecordIf<LayoutPageRecord>(&object.record);
     const auto* spread = page ? data.Get<SpreadRecord>(page->spread) : nullptr;
     if (!spread || spread->master) continue;
     const PMRect& b = page->bounds;

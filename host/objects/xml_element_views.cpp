@@ -75,7 +75,7 @@ class XMLUntagUtilsView final : public View<IXMLUntagUtils> {
           DocumentData& data = doc->Edit();
           const std::vector<UID> children = data.Get<XMLElementRecord>(uid)->children;
           for (auto& [owner, object] : data.objects) {
-            if (auto* parent = std::get_if<XMLElementRecord>(&object.record)) Splice(parent->children, uid, children);
+            if (auto* parent = RecordIf<XMLElementRecord>(&object.record)) Splice(parent->children, uid, children);
           }
           if (DocumentRecord* root = data.Root()) Splice(root->xml_elements, uid, children);
           data.objects.erase(uid);

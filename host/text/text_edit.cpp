@@ -104,7 +104,7 @@ void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int3
   for (UID uid : data.holders.Of(data, story)) {
     ObjectData* object = data.Find(uid);
     if (!object) continue;
-    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object->record)) {
+    if (auto* link = RecordIf<HyperlinkSourceRecord>(&object->record)) {
       if (link->story != story) continue;
       std::int32_t length = link->end - link->start;
       // A source ends before text typed at its end.
@@ -114,7 +114,7 @@ void ShiftOthersForInsert(DocumentData& data, UID story, TextIndex at, std::int3
         length += n;
       }
       link->end = link->start + length;
-    } else if (auto* xml = std::get_if<XMLElementRecord>(&object->record)) {
+    } else if (auto* xml = RecordIf<XMLElementRecord>(&object->record)) {
       if (xml->story != story) continue;
       if (xml->start >= at) {
         xml->start += n;
@@ -129,12 +129,12 @@ void ShiftOthersForDelete(DocumentData& data, UID story, TextIndex at, std::int3
   for (UID uid : data.holders.Of(data, story)) {
     ObjectData* object = data.Find(uid);
     if (!object) continue;
-    if (auto* link = std::get_if<HyperlinkSourceRecord>(&object->record)) {
+    if (auto* link = RecordIf<HyperlinkSourceRecord>(&object->record)) {
       if (link->story != story) continue;
       std::int32_t length = link->end - link->start;
       DeleteFromRange(link->start, length, at, n);
       link->end = link->start + length;
-    } else if (auto* xml = std::get_if<XMLElementRecord>(&object->record)) {
+    } else if (auto* xml = RecordIf<XMLElementRecord>(&object->record)) {
       if (xml->story == story) DeleteFromRange(xml->start, xml->length, at, n);
     }
   }

@@ -9,9 +9,9 @@ namespace host {
 UID ThreadModelOf(const DocumentData& data, UID owner) {
   const ObjectData* o = data.Find(owner);
   if (!o) return kInvalidUID;
-  if (std::holds_alternative<StoryRecord>(o->record)) return owner;
-  if (const auto* f = std::get_if<FootnoteRecord>(&o->record)) return f->story;
-  if (const auto* t = std::get_if<TableRecord>(&o->record)) return t->story;
+  if (HoldsRecord<StoryRecord>(o->record)) return owner;
+  if (const auto* f = RecordIf<FootnoteRecord>(&o->record)) return f->story;
+  if (const auto* t = RecordIf<TableRecord>(&o->record)) return t->story;
   return kInvalidUID;
 }
 

@@ -366,7 +366,7 @@ TEST_F(DocumentFiles, AFailedSaveLeavesTheOldFile) {
   ASSERT_EQ(session.SaveDocumentAs(doc, IDFile(Path("a.indd"))), kSuccess);
   const std::string before = ReadText(Path("a.indd"));
   doc.Edit().Find(doc.Data().Root()->stories[0]);
-  std::get<StoryRecord>(doc.Edit().Find(doc.Data().Root()->stories[0])->record).own_length = -1;
+  RecordIf<StoryRecord>(doc.Edit().Find(doc.Data().Root()->stories[0]))->own_length = -1;
   EXPECT_EQ(session.SaveDocumentAs(doc, IDFile(Path("a.indd"))), kFailure);
   EXPECT_EQ(session.SaveDocumentAs(doc, IDFile(Path("no/such/dir/a.indd"))), kFailure);
   EXPECT_EQ(ReadText(Path("a.indd")), before);

@@ -95,7 +95,7 @@ void CheckEveryKind(const std::string& text, std::index_sequence<I...>) {
   const std::set<std::string> all = CodeWords(text);
   (
       [&] {
-        using R = std::variant_alternative_t<I, ObjectRecord>;
+        using R = RecordKindAt<I>;
         const std::string kind(KindTraits<R>::kName);
         const std::set<std::string> row = RowWords(text, kind);
         EXPECT_FALSE(row.empty()) << "no row for the kind " << kind;
@@ -110,7 +110,7 @@ void CheckEveryKind(const std::string& text, std::index_sequence<I...>) {
 TEST(DocumentFormat, DocumentsEveryKindAndMember) {
   const std::string text = FormatText();
   ASSERT_FALSE(text.empty());
-  CheckEveryKind(text, std::make_index_sequence<std::variant_size_v<ObjectRecord>>());
+  CheckEveryKind(text, std::make_index_sequence<kRecordKinds>());
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ template <std::size_t... I>
 void CheckEveryKind(std::size_t seed, std::index_sequence<I...>) {
   (
       [&] {
-        using R = std::variant_alternative_t<I, ObjectRecord>;
+        using R = RecordKindAt<I>;
         const R defaults{};
         ExpectSameTextAsTree(defaults, "default record " + std::to_string(I));
         R r{};
@@ -147,7 +147,7 @@ void CheckEveryKind(std::size_t seed, std::index_sequence<I...>) {
 
 TEST(DocumentText, EveryRecordKindIsWrittenAsItsTreeDumps) {
   for (std::size_t seed = 0; seed < 40; ++seed) {
-    CheckEveryKind(seed, std::make_index_sequence<std::variant_size_v<ObjectRecord>>());
+    CheckEveryKind(seed, std::make_index_sequence<kRecordKinds>());
   }
 }
 
@@ -199,8 +199,8 @@ std::string DocumentTree(const DocumentData& data) {
     j["uid"] = uid;
     j["kind"] = std::string(KindName(object.record));
     if (object.class_id != DefaultClassOf(object.record)) j["class"] = json::Codec<ClassID>::Write(object.class_id);
-    if (!object.switched_off.empty()) j["switched_off"] = json::Codec<std::set<PMIID>>::Write(object.switched_off);
-    std::visit([&](const auto& r) { json::WriteFields(j, r); }, object.record);
+    if (!object.switched_off.empty()) j["switched_off"] = json::Codec<InterfaceSet>::Write(object.switched_off);
+    VisitRecord([&](const auto& r) { json::WriteFields(j, r); }, object.record);
     doc["objects"].push_back(std::move(j));
   }
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::strict) + "\n";

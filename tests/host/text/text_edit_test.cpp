@@ -223,8 +223,8 @@ Positions AllPositions(const DocumentData& data, UID storyUid) {
   for (const auto& c : s.changes) range("tracked change", c.start, c.start + c.length);
   for (const auto& c : s.condition_runs) range("condition run", c.start, c.start + c.length);
   for (const auto& [uid, object] : data.objects) {
-    if (const auto* l = std::get_if<HyperlinkSourceRecord>(&object.record)) range("hyperlink source", l->start, l->end);
-    if (const auto* x = std::get_if<XMLElementRecord>(&object.record)) range("xml element", x->start, x->start + x->length);
+    if (const auto* l = RecordIf<HyperlinkSourceRecord>(&object.record)) range("hyperlink source", l->start, l->end);
+    if (const auto* x = RecordIf<XMLElementRecord>(&object.record)) range("xml element", x->start, x->start + x->length);
   }
   if (s.composed) {
     for (const auto& u : s.composed->units) out.emplace_back("composed unit", u.at);

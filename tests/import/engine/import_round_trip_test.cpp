@@ -34,8 +34,8 @@ bool SameOutsideText(const host::DocumentData& a, const host::DocumentData& b) {
   for (const auto& [uid, object] : a.objects) {
     const host::ObjectData* other = b.Find(uid);
     if (!other || other->class_id != object.class_id) return false;
-    if (std::holds_alternative<host::StoryRecord>(object.record)) continue;
-    if (std::holds_alternative<host::DocumentRecord>(object.record)) continue;  // its name and file
+    if (host::HoldsRecord<host::StoryRecord>(object.record)) continue;
+    if (host::HoldsRecord<host::DocumentRecord>(object.record)) continue;  // its name and file
     if (!(object.record == other->record)) return false;
   }
   return true;
@@ -164,7 +164,7 @@ TEST_F(RoundTrip, TheExampleDocument) {
   // after the story's own text: each written from its own pool folder.
   std::vector<std::u16string> threads;
   for (const auto& [uid, object] : imported->Data().objects) {
-    const auto* story = std::get_if<host::StoryRecord>(&object.record);
+    const auto* story = host::RecordIf<host::StoryRecord>(&object.record);
     if (story && !story->threads.empty()) threads.push_back(story->text.substr(static_cast<std::size_t>(story->own_length)));
   }
   EXPECT_EQ(threads, std::vector<std::u16string>{u"R\u00f5\u00fct\u00e9~\rPr\u00ee\u00e7\u00e9~\r\u00d1\u00f5rth~ "
