@@ -153,11 +153,12 @@ Json Codec<std::u16string>::Write(const std::u16string& v) {
 namespace {
 
 // The units as a list of numbers: the form of text that is not well-formed UTF-16.
-void PutUnits(std::string& out, const std::u16string& v, int indent) {
+template <class Units>
+void PutUnits(std::string& out, const Units& v, int indent) {
   PutArray a(out, indent);
-  for (const char16_t u : v) {
+  for (const auto u : v) {
     a.Next();
-    PutInteger(out, static_cast<std::uint64_t>(u));
+    PutInteger(out, static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<decltype(u)>>(u)));
   }
   a.End();
 }
@@ -189,16 +190,14 @@ char* PutEscapedAscii(char* p, unsigned char c) {
   return p;
 }
 
-}  // namespace
-
-void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
-  // UTF-8 straight from the units into room for the longest form ("\u001f"
-  // for a unit); a lone surrogate found on the way takes back what was
-  // written and puts the units as numbers instead.
+// UTF-8 straight from the units into room for the longest form ("\u001f"
+// for a unit); a lone surrogate found on the way takes back what was
+// written and gives false. Unit is char16_t, or unsigned char for a text
+// kept one byte a unit.
+template <class Unit>
+bool PutUtf8(std::string& out, const Unit* s, std::size_t n) {
   const std::size_t start = out.size();
-  const std::size_t n = v.size();
   out.resize(start + 2 + 6 * n);
-  const char16_t* const s = v.data();
   char* p = out.data() + start;
   *p++ = '"';
   for (std::size_t i = 0; i < n; ++i) {
@@ -211,13 +210,14 @@ void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int i
       }
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c > 0xDBFF || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) {
-        out.resize(start);
-        PutUnits(out, v, indent);
-        return;
+    if constexpr (sizeof(Unit) > 1) {
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        if (c > 0xDBFF || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) {
+          out.resize(start);
+          return false;
+        }
+        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[++i]) - 0xDC00);
       }
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[++i]) - 0xDC00);
     }
     if (c < 0x800) {
       *p++ = static_cast<char>(0xC0 | (c >> 6));
@@ -233,6 +233,51 @@ void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int i
   }
   *p++ = '"';
   out.resize(static_cast<std::size_t>(p - out.data()));
+  return true;
+}
+
+// The units of a JSON array of numbers.
+std::u16string ReadUnits(const Json& j, ReadContext& ctx) {
+  std::u16string v;
+  v.reserve(j.size());
+  for (const Json& e : j) {
+    if (!e.is_number_unsigned() || e.get<std::uint64_t>() > 0xFFFF) ctx.Fail("expected UTF-16 units (0 to 65535)");
+    v.push_back(static_cast<char16_t>(e.get<std::uint64_t>()));
+  }
+  return v;
+}
+
+// The units of UTF-8 that holds only ASCII and U+0080 to U+00FF (two bytes
+// led by 0xC2 or 0xC3), one byte each; false for anything else, which
+// win::Utf8ToUtf16 then reads (a wider unit, or U+FFFD for a bad sequence).
+bool ReadLatin1(const std::string& utf8, std::string& out) {
+  const std::size_t n = utf8.size();
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < n; ++i, ++units) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) continue;
+    if ((b != 0xC2 && b != 0xC3) || i + 1 >= n || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) {
+      return false;
+    }
+    ++i;
+  }
+  out.resize(units);
+  char* p = out.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      *p++ = static_cast<char>(b);
+    } else {
+      *p++ = static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
+  if (!PutUtf8(out, v.data(), v.size())) PutUnits(out, v, indent);
 }
 
 void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& ctx) {
@@ -241,12 +286,31 @@ void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& 
     return;
   }
   if (!j.is_array()) ctx.Fail("expected a text");
-  v.clear();
-  v.reserve(j.size());
-  for (const Json& e : j) {
-    if (!e.is_number_unsigned() || e.get<std::uint64_t>() > 0xFFFF) ctx.Fail("expected UTF-16 units (0 to 65535)");
-    v.push_back(static_cast<char16_t>(e.get<std::uint64_t>()));
+  v = ReadUnits(j, ctx);
+}
+
+Json Codec<CompactText>::Write(const CompactText& v) { return Codec<std::u16string>::Write(v.ToUtf16()); }
+
+void Codec<CompactText>::Put(std::string& out, const CompactText& v, int indent) {
+  v.Visit([&](auto units) {
+    using Unit = typename decltype(units)::value_type;
+    if constexpr (std::is_same_v<Unit, char>) {
+      PutUtf8(out, reinterpret_cast<const unsigned char*>(units.data()), units.size());  // no surrogates
+    } else if (!PutUtf8(out, units.data(), units.size())) {
+      PutUnits(out, units, indent);
+    }
+  });
+}
+
+void Codec<CompactText>::Read(const Json& j, CompactText& v, ReadContext& ctx) {
+  if (j.is_string()) {
+    const std::string& utf8 = j.get_ref<const std::string&>();
+    std::string narrow;
+    v = ReadLatin1(utf8, narrow) ? CompactText::FromLatin1(std::move(narrow)) : CompactText(win::Utf8ToUtf16(utf8));
+    return;
   }
+  if (!j.is_array()) ctx.Fail("expected a text");
+  v = CompactText(ReadUnits(j, ctx));
 }
 
 void ReadHostIdNumber(const Json& j, std::uint32_t& v, ReadContext& ctx) {

@@ -96,7 +96,7 @@ std::size_t Index(TextIndex at) { return static_cast<std::size_t>(at); }
 // that follow the last word that fits, or inside a word wider than the line
 // (a line holds at least one unit). `height` gets the largest leading of the
 // line's units, found in the same pass.
-TextIndex LineEnd(const std::u16string& text, const std::vector<Metrics>& metrics, TextIndex start,
+TextIndex LineEnd(const CompactText& text, const std::vector<Metrics>& metrics, TextIndex start,
                   TextIndex limit, double width, double& height) {
   double x = 0;
   double h = 0;             // of the units so far
@@ -152,7 +152,7 @@ TextIndex StyleEndAt(const StoryRecord& story, const StoryTextIndex& index, cons
 void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::vector<Metrics>& metrics,
              const std::vector<StylePiece>& pieces, ComposedLine& line, std::vector<ComposedRun>& runs) {
   line.first_run = static_cast<std::int32_t>(runs.size());
-  const std::u16string& text = story.text;
+  const CompactText& text = story.text;
   const TextIndex end = line.start + line.length;
   double x = 0;
   double lineX = 0;
@@ -533,7 +533,7 @@ class Composer {
 
   const DocumentData& m_Data;
   const StoryRecord& m_Story;
-  const std::u16string& m_Text;
+  const CompactText& m_Text;
   const StoryTextIndex m_Index;
   ComposedStory& m_Out;
   TextIndex m_Own = 0;
