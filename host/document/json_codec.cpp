@@ -158,7 +158,7 @@ void PutUnits(std::string& out, const Units& v, int indent) {
   PutArray a(out, indent);
   for (const auto u : v) {
     a.Next();
-    PutInteger(out, static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<decltype(u)>>(u)));
+    PutInteger(out, static_cast<std::uint64_t>(u));
   }
   a.End();
 }
@@ -192,16 +192,15 @@ char* PutEscapedAscii(char* p, unsigned char c) {
 
 // UTF-8 straight from the units into room for the longest form ("\u001f"
 // for a unit); a lone surrogate found on the way takes back what was
-// written and gives false. Unit is char16_t, or unsigned char for a text
-// kept one byte a unit.
-template <class Unit>
-bool PutUtf8(std::string& out, const Unit* s, std::size_t n) {
+// written and gives false. Units: anything giving unit i as s[i].
+template <class Units>
+bool PutUtf8(std::string& out, const Units& s, std::size_t n) {
   const std::size_t start = out.size();
   out.resize(start + 2 + 6 * n);
   char* p = out.data() + start;
   *p++ = '"';
   for (std::size_t i = 0; i < n; ++i) {
-    char32_t c = s[i];
+    char32_t c = static_cast<char16_t>(s[i]);
     if (c < 0x80) {
       if (c >= 0x20 && c != '"' && c != '\\') {
         *p++ = static_cast<char>(c);
@@ -210,14 +209,12 @@ bool PutUtf8(std::string& out, const Unit* s, std::size_t n) {
       }
       continue;
     }
-    if constexpr (sizeof(Unit) > 1) {
-      if (c >= 0xD800 && c <= 0xDFFF) {
-        if (c > 0xDBFF || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) {
-          out.resize(start);
-          return false;
-        }
-        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[++i]) - 0xDC00);
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c > 0xDBFF || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) {
+        out.resize(start);
+        return false;
       }
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[++i]) - 0xDC00);
     }
     if (c < 0x800) {
       *p++ = static_cast<char>(0xC0 | (c >> 6));
@@ -247,37 +244,62 @@ std::u16string ReadUnits(const Json& j, ReadContext& ctx) {
   return v;
 }
 
-// The units of UTF-8 that holds only ASCII and U+0080 to U+00FF (two bytes
-// led by 0xC2 or 0xC3), one byte each; false for anything else, which
-// win::Utf8ToUtf16 then reads (a wider unit, or U+FFFD for a bad sequence).
-bool ReadLatin1(const std::string& utf8, std::string& out) {
-  const std::size_t n = utf8.size();
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < n; ++i, ++units) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) continue;
-    if ((b != 0xC2 && b != 0xC3) || i + 1 >= n || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) {
-      return false;
+// The units of UTF-8 put straight into a text's narrow form, as
+// win::Utf8ToUtf16 reads them: U+FFFD for each byte that starts no sound
+// sequence (overlong forms, surrogates and values past U+10FFFF among them).
+CompactText ReadUtf8(std::string_view text) {
+  CompactText::Builder out(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+      out.Put(b0);
+      ++i;
+      continue;
     }
-    ++i;
-  }
-  out.resize(units);
-  char* p = out.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      *p++ = static_cast<char>(b);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+      len = 2;
+      cp = b0 & 0x1Fu;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      len = 3;
+      cp = b0 & 0x0Fu;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      len = 4;
+      cp = b0 & 0x07u;
+    }
+    bool ok = len != 0 && i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+      } else {
+        cp = (cp << 6) | (b & 0x3Fu);
+      }
+    }
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.Put(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (cp < 0x10000) {
+      out.Put(static_cast<char16_t>(cp));
     } else {
-      *p++ = static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+      out.Put(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.Put(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     }
+    i += len;
   }
-  return true;
+  return out.Done();
 }
 
 }  // namespace
 
 void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
-  if (!PutUtf8(out, v.data(), v.size())) PutUnits(out, v, indent);
+  if (!PutUtf8(out, std::u16string_view(v), v.size())) PutUnits(out, v, indent);
 }
 
 void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& ctx) {
@@ -292,21 +314,12 @@ void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& 
 Json Codec<CompactText>::Write(const CompactText& v) { return Codec<std::u16string>::Write(v.ToUtf16()); }
 
 void Codec<CompactText>::Put(std::string& out, const CompactText& v, int indent) {
-  v.Visit([&](auto units) {
-    using Unit = typename decltype(units)::value_type;
-    if constexpr (std::is_same_v<Unit, char>) {
-      PutUtf8(out, reinterpret_cast<const unsigned char*>(units.data()), units.size());  // no surrogates
-    } else if (!PutUtf8(out, units.data(), units.size())) {
-      PutUnits(out, units, indent);
-    }
-  });
+  if (!PutUtf8(out, v, v.size())) PutUnits(out, v, indent);
 }
 
 void Codec<CompactText>::Read(const Json& j, CompactText& v, ReadContext& ctx) {
   if (j.is_string()) {
-    const std::string& utf8 = j.get_ref<const std::string&>();
-    std::string narrow;
-    v = ReadLatin1(utf8, narrow) ? CompactText::FromLatin1(std::move(narrow)) : CompactText(win::Utf8ToUtf16(utf8));
+    v = ReadUtf8(j.get_ref<const std::string&>());
     return;
   }
   if (!j.is_array()) ctx.Fail("expected a text");

@@ -1,8 +1,11 @@
 #pragma once
-// A text of UTF-16 units kept in one byte a unit while every unit is below
-// 0x100 (most layout text is Latin), as UTF-16 otherwise. A wider unit coming
-// in widens the whole text once; it stays wide after that. What it hands out
-// is always UTF-16, and two texts compare by their units, whatever their form.
+// A text of UTF-16 units kept in one byte a unit while it fits (most layout
+// text is Latin): every unit below 0x100 is its byte, and the few wider ones
+// a story holds (object anchors such as U+FEFF, a stray symbol) stand as a
+// mark byte with the unit kept in a side list by position. When the wide
+// units grow too many for that to save memory the whole text is widened to
+// UTF-16 once; it stays wide after that. What it hands out is always UTF-16,
+// and two texts compare by their units, whatever their form.
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -10,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace host {
 
@@ -56,17 +60,18 @@ class CompactText {
   CompactText(const char16_t* units) : CompactText(std::u16string_view(units)) {}  // NOLINT
   CompactText(const std::u16string& units) : CompactText(std::u16string_view(units)) {}  // NOLINT
   CompactText(std::u16string&& units);  // NOLINT: kept as it is when it is wide
-  // Each byte one unit (0 to 0xFF).
-  static CompactText FromLatin1(std::string bytes);
 
-  size_type size() const { return Wide() ? std::get<1>(m_Units).size() : std::get<0>(m_Units).size(); }
+  size_type size() const { return Wide() ? std::get<1>(m_Units).size() : std::get<0>(m_Units).bytes.size(); }
   size_type length() const { return size(); }
   bool empty() const { return size() == 0; }
   // True while the text is kept one byte a unit.
   bool IsNarrow() const { return !Wide(); }
   // Unit i (i < size()).
   char16_t operator[](size_type i) const {
-    if (const auto* n = std::get_if<0>(&m_Units)) return static_cast<unsigned char>((*n)[i]);
+    if (const auto* n = std::get_if<0>(&m_Units)) {
+      const auto b = static_cast<unsigned char>(n->bytes[i]);
+      return b != kMark ? char16_t{b} : n->WideAt(i);
+    }
     return std::get<1>(m_Units)[i];
   }
   const_iterator begin() const { return {this, 0}; }
@@ -77,13 +82,16 @@ class CompactText {
   // Like std::u16string::substr: pos past the end is clamped to it, n to the rest.
   std::u16string substr(size_type pos = 0, size_type n = npos) const;
   std::u16string ToUtf16() const { return substr(); }
-  // The units themselves, whichever form holds them: f(std::string_view) for
-  // a narrow text (each byte one unit), f(std::u16string_view) for a wide one.
+  // For scans for a unit below 0x100 other than kMark: f(std::string_view)
+  // with a narrow text's bytes (each such unit is its byte, and no other unit
+  // is), f(std::u16string_view) with a wide text's units.
   template <class F>
   decltype(auto) Visit(F&& f) const {
-    if (const auto* n = std::get_if<0>(&m_Units)) return f(std::string_view(*n));
+    if (const auto* n = std::get_if<0>(&m_Units)) return f(std::string_view(n->bytes));
     return f(std::u16string_view(std::get<1>(m_Units)));
   }
+  // The byte a narrow text holds where its unit is wider (or this value).
+  static constexpr unsigned char kMark = 0;
 
   size_type find(char16_t unit, size_type pos = 0) const;
   size_type find(std::u16string_view units, size_type pos = 0) const;
@@ -115,10 +123,39 @@ class CompactText {
   // Test output: the units as UTF-16 in a u"..." literal's escapes.
   friend void PrintTo(const CompactText& text, std::ostream* os);
 
+  // Builds a text unit by unit in the narrow form (a reader's), deciding the
+  // form once at the end.
+  class Builder;
+
  private:
+  struct WideUnit {
+    std::uint32_t at;  // index in the text
+    char16_t unit;
+    friend bool operator==(const WideUnit&, const WideUnit&) = default;
+  };
+  struct Narrow {
+    std::string bytes;            // a unit a byte; kMark where the unit is in `wide`
+    std::vector<WideUnit> wide;   // by position: every unit above 0xFF or equal to kMark
+    char16_t WideAt(size_type i) const;
+  };
+
   bool Wide() const { return m_Units.index() == 1; }
   void Widen();
-  std::variant<std::string, std::u16string> m_Units;
+  // Widened when the side list costs more than the UTF-16 form would save.
+  void Settle();
+  // The units [pos, pos + n) (n clamped to the text) become `units`.
+  void Splice(size_type pos, size_type n, std::u16string_view units);
+  std::variant<Narrow, std::u16string> m_Units;
+};
+
+class CompactText::Builder {
+ public:
+  explicit Builder(size_type expected) { m_Narrow.bytes.reserve(expected); }
+  void Put(char16_t unit);
+  CompactText Done();
+
+ private:
+  Narrow m_Narrow;
 };
 
 }  // namespace host
