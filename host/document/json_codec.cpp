@@ -253,8 +253,16 @@ CompactText ReadUtf8(std::string_view text) {
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
     if (b0 < 0x80) {
-      out.Put(b0);
-      ++i;
+      // A run of ASCII goes in whole (U+0000 is a unit of its own).
+      std::size_t end = i;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) - 1u < 0x7Fu) ++end;
+      if (end == i) {
+        out.Put(b0);
+        ++i;
+      } else {
+        out.PutBytes(text.substr(i, end - i));
+        i = end;
+      }
       continue;
     }
     std::size_t len = 0;

@@ -195,6 +195,11 @@ void CompactText::Builder::Put(char16_t unit) {
   m_Narrow.bytes.push_back(IsByte(unit) ? static_cast<char>(unit) : static_cast<char>(kMark));
 }
 
+void CompactText::Builder::PutBytes(std::string_view bytes) {
+  if (bytes.size() > kMaxNarrow - m_Narrow.bytes.size()) throw std::length_error("CompactText: a text too long to build");
+  m_Narrow.bytes.append(bytes);
+}
+
 CompactText CompactText::Builder::Done() {
   CompactText t;
   if (m_Narrow.bytes.capacity() - m_Narrow.bytes.size() > m_Narrow.bytes.size() / 8) m_Narrow.bytes.shrink_to_fit();

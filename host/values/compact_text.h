@@ -152,6 +152,8 @@ class CompactText::Builder {
  public:
   explicit Builder(size_type expected) { m_Narrow.bytes.reserve(expected); }
   void Put(char16_t unit);
+  // Units 0x01 to 0xFF, one a byte (no 0x00: that is kMark's).
+  void PutBytes(std::string_view bytes);
   CompactText Done();
 
  private:

@@ -106,6 +106,7 @@ TEST(DocumentFile, StoryAndNoteTextsReadInTheirFormAndWriteAsUtf16Texts) {
       {u"", true},
       {u"plain \"quoted\" \\ \t\x01", true},
       {u"\x7F\x80\xFF", true},
+      {std::u16string(u"a\0b\0", 4), true},  // U+0000, the byte a narrow text marks wider units with
       {u"Gr\u00FC\u00DFe \u00E7a", true},
       {u"\u0100", true},  // a few wider units are kept aside
       {u"a\u00E9\u4E2D\uFEFF", true},
