@@ -322,7 +322,23 @@ void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& 
 Json Codec<CompactText>::Write(const CompactText& v) { return Codec<std::u16string>::Write(v.ToUtf16()); }
 
 void Codec<CompactText>::Put(std::string& out, const CompactText& v, int indent) {
-  if (!PutUtf8(out, v, v.size())) PutUnits(out, v, indent);
+  // A narrow text's bytes are its units but where they hold the mark.
+  struct Narrow {
+    std::string_view bytes;
+    const CompactText& text;
+    char16_t operator[](std::size_t i) const {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      return b != CompactText::kMark ? char16_t{b} : text[i];
+    }
+  };
+  const bool put = v.Visit([&](auto units) {
+    if constexpr (std::is_same_v<decltype(units), std::string_view>) {
+      return PutUtf8(out, Narrow{units, v}, units.size());
+    } else {
+      return PutUtf8(out, units, units.size());
+    }
+  });
+  if (!put) PutUnits(out, v, indent);
 }
 
 void Codec<CompactText>::Read(const Json& j, CompactText& v, ReadContext& ctx) {
