@@ -59,7 +59,7 @@ class CompactText {
   CompactText(std::u16string_view units);  // NOLINT: stands where a std::u16string stood
   CompactText(const char16_t* units) : CompactText(std::u16string_view(units)) {}  // NOLINT
   CompactText(const std::u16string& units) : CompactText(std::u16string_view(units)) {}  // NOLINT
-  CompactText(std::u16string&& units);  // NOLINT: kept as it is when it is wide
+  CompactText(std::u16string&& units);  // NOLINT: taken over when it would be widened anyway
 
   size_type size() const { return Wide() ? std::get<1>(m_Units).size() : std::get<0>(m_Units).bytes.size(); }
   size_type length() const { return size(); }
