@@ -293,16 +293,18 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
 void StoryTextIndex::TextInserted(const CompactText& text, TextIndex at, std::int32_t n) {
   const auto from = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
   for (auto it = from; it != m_Returns.end(); ++it) *it += n;
-  std::size_t added = 0;
-  const auto to = static_cast<std::size_t>(at) + static_cast<std::size_t>(n);
-  for (std::size_t i = static_cast<std::size_t>(at); i < to; ++i) added += text[i] == u'\r';
-  if (added > 0) {
-    const auto pos = m_Returns.insert(from, added, 0);
-    auto out = pos;
-    for (std::size_t i = static_cast<std::size_t>(at); i < to; ++i) {
-      if (text[i] == u'\r') *out++ = static_cast<TextIndex>(i);
+  const auto first = static_cast<std::size_t>(at);
+  const auto to = first + static_cast<std::size_t>(n);
+  text.Visit([&](auto units) {
+    std::size_t added = 0;
+    for (std::size_t i = first; i < to; ++i) added += units[i] == u'\r';
+    if (added > 0) {
+      auto out = m_Returns.insert(from, added, 0);
+      for (std::size_t i = first; i < to; ++i) {
+        if (units[i] == u'\r') *out++ = static_cast<TextIndex>(i);
+      }
     }
-  }
+  });
   m_Size += n;
 }
 

@@ -67,17 +67,24 @@ void CompactText::Splice(size_type pos, size_type n, std::u16string_view units) 
   auto last = std::lower_bound(first, t.wide.end(), pos + n, byAt);
   for (auto it = last; it != t.wide.end(); ++it) it->at = static_cast<std::uint32_t>(it->at - n + m);
   first = t.wide.erase(first, last);
+  t.bytes.replace(pos, n, m, static_cast<char>(kMark));
+  // One pass putting every unit's low byte (most are bytes), then the wider
+  // ones marked and kept aside.
+  char* out = t.bytes.data() + pos;
+  bool anyWide = false;
+  for (size_type k = 0; k < m; ++k) {
+    out[k] = static_cast<char>(units[k]);
+    anyWide |= static_cast<unsigned>(units[k]) - 1u >= 0xFFu;  // not 0x01 to 0xFF
+  }
+  if (!anyWide) return;
   std::vector<WideUnit> added;
   for (size_type k = 0; k < m; ++k) {
-    if (!IsByte(units[k])) added.push_back({static_cast<std::uint32_t>(pos + k), units[k]});
+    if (IsByte(units[k])) continue;
+    out[k] = static_cast<char>(kMark);
+    added.push_back({static_cast<std::uint32_t>(pos + k), units[k]});
   }
   t.wide.insert(first, added.begin(), added.end());
-  t.bytes.replace(pos, n, m, static_cast<char>(kMark));
-  char* out = t.bytes.data() + pos;
-  for (size_type k = 0; k < m; ++k) {
-    if (IsByte(units[k])) out[k] = static_cast<char>(units[k]);
-  }
-  if (!added.empty()) Settle();
+  Settle();
 }
 
 void CompactText::CopyOut(size_type pos, size_type n, char16_t* out) const {
