@@ -171,7 +171,7 @@ void Floor(const Opened& o) {
   TextIndex at = 0;
   for (const StyleRunData& run : story.character_runs) {
     WideString text;
-    text.Append(std::u16string_view(story.text).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(run.length)));
+    text.Append(std::u16string_view(story.text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(run.length))));
     benchmark::DoNotOptimize(text.Length());
     at += run.length;
   }
@@ -237,12 +237,12 @@ BENCHMARK(BM_HostTextEdit)->Arg(10)->Arg(100)->Arg(1'000)->Arg(10'000);
 
 void BM_HostTextEditFloor(benchmark::State& state) {
   DocumentData data = EditedDocument(static_cast<std::int32_t>(state.range(0)));
-  std::u16string& text = data.Get<StoryRecord>(data.Root()->stories[0])->text;
+  CompactText& text = data.Get<StoryRecord>(data.Root()->stories[0])->text;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     text.insert(500, u"abcd");
     text.erase(500, 4);
-    benchmark::DoNotOptimize(text.data());
+    benchmark::DoNotOptimize(text[500]);
   }
   const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
   state.counters["ns_per_edit"] = spent.count() / static_cast<double>(state.iterations());

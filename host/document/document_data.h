@@ -1,7 +1,8 @@
 #pragma once
 // A document as plain data: objects by UID, each a class and one record.
 // The interfaces of host/ are views over this data; the document file
-// (document_file.h) stores it. Texts are UTF-16; text positions are UTF-16
+// (document_file.h) stores it. Texts are UTF-16 (story and note texts a
+// CompactText, one byte a unit while they fit); text positions are UTF-16
 // units; half-open ranges. Adding a record kind: a struct here, an
 // alternative HeldRecord<R> of ObjectRecord, an entry in document_kinds.cpp,
 // and, when it holds text positions, an overload in text_edit.cpp (and, for
@@ -25,6 +26,7 @@
 #include "host/core/id_types.h"
 #include "host/document/object_table.h"
 #include "host/values/base_types.h"
+#include "host/values/compact_text.h"
 #include "host/values/geometry.h"
 
 namespace host {
@@ -311,7 +313,7 @@ struct ComposedTextData {
 
 // A story: also its text model (one object answers both).
 struct StoryRecord {
-  std::u16string text;                   // own text, then the threads' texts
+  CompactText text;                      // own text, then the threads' texts
   std::int32_t own_length = 0;           // end of the story's own text
   std::vector<StyleRunData> paragraph_runs;  // cover the whole text
   std::vector<StyleRunData> character_runs;  // cover the whole text
@@ -568,7 +570,7 @@ struct FileLinkRecord {
 // Notes: a note is anchored in text (an owned item of class kClass_Note on
 // U+FEFF) and holds its own text.
 struct NoteRecord {
-  std::u16string text;
+  CompactText text;
   std::u16string author;
   std::int64_t created = 0;   // seconds since 1970-01-01 UTC; 0: not set
   std::int64_t modified = 0;

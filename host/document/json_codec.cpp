@@ -153,9 +153,10 @@ Json Codec<std::u16string>::Write(const std::u16string& v) {
 namespace {
 
 // The units as a list of numbers: the form of text that is not well-formed UTF-16.
-void PutUnits(std::string& out, const std::u16string& v, int indent) {
+template <class Units>
+void PutUnits(std::string& out, const Units& v, int indent) {
   PutArray a(out, indent);
-  for (const char16_t u : v) {
+  for (const auto u : v) {
     a.Next();
     PutInteger(out, static_cast<std::uint64_t>(u));
   }
@@ -189,20 +190,17 @@ char* PutEscapedAscii(char* p, unsigned char c) {
   return p;
 }
 
-}  // namespace
-
-void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
-  // UTF-8 straight from the units into room for the longest form ("\u001f"
-  // for a unit); a lone surrogate found on the way takes back what was
-  // written and puts the units as numbers instead.
+// UTF-8 straight from the units into room for the longest form ("\u001f"
+// for a unit); a lone surrogate found on the way takes back what was
+// written and gives false. Units: anything giving unit i as s[i].
+template <class Units>
+bool PutUtf8(std::string& out, const Units& s, std::size_t n) {
   const std::size_t start = out.size();
-  const std::size_t n = v.size();
   out.resize(start + 2 + 6 * n);
-  const char16_t* const s = v.data();
   char* p = out.data() + start;
   *p++ = '"';
   for (std::size_t i = 0; i < n; ++i) {
-    char32_t c = s[i];
+    char32_t c = static_cast<char16_t>(s[i]);
     if (c < 0x80) {
       if (c >= 0x20 && c != '"' && c != '\\') {
         *p++ = static_cast<char>(c);
@@ -214,8 +212,7 @@ void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int i
     if (c >= 0xD800 && c <= 0xDFFF) {
       if (c > 0xDBFF || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) {
         out.resize(start);
-        PutUnits(out, v, indent);
-        return;
+        return false;
       }
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(s[++i]) - 0xDC00);
     }
@@ -233,6 +230,84 @@ void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int i
   }
   *p++ = '"';
   out.resize(static_cast<std::size_t>(p - out.data()));
+  return true;
+}
+
+// The units of a JSON array of numbers.
+std::u16string ReadUnits(const Json& j, ReadContext& ctx) {
+  std::u16string v;
+  v.reserve(j.size());
+  for (const Json& e : j) {
+    if (!e.is_number_unsigned() || e.get<std::uint64_t>() > 0xFFFF) ctx.Fail("expected UTF-16 units (0 to 65535)");
+    v.push_back(static_cast<char16_t>(e.get<std::uint64_t>()));
+  }
+  return v;
+}
+
+// The units of UTF-8 put straight into a text's narrow form, as
+// win::Utf8ToUtf16 reads them: U+FFFD for each byte that starts no sound
+// sequence (overlong forms, surrogates and values past U+10FFFF among them).
+CompactText ReadUtf8(std::string_view text) {
+  CompactText::Builder out(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+      // A run of ASCII goes in whole (U+0000 is a unit of its own).
+      std::size_t end = i;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) - 1u < 0x7Fu) ++end;
+      if (end == i) {
+        out.Put(b0);
+        ++i;
+      } else {
+        out.PutBytes(text.substr(i, end - i));
+        i = end;
+      }
+      continue;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+      len = 2;
+      cp = b0 & 0x1Fu;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      len = 3;
+      cp = b0 & 0x0Fu;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      len = 4;
+      cp = b0 & 0x07u;
+    }
+    bool ok = len != 0 && i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+      } else {
+        cp = (cp << 6) | (b & 0x3Fu);
+      }
+    }
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.Put(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (cp < 0x10000) {
+      out.Put(static_cast<char16_t>(cp));
+    } else {
+      out.Put(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.Put(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+    i += len;
+  }
+  return out.Done();
+}
+
+}  // namespace
+
+void Codec<std::u16string>::Put(std::string& out, const std::u16string& v, int indent) {
+  if (!PutUtf8(out, std::u16string_view(v), v.size())) PutUnits(out, v, indent);
 }
 
 void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& ctx) {
@@ -241,12 +316,38 @@ void Codec<std::u16string>::Read(const Json& j, std::u16string& v, ReadContext& 
     return;
   }
   if (!j.is_array()) ctx.Fail("expected a text");
-  v.clear();
-  v.reserve(j.size());
-  for (const Json& e : j) {
-    if (!e.is_number_unsigned() || e.get<std::uint64_t>() > 0xFFFF) ctx.Fail("expected UTF-16 units (0 to 65535)");
-    v.push_back(static_cast<char16_t>(e.get<std::uint64_t>()));
+  v = ReadUnits(j, ctx);
+}
+
+Json Codec<CompactText>::Write(const CompactText& v) { return Codec<std::u16string>::Write(v.ToUtf16()); }
+
+void Codec<CompactText>::Put(std::string& out, const CompactText& v, int indent) {
+  // A narrow text's bytes are its units but where they hold the mark.
+  struct Narrow {
+    std::string_view bytes;
+    const CompactText& text;
+    char16_t operator[](std::size_t i) const {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      return b != CompactText::kMark ? char16_t{b} : text[i];
+    }
+  };
+  const bool put = v.Visit([&](auto units) {
+    if constexpr (std::is_same_v<decltype(units), std::string_view>) {
+      return PutUtf8(out, Narrow{units, v}, units.size());
+    } else {
+      return PutUtf8(out, units, units.size());
+    }
+  });
+  if (!put) PutUnits(out, v, indent);
+}
+
+void Codec<CompactText>::Read(const Json& j, CompactText& v, ReadContext& ctx) {
+  if (j.is_string()) {
+    v = ReadUtf8(j.get_ref<const std::string&>());
+    return;
   }
+  if (!j.is_array()) ctx.Fail("expected a text");
+  v = CompactText(ReadUnits(j, ctx));
 }
 
 void ReadHostIdNumber(const Json& j, std::uint32_t& v, ReadContext& ctx) {

@@ -189,6 +189,14 @@ struct Codec<std::u16string> {
   static void Read(const Json& j, std::u16string& v, ReadContext& ctx);
 };
 
+// The same forms; a text of ASCII and Latin-1 is read straight into one byte a unit.
+template <>
+struct Codec<CompactText> {
+  static Json Write(const CompactText& v);
+  static void Put(std::string& out, const CompactText& v, int indent);
+  static void Read(const Json& j, CompactText& v, ReadContext& ctx);
+};
+
 // "0x24F" (or a plain number).
 void ReadHostIdNumber(const Json& j, std::uint32_t& v, ReadContext& ctx);
 
@@ -419,7 +427,7 @@ void VisitRefs(const T& v, bool isRef, F& f) {
     std::apply([&](const auto&... field) { (VisitRefs(v.*(field.member), (field.flags & kRef) != 0, f), ...); },
                FieldList<T>::Get());
   } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; } &&
-                       !std::is_same_v<T, std::u16string>) {
+                       !std::is_same_v<T, std::u16string> && !std::is_same_v<T, CompactText>) {
     for (const auto& e : v) VisitRefs(e, isRef, f);
   } else if constexpr (requires { v.has_value(); *v; }) {
     if (v) VisitRefs(*v, isRef, f);
@@ -442,7 +450,7 @@ void VisitDoubles(const T& v, F& f) {
   } else if constexpr (HasFields<T>) {
     std::apply([&](const auto&... field) { (VisitDoubles(v.*(field.member), f), ...); }, FieldList<T>::Get());
   } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; } &&
-                       !std::is_same_v<T, std::u16string>) {
+                       !std::is_same_v<T, std::u16string> && !std::is_same_v<T, CompactText>) {
     for (const auto& e : v) VisitDoubles(e, f);
   } else if constexpr (requires { v.has_value(); *v; }) {
     if (v) VisitDoubles(*v, f);

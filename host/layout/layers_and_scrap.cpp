@@ -154,7 +154,7 @@ ErrorCode RunCopy(CommandBoss& cmd) {
 // come along, and a style or value object the target lacks is dropped.
 StoryRecord PastedStory(const DocumentData& target, StoryRecord s, UID frame) {
   const auto own = static_cast<std::size_t>(std::clamp<std::int32_t>(s.own_length, 0, static_cast<std::int32_t>(s.text.size())));
-  s.text.resize(own);
+  s.text.erase(own);
   s.own_length = static_cast<std::int32_t>(own);
   auto fit = [&](std::vector<StyleRunData>& runs, bool paragraph) {
     std::int32_t left = s.own_length;

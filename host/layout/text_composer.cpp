@@ -96,7 +96,7 @@ std::size_t Index(TextIndex at) { return static_cast<std::size_t>(at); }
 // that follow the last word that fits, or inside a word wider than the line
 // (a line holds at least one unit). `height` gets the largest leading of the
 // line's units, found in the same pass.
-TextIndex LineEnd(const std::u16string& text, const std::vector<Metrics>& metrics, TextIndex start,
+TextIndex LineEnd(std::u16string_view text, const std::vector<Metrics>& metrics, TextIndex start,
                   TextIndex limit, double width, double& height) {
   double x = 0;
   double h = 0;             // of the units so far
@@ -149,10 +149,10 @@ TextIndex StyleEndAt(const StoryRecord& story, const StoryTextIndex& index, cons
 // The line's width and largest point size come from the same pass: the width
 // adds the units' advances one by one from the line's start, the runs'
 // offsets add whole runs.
-void AddRuns(const StoryRecord& story, const StoryTextIndex& index, const std::vector<Metrics>& metrics,
+void AddRuns(const StoryRecord& story, std::u16string_view text, const StoryTextIndex& index,
+             const std::vector<Metrics>& metrics,
              const std::vector<StylePiece>& pieces, ComposedLine& line, std::vector<ComposedRun>& runs) {
   line.first_run = static_cast<std::int32_t>(runs.size());
-  const std::u16string& text = story.text;
   const TextIndex end = line.start + line.length;
   double x = 0;
   double lineX = 0;
@@ -295,7 +295,7 @@ struct BrokenLine {
 class Composer {
  public:
   Composer(const DocumentData& data, const StoryRecord& story, ComposedStory& out)
-      : m_Data(data), m_Story(story), m_Text(story.text), m_Index(story), m_Out(out) {
+      : m_Data(data), m_Story(story), m_Text(story.text.ToUtf16()), m_Index(story), m_Out(out) {
     const TextIndex size = static_cast<TextIndex>(m_Text.size());
     m_Own = std::clamp<TextIndex>(story.own_length, 0, size);
     m_Out.text_size = m_Text.size();
@@ -387,7 +387,7 @@ class Composer {
     line.origin_x = left + broken.indent;
     line.origin_y = -baseline;
     line.transform = matrix;
-    AddRuns(m_Story, m_Index, m_Metrics, m_Pieces, line, m_Out.runs);
+    AddRuns(m_Story, m_Text, m_Index, m_Metrics, m_Pieces, line, m_Out.runs);
     m_Out.lines.push_back(std::move(line));
   }
 
@@ -533,7 +533,7 @@ class Composer {
 
   const DocumentData& m_Data;
   const StoryRecord& m_Story;
-  const std::u16string& m_Text;
+  const std::u16string m_Text;  // the story's units as UTF-16 for the passes over them, while composing
   const StoryTextIndex m_Index;
   ComposedStory& m_Out;
   TextIndex m_Own = 0;

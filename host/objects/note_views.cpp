@@ -71,7 +71,7 @@ class NoteUtilsView final : public View<INoteUtils> {
 class NoteView final : public View<INote, ObjectBoss> {
  public:
   using View::View;
-  WideString GetText() const override { return Record() ? WideString(Record()->text) : WideString(); }
+  WideString GetText() const override { return Record() ? WideString(Record()->text.ToUtf16()) : WideString(); }
   PMString GetAuthor() const override { return Record() ? PMString(Record()->author) : PMString(); }
   GlobalTime GetCreationTime() const override {
     return GlobalTime::FromSeconds(Record() ? Record()->created : 0);

@@ -157,7 +157,24 @@ StoryTextIndex::StoryTextIndex(const StoryRecord& story, const std::vector<UID>&
   IndexReturns(story.text, 0, story.text.size());
 }
 
-void StoryTextIndex::IndexReturns(const std::u16string& text, std::size_t from, std::size_t to) {
+void StoryTextIndex::IndexReturns(const CompactText& text, std::size_t from, std::size_t to) {
+  text.Visit([&](auto units) { IndexReturnsIn(units, from, to); });
+}
+
+void StoryTextIndex::IndexReturnsIn(std::string_view text, std::size_t from, std::size_t to) {
+  const char* const base = text.data();
+  const char* p = base + from;
+  const char* const end = base + to;
+  while (p < end) {
+    const void* found = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+    if (!found) break;
+    p = static_cast<const char*>(found);
+    m_Returns.push_back(static_cast<TextIndex>(p - base));
+    ++p;
+  }
+}
+
+void StoryTextIndex::IndexReturnsIn(std::u16string_view text, std::size_t from, std::size_t to) {
   // Four units at a time: most hold no U+000D, and a word without one is
   // told by one test (a unit equal to 0x000D becomes 0 after the xor).
   constexpr std::uint64_t kReturns = 0x000D000D000D000Dull;
@@ -273,19 +290,21 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   starts.resize(count - gone + 1);
 }
 
-void StoryTextIndex::TextInserted(const std::u16string& text, TextIndex at, std::int32_t n) {
+void StoryTextIndex::TextInserted(const CompactText& text, TextIndex at, std::int32_t n) {
   const auto from = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
   for (auto it = from; it != m_Returns.end(); ++it) *it += n;
-  std::size_t added = 0;
-  const auto to = static_cast<std::size_t>(at) + static_cast<std::size_t>(n);
-  for (std::size_t i = static_cast<std::size_t>(at); i < to; ++i) added += text[i] == u'\r';
-  if (added > 0) {
-    const auto pos = m_Returns.insert(from, added, 0);
-    auto out = pos;
-    for (std::size_t i = static_cast<std::size_t>(at); i < to; ++i) {
-      if (text[i] == u'\r') *out++ = static_cast<TextIndex>(i);
+  const auto first = static_cast<std::size_t>(at);
+  const auto to = first + static_cast<std::size_t>(n);
+  text.Visit([&](auto units) {
+    std::size_t added = 0;
+    for (std::size_t i = first; i < to; ++i) added += units[i] == u'\r';
+    if (added > 0) {
+      auto out = m_Returns.insert(from, added, 0);
+      for (std::size_t i = first; i < to; ++i) {
+        if (units[i] == u'\r') *out++ = static_cast<TextIndex>(i);
+      }
     }
-  }
+  });
   m_Size += n;
 }
 

@@ -63,7 +63,7 @@ class StoryTextIndex {
   // The units [at, at + n) leave the runs; runs left without text go.
   void DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragraph, TextIndex at, std::int32_t n);
   // `text` (the story's text after the insertion) got n units at `at`.
-  void TextInserted(const std::u16string& text, TextIndex at, std::int32_t n);
+  void TextInserted(const CompactText& text, TextIndex at, std::int32_t n);
   // n units at `at` left the text.
   void TextDeleted(TextIndex at, std::int32_t n);
   void RefreshConditions(const StoryRecord& story, const std::vector<UID>& conditions);
@@ -111,7 +111,9 @@ class StoryTextIndex {
   friend class StoryTextEdit;
   StoryTextIndex() = default;
   static Runs IndexRuns(const std::vector<StyleRunData>& runs);
-  void IndexReturns(const std::u16string& text, std::size_t from, std::size_t to);
+  void IndexReturns(const CompactText& text, std::size_t from, std::size_t to);
+  void IndexReturnsIn(std::string_view text, std::size_t from, std::size_t to);
+  void IndexReturnsIn(std::u16string_view text, std::size_t from, std::size_t to);
   static std::size_t RunAt(const Runs& runs, TextIndex at, TextIndex* runStart);
   void IndexConditions(const StoryRecord& story, const std::vector<UID>& conditions);
 

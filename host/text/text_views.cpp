@@ -268,7 +268,7 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
       // One block for the copy (no string object and its buffer).
       const auto n = std::min(static_cast<std::size_t>(end - at), story->text.size() - static_cast<std::size_t>(at));
       std::shared_ptr<char16_t[]> units = std::make_shared_for_overwrite<char16_t[]>(n);
-      std::copy_n(story->text.data() + at, n, units.get());
+      story->text.CopyOut(static_cast<std::size_t>(at), n, units.get());
       *chunk = TextIterator(std::move(units), n, at);
     }
     if (style) {

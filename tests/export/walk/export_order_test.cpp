@@ -50,7 +50,7 @@ std::u16string EmbeddedStoryText(host::Session& session, const walktest::TempFol
   host::Document* copy = session.OpenDocument(IDFile(temp.File("embedded.indd")));
   if (!copy) return u"<cannot open>";
   const host::StoryRecord* story = copy->Data().Get<host::StoryRecord>(copy->Data().Root()->stories.at(0));
-  return story ? story->text : u"<no story>";
+  return story ? story->text.ToUtf16() : u"<no story>";
 }
 
 class ExportOrderTest : public hosttest::HostFixture {

@@ -177,8 +177,8 @@ TEST_F(StoriesExportTest, TheExampleDocumentsTextComesBackWhole) {
   std::vector<bool> plain;
   for (UID uid : doc->Data().Root()->stories) {
     const host::StoryRecord* story = doc->Data().Get<host::StoryRecord>(uid);
-    expected.push_back(story->text);
-    plain.push_back(story->owned_items.empty() && story->text.find_first_of(u"\uFEFF\uFFFC\u0004\u0016") ==
+    expected.push_back(story->text.ToUtf16());
+    plain.push_back(story->owned_items.empty() && story->text.ToUtf16().find_first_of(u"\uFEFF\uFFFC\u0004\u0016") ==
                                                       std::u16string::npos);
   }
   ASSERT_EQ(exported.size(), expected.size());

@@ -14,6 +14,8 @@
 #include "host/core/interface_ids.h"
 #include "host/document/document.h"
 #include "host/session/session.h"
+#include "host/values/utf16_text.h"
+#include "platform/win/unicode.h"
 #include "tests/support/document_builder.h"
 
 namespace {
@@ -89,6 +91,64 @@ TEST(DocumentFile, TextsKeepMarkersAndLoneSurrogatesUseUnitArrays) {
   // The well-formed text is a JSON string (control characters escaped), the other a list of units.
   EXPECT_NE(bytes.find("\"a\\u0016b\xEF\xBB\xBF" "c"), std::string::npos);
   EXPECT_NE(bytes.find("55357,"), std::string::npos);
+}
+
+// Story and note texts are read one byte a unit while they fit (a few wider
+// units kept aside, many widen the text) and written as before: a JSON string of their UTF-8 (the parser's own
+// dump of it), or a list of units for a lone surrogate.
+TEST(DocumentFile, StoryAndNoteTextsReadInTheirFormAndWriteAsUtf16Texts) {
+  const std::u16string lone = u"a" + std::u16string(1, u'\xDC00') + u"\xFF";
+  struct Case {
+    std::u16string text;
+    bool narrow;
+  };
+  const std::vector<Case> cases = {
+      {u"", true},
+      {u"plain \"quoted\" \\ \t\x01", true},
+      {u"\x7F\x80\xFF", true},
+      {std::u16string(u"a\0b\0", 4), true},  // U+0000, the byte a narrow text marks wider units with
+      {u"Gr\u00FC\u00DFe \u00E7a", true},
+      {u"\u0100", true},  // a few wider units are kept aside
+      {u"a\u00E9\u4E2D\uFEFF", true},
+      {u"\U0001F600\xFF", true},
+      {lone, true},
+      {std::u16string(20, u'\u4E2D') + u"ab", false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = ::testing::PrintToString(CompactText(c.text));
+    DocumentBuilder b;
+    const UID story = b.Story().Text(c.text).End().Uid();
+    const UID note = b.Object(kClass_Note, NoteRecord{c.text, u"author"});
+    const DocumentData data = b.Build();
+    const std::string bytes = WriteDocument(data);
+    const DocumentData back = ReadDocument(bytes, "t.indd");
+    for (const CompactText* text : {&back.Get<StoryRecord>(story)->text, &back.Get<NoteRecord>(note)->text}) {
+      EXPECT_EQ(text->substr(0, c.text.size()), c.text) << name;
+      EXPECT_EQ(text->IsNarrow(), c.narrow) << name;
+    }
+    EXPECT_EQ(back, data) << name;
+    EXPECT_EQ(WriteDocument(back), bytes) << name;
+    auto form = [&](const std::u16string& units) {
+      if (!IsWellFormedUtf16(units)) {
+        std::string list = "[\n";
+        for (const char16_t u : units) list += "        " + std::to_string(int(u)) + ",\n";
+        return list.replace(list.size() - 2, 2, "\n      ]");
+      }
+      return nlohmann::json(win::Utf16ToUtf8(units)).dump();
+    };
+    EXPECT_NE(bytes.find("\"text\": " + form(c.text + u"\r") + ",\n"), std::string::npos) << name << "\n" << bytes;
+    if (!c.text.empty()) {  // an empty note text is left out
+      EXPECT_NE(bytes.find("\"text\": " + form(c.text) + ",\n"), std::string::npos) << name << "\n" << bytes;
+    }
+  }
+  // Hand-written forms: escapes, and a list of small units, read narrow.
+  const std::string top = "{\"format\":\"qdxhost-document\",\"version\":2,\"root\":1,\"objects\":[";
+  const std::string doc = "{\"uid\":1,\"kind\":\"document\"}";
+  for (const std::string text : {"\"\\u00e9t\\u00E9\"", "[233, 116, 233]"}) {
+    const DocumentData read = ReadDocument(top + doc + ",{\"uid\":2,\"kind\":\"note\",\"text\":" + text + "}]}", "h");
+    EXPECT_EQ(read.Get<NoteRecord>(2)->text, u"\u00E9t\u00E9") << text;
+    EXPECT_TRUE(read.Get<NoteRecord>(2)->text.IsNarrow()) << text;
+  }
 }
 
 class TempDir : public ::testing::Test {

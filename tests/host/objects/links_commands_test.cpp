@@ -98,7 +98,7 @@ TEST_F(LinkCommands, AcceptingTheDeletionShiftsEveryLaterRecord) {
 TEST_F(LinkCommands, AcceptingAllLeavesNoTrackedRecordAndTheRightText) {
   f.b.StoryAt(f.story).Record().track_changes = true;
   Open();
-  const std::u16string before = S().text;
+  const std::u16string before = S().text.ToUtf16();
   EXPECT_EQ(AcceptAll(), kSuccess);
   EXPECT_TRUE(S().changes.empty());
   EXPECT_FALSE(S().track_changes);
@@ -143,7 +143,7 @@ TEST_F(LinkCommands, DeletingWhileTrackingRecordsTheDeletionAndKeepsTheText) {
   f.b.StoryAt(f.story).Record().track_changes = true;
   Open();
   InterfacePtr<ITextModelCmds> cmds(db, f.story, kIID_TextModelCmds);
-  const std::u16string text = S().text;
+  const std::u16string text = S().text.ToUtf16();
   // "keep" (25..29) and then "p " (28..30), which touches the tracked "gone ".
   for (const RangeData& range : {RangeData(25, 4), RangeData(28, 2)}) {
     InterfacePtr<ICommand> cmd(cmds->DeleteCmd(range));
@@ -162,7 +162,7 @@ TEST_F(LinkCommands, UntagKeepsTheContentAndLiftsTheChildren) {
   Open();
   auto untag = UtilsBoss::Query<IXMLUntagUtils>();
   ASSERT_TRUE(untag);
-  const std::u16string text = S().text;
+  const std::u16string text = S().text.ToUtf16();
   EXPECT_EQ(untag->Untag(XMLReference(db, f.xmlTitle), 1, 0), kSuccess);
   EXPECT_EQ(Elements(), (std::vector<UID>{f.xmlStory, f.xmlEm, f.xmlBody}));
   EXPECT_EQ(Xml(f.xmlStory)->children, (std::vector<UID>{f.xmlEm, f.xmlBody}));

@@ -292,7 +292,7 @@ TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit);
     AllKinds f;
-    const std::u16string old = f.S().text;
+    const std::u16string old = f.S().text.ToUtf16();
     ASSERT_TRUE(c.apply(f.b.Data(), f.story));
     const auto moved = static_cast<std::int32_t>(c.text.size()) - c.count;
     EXPECT_EQ(f.S().text, old.substr(0, at) + c.text + old.substr(static_cast<std::size_t>(at + c.count)));

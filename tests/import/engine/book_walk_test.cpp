@@ -341,7 +341,7 @@ class CrossReferencesTest : public hosttest::HostFixture {
   }
   std::u16string Text() {
     const auto* record = doc->Data().Get<host::StoryRecord>(story);
-    return record ? record->text : u"<none>";
+    return record ? record->text.ToUtf16() : u"<none>";
   }
   std::u16string Rewrite(std::map<std::uint32_t, std::uint32_t> pairs) {
     QDX_StringsMap strings;

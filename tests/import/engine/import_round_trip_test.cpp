@@ -215,11 +215,11 @@ TEST_F(RoundTrip, AFootnoteThatBeginsWithATable) {
   b.Frame(story, page, PMRect(0, 0, 300, 700));
   const UID storyUID = story.Uid();
   host::Document& source = b.Open(session);
-  const std::u16string before = source.Data().Get<host::StoryRecord>(storyUID)->text;
+  const std::u16string before = source.Data().Get<host::StoryRecord>(storyUID)->text.ToUtf16();
   const std::string translated = Translate(Export(source), qdxtest::Accented);
   host::Document* imported = Open(translated);
   ASSERT_NE(imported, nullptr);
-  const std::u16string text = imported->Data().Get<host::StoryRecord>(storyUID)->text;
+  const std::u16string text = imported->Data().Get<host::StoryRecord>(storyUID)->text.ToUtf16();
   std::u16string want;
   for (char16_t c : before) want += c;
   EXPECT_EQ(text, qdxtest::Accented(u"see") + u"\u0004" + qdxtest::Accented(u" here") + u"\r" + u"\u0004\t\u0016" +

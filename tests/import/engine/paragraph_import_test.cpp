@@ -172,7 +172,7 @@ class ParagraphImport : public hosttest::HostFixture {
     importtest::WriteContainer(file.Path(), out);
   }
   // The story's whole text, its threads too.
-  std::u16string WholeText(host::Document& doc) const { return doc.Data().Get<host::StoryRecord>(m_Story)->text; }
+  std::u16string WholeText(host::Document& doc) const { return doc.Data().Get<host::StoryRecord>(m_Story)->text.ToUtf16(); }
 
   // A document of one placed story that fill writes.
   host::Document& Built(const std::function<void(hosttest::StoryBuilder&)>& fill) {
@@ -416,7 +416,7 @@ class BreakAndStepping : public hosttest::HostFixture {
     m_Object = InterfacePtr<IDocumentObject>(doc.GetDataBase(), doc.GetDataBase()->GetRootUID(), kIID_DocumentObject);
     return m_Model.get();
   }
-  std::u16string Text() const { return m_Doc->Data().Get<host::StoryRecord>(m_Story)->text; }
+  std::u16string Text() const { return m_Doc->Data().Get<host::StoryRecord>(m_Story)->text.ToUtf16(); }
   void TearDown() override {
     m_Model.reset();
     m_Object.reset();
