@@ -36,12 +36,13 @@ class BossTable {
   template <class... Args>
   T& Make(UID uid, std::size_t denseBound, Args&&... args) {
     if (denseBound > m_Dense.size() && uid < denseBound) Reach(denseBound);
-    // Room first, so that nothing can fail once the boss exists.
-    if (uid >= m_Dense.size()) m_Side.try_emplace(uid, nullptr);
+    // Room first, so that nothing can fail once the boss exists; the block
+    // before the side map's entry, which must never stay without its boss.
     if (m_Count == m_Blocks.size() * kBlock) {
       m_Blocks.reserve(m_Blocks.size() + 1);
       m_Blocks.push_back(std::make_unique<Slot[]>(kBlock));
     }
+    if (uid >= m_Dense.size()) m_Side.try_emplace(uid, nullptr);
     T* made;
     try {
       made = new (m_Blocks.back()[m_Count % kBlock].bytes) T(std::forward<Args>(args)...);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -103,6 +104,27 @@ TEST(BossTables, AFailedMakingLeavesNothingBehind) {
       EXPECT_EQ(g_Gone.size(), failing < 64 ? 64u : 65u);
     }
     EXPECT_EQ(g_Gone.size(), failing < 64 ? 64u : 65u);  // not twice
+  }
+}
+
+// A table whose block cannot be had (its room is more than memory can give)
+// keeps no entry for the boss it could not make.
+struct Vast {
+  explicit Vast(UID u) : uid(u) {}
+  UID uid;
+  unsigned char room[std::size_t{1} << 58];  // a block of these overflows size_t
+};
+
+TEST(BossTables, ABlockThatCannotBeHadLeavesNothingBehind) {
+  for (const std::size_t denseBound : {std::size_t{0}, std::size_t{100}}) {
+    SCOPED_TRACE(denseBound);
+    BossTable<Vast> table;
+    EXPECT_THROW(table.Make(7, denseBound, UID{7}), std::bad_alloc);
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.Find(7), nullptr);
+    std::size_t seen = 0;
+    table.ForEach([&](const Vast&) { ++seen; });
+    EXPECT_EQ(seen, 0u);
   }
 }
 
