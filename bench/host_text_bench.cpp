@@ -66,7 +66,7 @@ DocumentData MakeDocument(std::int32_t units) {
   const UID bodyUid = data.Add(kClass_ParagraphStyle, body);
 
   StoryRecord story;
-  std::vector<UID> sources;
+  std::vector<TextIndex> sources;  // where each hyperlink source starts
   const std::int32_t paragraphs = units / kParagraphUnits;
   for (std::int32_t p = 0; p < paragraphs; ++p) {
     const TextIndex start = p * kParagraphUnits;
