@@ -265,41 +265,20 @@ CompactText ReadUtf8(std::string_view text) {
       }
       continue;
     }
-    std::size_t len = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-      len = 2;
-      cp = b0 & 0x1Fu;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      len = 3;
-      cp = b0 & 0x0Fu;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      len = 4;
-      cp = b0 & 0x07u;
-    }
-    bool ok = len != 0 && i + len <= text.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        cp = (cp << 6) | (b & 0x3Fu);
-      }
-    }
-    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
+    const win::Utf8Sequence seq = win::DecodeUtf8At(text, i);
+    if (seq.length == 0) {
       out.Put(u'\uFFFD');
       ++i;
       continue;
     }
+    const char32_t cp = seq.code_point;
     if (cp < 0x10000) {
       out.Put(static_cast<char16_t>(cp));
     } else {
       out.Put(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
       out.Put(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     }
-    i += len;
+    i += seq.length;
   }
   return out.Done();
 }
