@@ -52,7 +52,6 @@ class EventLog {
   std::uint32_t KindNumber(std::string_view kind);
   void Echo(std::string_view kind, const EventText& text);
 
-
   std::vector<Entry> m_Entries;
   std::vector<std::string> m_Kinds;
   std::uint32_t m_LastKind = 0;
