@@ -18,10 +18,16 @@ void CheckPosition(std::size_t pos, std::size_t size, const char* what) {
 // Positions of the side list are 32-bit; a longer text is kept wide.
 constexpr std::size_t kMaxNarrow = std::numeric_limits<std::uint32_t>::max();
 
+// The first of the side list's units [from, to) at or past position `pos`.
+template <class It>
+It FirstAt(It from, It to, std::size_t pos) {
+  return std::lower_bound(from, to, pos, [](const auto& w, std::size_t at) { return w.at < at; });
+}
+
 }  // namespace
 
 char16_t CompactText::Narrow::WideAt(size_type i) const {
-  const auto it = std::lower_bound(wide.begin(), wide.end(), i, [](const WideUnit& w, size_type at) { return w.at < at; });
+  const auto it = FirstAt(wide.begin(), wide.end(), i);
   return it != wide.end() && it->at == i ? it->unit : char16_t{kMark};
 }
 
@@ -62,9 +68,8 @@ void CompactText::Splice(size_type pos, size_type n, std::u16string_view units) 
   }
   Narrow& t = std::get<0>(m_Units);
   const size_type m = units.size();
-  auto byAt = [](const WideUnit& w, size_type at) { return w.at < at; };
-  auto first = std::lower_bound(t.wide.begin(), t.wide.end(), pos, byAt);
-  auto last = std::lower_bound(first, t.wide.end(), pos + n, byAt);
+  auto first = FirstAt(t.wide.begin(), t.wide.end(), pos);
+  auto last = FirstAt(first, t.wide.end(), pos + n);
   for (auto it = last; it != t.wide.end(); ++it) it->at = static_cast<std::uint32_t>(it->at - n + m);
   first = t.wide.erase(first, last);
   t.bytes.replace(pos, n, m, static_cast<char>(kMark));
@@ -91,7 +96,7 @@ void CompactText::CopyOut(size_type pos, size_type n, char16_t* out) const {
   if (const Narrow* t = std::get_if<0>(&m_Units)) {
     const char* from = t->bytes.data() + pos;
     for (size_type i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(from[i]);
-    auto it = std::lower_bound(t->wide.begin(), t->wide.end(), pos, [](const WideUnit& w, size_type at) { return w.at < at; });
+    auto it = FirstAt(t->wide.begin(), t->wide.end(), pos);
     for (; it != t->wide.end() && it->at < pos + n; ++it) out[it->at - pos] = it->unit;
     return;
   }
@@ -167,7 +172,7 @@ CompactText& CompactText::insert(size_type pos, std::u16string_view units) {
 CompactText& CompactText::insert(size_type pos, size_type count, char16_t unit) {
   CheckPosition(pos, size(), "CompactText: position past the end");
   if (Narrow* t = std::get_if<0>(&m_Units); t && IsByte(unit) && size() + count <= kMaxNarrow) {
-    auto it = std::lower_bound(t->wide.begin(), t->wide.end(), pos, [](const WideUnit& w, size_type at) { return w.at < at; });
+    auto it = FirstAt(t->wide.begin(), t->wide.end(), pos);
     for (; it != t->wide.end(); ++it) it->at = static_cast<std::uint32_t>(it->at + count);
     t->bytes.insert(pos, count, static_cast<char>(unit));
     return *this;
