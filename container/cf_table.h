@@ -89,12 +89,7 @@ class CF_Table {
     while (m_Resident.size() > m_Limit && !m_Spill->Failed()) {
       const std::size_t slot = m_Hand % m_Resident.size();
       Block& victim = m_Blocks[m_Resident[slot]];
-      if (victim.dirty) {
-        if (victim.offset == kNowhere) victim.offset = m_Spill->Allocate(kBlockBytes);
-        if (!m_Spill->Write(victim.offset, victim.data.get(), kBlockBytes)) return;
-      }
-      if (&victim == m_Tail) m_Next = m_End = nullptr;
-      victim.dirty = false;
+      if (!SaveForEviction(victim)) return;
       victim.data.reset();
       m_Resident.erase(m_Resident.begin() + static_cast<std::ptrdiff_t>(slot));
     }
@@ -122,6 +117,19 @@ class CF_Table {
     if (!Load(k)) ThrowFilterException("Disk fault");
   }
 
+  // Makes the file's copy of a block about to leave memory current (a clean
+  // one has it already) and stops appends into it; false when the file
+  // fails (the block then stays in memory).
+  bool SaveForEviction(Block& victim) const noexcept {
+    if (victim.dirty) {
+      if (victim.offset == kNowhere) victim.offset = m_Spill->Allocate(kBlockBytes);
+      if (!m_Spill->Write(victim.offset, victim.data.get(), kBlockBytes)) return false;
+    }
+    if (&victim == m_Tail) m_Next = m_End = nullptr;
+    victim.dirty = false;
+    return true;
+  }
+
   // Room for block k: the buffer of a block not used since the clock hand
   // last passed it, once it is safely in the file, else a new one. Null when
   // there is no memory.
@@ -134,14 +142,7 @@ class CF_Table {
       }
       m_Hand = slot + 1;
       Block& victim = m_Blocks[m_Resident[slot]];
-      bool kept = !victim.dirty;
-      if (!kept) {
-        if (victim.offset == kNowhere) victim.offset = m_Spill->Allocate(kBlockBytes);
-        kept = m_Spill->Write(victim.offset, victim.data.get(), kBlockBytes);
-      }
-      if (kept) {
-        if (&victim == m_Tail) m_Next = m_End = nullptr;
-        victim.dirty = false;
+      if (SaveForEviction(victim)) {
         m_Resident[slot] = k;
         return std::move(victim.data);
       }
