@@ -121,12 +121,15 @@ void CF_InFolderImpl::ReadIndex() {
       head = b;
     }
     const std::uint32_t length = GetU32(head);
-    // The stored length counts a NUL; a length of 0 is the empty name.
-    std::string name;
+    // The stored length counts a NUL; a length of 0 is the empty name. The
+    // name is cut at its first NUL.
+    const auto nameAt = static_cast<std::uint32_t>(m_SubFolderNames.size());
+    std::size_t nameSize = 0;
     if (const unsigned char* bytes = length ? in.Take(length) : nullptr) {
       const void* nul = std::memchr(bytes, 0, length);
       const std::size_t upTo = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : length;
-      name.assign(reinterpret_cast<const char*>(bytes), std::min<std::size_t>(upTo, length - 1));
+      nameSize = std::min<std::size_t>(upTo, length - 1);
+      m_SubFolderNames.append(reinterpret_cast<const char*>(bytes), nameSize);
     } else {
       // The name grows as its bytes arrive, so a damaged length costs no
       // more memory than the stream holds.
@@ -134,11 +137,17 @@ void CF_InFolderImpl::ReadIndex() {
       for (std::uint32_t left = length; left > 0;) {
         const std::uint32_t want = std::min<std::uint32_t>(left, sizeof piece);
         if (in.Read(piece, want) < want) Corrupt();
-        name.append(reinterpret_cast<const char*>(piece), want);
+        m_SubFolderNames.append(reinterpret_cast<const char*>(piece), want);
         left -= want;
       }
-      name.resize(std::min(name.find('\0'), name.size() ? name.size() - 1 : 0));
+      const char* got = m_SubFolderNames.data() + nameAt;
+      const std::size_t size = m_SubFolderNames.size() - nameAt;
+      const void* nul = std::memchr(got, 0, size);
+      nameSize = std::min<std::size_t>(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - got) : size,
+                                       size ? size - 1 : 0);
+      m_SubFolderNames.truncate(nameAt + nameSize);
     }
+    m_SubFolderNames.push_back('\0');
     std::uint32_t elementNumber = 0, folderNumber = 0;
     if (const unsigned char* tail = in.Take(8)) {
       elementNumber = GetU32(tail);
@@ -147,18 +156,19 @@ void CF_InFolderImpl::ReadIndex() {
       elementNumber = ReadU32(in);
       folderNumber = ReadU32(in);
     }
-    // Room for a few at the first: most folders list one to four.
-    if (m_SubFolders.empty()) m_SubFolders.reserve(4);
-    m_SubFolders.push_back(SubFolder{ChildKey{std::move(name), elementNumber}, folderNumber});
+    m_SubFolders.push_back(SubFolder{nameAt, static_cast<std::uint32_t>(nameSize), elementNumber, folderNumber});
   }
   // Two entries for one folder would let a walk visit it again and again.
   // The writer's order is the key order, so the sort is mostly a check.
-  auto byKey = [](const SubFolder& a, const SubFolder& b) { return a.key < b.key; };
+  auto byKey = [this](const SubFolder& a, const SubFolder& b) {
+    const int c = NameOf(a).compare(NameOf(b));
+    return c != 0 ? c < 0 : static_cast<std::int32_t>(a.elementNumber) < static_cast<std::int32_t>(b.elementNumber);
+  };
   if (!std::is_sorted(m_SubFolders.begin(), m_SubFolders.end(), byKey)) {
     std::stable_sort(m_SubFolders.begin(), m_SubFolders.end(), byKey);
   }
   for (std::size_t i = 1; i < m_SubFolders.size(); ++i) {
-    if (!(m_SubFolders[i - 1].key < m_SubFolders[i].key)) Corrupt();
+    if (!byKey(m_SubFolders[i - 1], m_SubFolders[i])) Corrupt();
   }
   // A run's folder has a sub-folder or two: no list for them.
   if (m_SubFolders.size() < 2) return;
@@ -166,8 +176,7 @@ void CF_InFolderImpl::ReadIndex() {
     if (m_SubFolders[0].number == m_SubFolders[1].number) Corrupt();
     return;
   }
-  std::vector<std::uint32_t> numbers;
-  numbers.reserve(m_SubFolders.size());
+  SmallList<std::uint32_t, 64> numbers;
   for (const SubFolder& f : m_SubFolders) numbers.push_back(f.number);
   std::sort(numbers.begin(), numbers.end());
   if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) Corrupt();
@@ -195,20 +204,39 @@ std::unique_ptr<CF_InStream> CF_InFolderImpl::OpenStream(const char* name, std::
   return m_Container->OpenStream(FullName(kCF_MemberMark, name), elementNumber);
 }
 
+bool CF_InFolderImpl::FindSubFolder(const char* name, std::uint32_t elementNumber, std::uint32_t& number) const {
+  // Without a string made for the look-up: most names asked for are
+  // absent. Keys are unique, so a short list is searched for the key
+  // itself (number and length first), a long one by the key's order.
+  const std::string_view want = name ? name : "";
+  const SubFolder* found = nullptr;
+  if (m_SubFolders.size() <= 16) {
+    for (const SubFolder& f : m_SubFolders) {
+      if (f.elementNumber == elementNumber && f.nameSize == want.size() &&
+          std::memcmp(m_SubFolderNames.data() + f.nameAt, want.data(), want.size()) == 0) {
+        found = &f;
+        break;
+      }
+    }
+  } else {
+    const auto element = static_cast<std::int32_t>(elementNumber);
+    const SubFolder* it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), want,
+                                           [this, element](const SubFolder& f, std::string_view k) {
+                                             const int c = NameOf(f).compare(k);
+                                             return c != 0 ? c < 0 : static_cast<std::int32_t>(f.elementNumber) < element;
+                                           });
+    if (it != m_SubFolders.end() && NameOf(*it) == want && it->elementNumber == elementNumber) found = it;
+  }
+  if (!found) return false;
+  number = found->number;
+  return true;
+}
+
 std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(const char* name,
                                                                              std::uint32_t elementNumber) {
-  // The key's order (names by bytes, then element numbers as signed
-  // values) without a string made for the look-up: most names asked for
-  // are absent.
-  const std::string_view want = name ? name : "";
-  const auto number = static_cast<std::int32_t>(elementNumber);
-  const auto it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), want,
-                                   [number](const SubFolder& f, std::string_view k) {
-                                     const int c = std::string_view(f.key.name).compare(k);
-                                     return c != 0 ? c < 0 : static_cast<std::int32_t>(f.key.elementNumber) < number;
-                                   });
-  if (it == m_SubFolders.end() || it->key.name != want || it->key.elementNumber != elementNumber) return nullptr;
-  return std::make_unique<CF_InFolderImpl>(m_Container, GetPrefix(), it->number);
+  std::uint32_t number = 0;
+  if (!FindSubFolder(name, elementNumber, number)) return nullptr;
+  return std::make_unique<CF_InFolderImpl>(m_Container, GetPrefix(), number);
 }
 
 std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {
@@ -226,7 +254,7 @@ std::unique_ptr<CF_EnumerableInStorage> CF_InFolderImpl::GetUnfoldedStorage() {
 
 bool CF_InFolderImpl::EnumerateFolders(IdentifierReceiver& receiver) {
   for (const SubFolder& f : m_SubFolders) {
-    if (!receiver.Receive(f.key.name.c_str(), f.key.elementNumber)) return false;
+    if (!receiver.Receive(m_SubFolderNames.data() + f.nameAt, f.elementNumber)) return false;
   }
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "container/cf_name_composer.h"
 #include "import/reader/cf_in_storage.h"
+#include "import/reader/small_list.h"
 
 class CF_InFolder : public virtual CF_InStorage {
  public:
@@ -55,13 +56,21 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder {
   std::string_view GetPrefix() const {
     return m_LongPrefix.empty() ? std::string_view(m_ShortPrefix, m_ShortPrefixSize) : m_LongPrefix;
   }
+  const std::shared_ptr<CF_EnumerableInStorage>& GetContainer() const { return m_Container; }
+  // The folder number the index gives sub-folder (name, elementNumber);
+  // false when it lists none. The node layer opens its folders in place
+  // with it (CF_InFolderImpl(GetContainer(), GetPrefix(), number)).
+  bool FindSubFolder(const char* name, std::uint32_t elementNumber, std::uint32_t& number) const;
 
  private:
-  using ChildKey = CF_ChildKey;
+  // A sub-folder's record: its name in m_SubFolderNames (NUL-ended there).
   struct SubFolder {
-    ChildKey key;
+    std::uint32_t nameAt;
+    std::uint32_t nameSize;
+    std::uint32_t elementNumber;
     std::uint32_t number;
   };
+  std::string_view NameOf(const SubFolder& f) const { return {m_SubFolderNames.data() + f.nameAt, f.nameSize}; }
   void ReadIndex();
   // The prefix, `mark` and `name` (the full name of a member, or with
   // kCF_IndexMark and no name the index's), in a buffer the folder keeps:
@@ -69,7 +78,10 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder {
   const char* FullName(char mark, const char* name);
 
   std::shared_ptr<CF_EnumerableInStorage> m_Container;
-  std::vector<SubFolder> m_SubFolders;  // in key order, each key once
+  // In key order (names by bytes, then element numbers as signed values),
+  // each key once; a folder lists a few, kept in place.
+  SmallList<SubFolder, 4> m_SubFolders;
+  SmallList<char, 64> m_SubFolderNames;
   std::string m_Name;
   char m_Short[64];
   // The prefix: in m_ShortPrefix when it fits (a folder is opened for

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <new>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -11,6 +16,7 @@
 #include "container/little_endian.h"
 #include "container/variant.h"
 #include "import/reader/cf_ole_in_stream.h"
+#include "import/reader/small_list.h"
 
 namespace {
 
@@ -25,14 +31,23 @@ std::uint32_t ReadFull(InStream& in, void* buffer, std::uint32_t count) {
   return done;
 }
 
+// A type whose values the file stores as memory holds them (little-endian
+// integers and IEEE floats on a little-endian machine; a bool is any byte
+// other than 0, so not one of them): many are copied at once.
 template <typename T>
-class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
+constexpr bool kStoredAsHeld = std::endian::native == std::endian::little && !std::is_same_v<T, bool> &&
+                               (std::is_integral_v<T> || (std::is_floating_point_v<T> && std::numeric_limits<T>::is_iec559));
+
+// The values of one typed stream: a bundle's column (kept in place in the
+// bundle) and, with a reference count, a stream the folder hands out.
+template <typename T>
+class Values : public QDX_In<T> {
  public:
-  QDX_In_Impl(ReferredPtr<QDX_InContainer> owner, std::unique_ptr<CF_InStream> stream)
-      : m_Owner(std::move(owner)), m_Stream(std::move(stream)) {
+  explicit Values(std::unique_ptr<CF_InStream> stream) : m_Stream(std::move(stream)) {
     // A code-file stream serves a column's values from what it read ahead
     // without the calls of a read.
     if (m_Stream && typeid(*m_Stream) == typeid(CF_OLEInStream)) m_Held = static_cast<CF_OLEInStream*>(m_Stream.get());
+    if constexpr (std::is_same_v<T, std::int32_t>) this->m_HeldLongs = m_Held;
   }
 
   std::uint32_t Read(T* values, std::uint32_t count) override {
@@ -60,7 +75,11 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
         const std::uint32_t want = std::min(count - i, kMany);
         const std::uint32_t got = ReadFull(*m_Stream, bytes, want * static_cast<std::uint32_t>(sizeof(T)));
         const std::uint32_t whole = got / static_cast<std::uint32_t>(sizeof(T));
-        for (std::uint32_t k = 0; k < whole; ++k) values[i + k] = Decode<T>(bytes + k * sizeof(T));
+        if constexpr (kStoredAsHeld<T>) {
+          if (whole) std::memcpy(values + i, bytes, whole * sizeof(T));
+        } else {
+          for (std::uint32_t k = 0; k < whole; ++k) values[i + k] = Decode<T>(bytes + k * sizeof(T));
+        }
         i += whole;
         if (whole < want) break;
       }
@@ -74,11 +93,14 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     }
   }
 
- private:
-  ~QDX_In_Impl() override {
-    m_Stream.reset();  // before the container goes
+ protected:
+  void DropStream() {
+    m_Held = nullptr;
+    this->m_HeldLongs = nullptr;
+    m_Stream.reset();
   }
 
+ private:
   template <typename U>
   static U Decode(const unsigned char* bytes) {
     if constexpr (std::is_same_v<U, bool>) {
@@ -129,10 +151,31 @@ class QDX_In_Impl final : public QDX_In<T>, public QDX_InStream2 {
     }
   }
 
-  ReferredPtr<QDX_InContainer> m_Owner;
   std::unique_ptr<CF_InStream> m_Stream;
   CF_OLEInStream* m_Held = nullptr;  // m_Stream, when it is one
 };
+
+template <typename T>
+class QDX_In_Impl final : public Values<T>, public QDX_InStream2 {
+ public:
+  QDX_In_Impl(ReferredPtr<QDX_InContainer> owner, std::unique_ptr<CF_InStream> stream)
+      : Values<T>(std::move(stream)), m_Owner(std::move(owner)) {}
+
+ private:
+  ~QDX_In_Impl() override {
+    this->DropStream();  // before the container goes
+  }
+  ReferredPtr<QDX_InContainer> m_Owner;
+};
+
+// The element type of a value stream whose head (its type code) was read:
+// false for an unknown code.
+bool TypeCodeOf(InStream& stream, std::uint16_t& code) {
+  unsigned char head[2];
+  if (ReadFull(stream, head, 2) < 2) return false;
+  code = GetU16(head);
+  return code < kQDX_TypeCodeCount;
+}
 
 struct MakeStream {
   const std::type_info& requested;
@@ -142,6 +185,24 @@ struct MakeStream {
   QDX_InStream2* operator()() const {
     if (typeid(T) != requested) return nullptr;
     return new QDX_In_Impl<T>(owner, std::move(stream));
+  }
+};
+
+// Room for any Values<T>, to keep one in place.
+constexpr std::size_t kValuesSlot = 64;
+
+// Values<T> for the requested type T over stream, in slot (null: on the
+// heap); null for another type.
+struct PlaceValues {
+  const std::type_info& requested;
+  std::unique_ptr<CF_InStream>& stream;
+  void* slot;
+  template <typename T>
+  QDX_InStream* operator()() const {
+    if (typeid(T) != requested) return nullptr;
+    static_assert(sizeof(Values<T>) <= kValuesSlot && alignof(Values<T>) <= alignof(std::max_align_t));
+    if (!slot) return new Values<T>(std::move(stream));
+    return ::new (slot) Values<T>(std::move(stream));
   }
 };
 
@@ -187,44 +248,95 @@ class FieldsInOrder final : public QDX_FieldReceiver {
   std::vector<Field> m_More;  // all of them, once there are more than kInline
 };
 
-class QDX_InBundle_Impl final : public QDX_InBundle2 {
+// A bundle's columns, each kept in place up to kInPlace of them (a bundle
+// is opened for every run: no node and no allocation a column), in
+// ascending field index.
+class Columns {
  public:
-  QDX_InBundle_Impl(ReferredPtr<QDX_InContainer> owner, ReferredPtr<QDX_InFolder2> folder,
-                    const QDX_FieldsEnumerator& prototype)
-      : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {
-    FieldsInOrder fields;
-    prototype.EnumerateFields(fields);
-    m_Columns.reserve(fields.size());
-    for (const FieldsInOrder::Field& field : fields) {
-      ReferredPtr<QDX_InStream2> column;
-      m_Folder->OpenValueStream(column, *field.type, field.name, 0);
-      if (column) m_Columns.emplace_back(field.index, std::move(column));
+  Columns() = default;
+  Columns(const Columns&) = delete;
+  Columns& operator=(const Columns&) = delete;
+  ~Columns() {
+    for (const Column& c : m_Columns) {
+      if (c.inPlace) {
+        c.stream->~QDX_InStream();
+      } else {
+        delete c.stream;
+      }
     }
   }
 
-  bool ReadRecord(QDX_InRecord& record) override {
+  // Opens the value stream of each field of prototype in folder; a field
+  // without one (absent, too short for its type code, of an unknown code
+  // or another element type) has no column.
+  void Open(CF_InFolderImpl& folder, const QDX_FieldsEnumerator& prototype) {
+    FieldsInOrder fields;
+    prototype.EnumerateFields(fields);
+    for (const FieldsInOrder::Field& field : fields) {
+      std::unique_ptr<CF_InStream> stream = folder.OpenStream(field.name, 0);
+      std::uint16_t code = 0;
+      if (!stream || !TypeCodeOf(*stream, code)) continue;
+      void* slot = m_Columns.size() < kInPlace ? m_Slots[m_Columns.size()] : nullptr;
+      QDX_InStream* column = QDX_VisitTypeCode(code, PlaceValues{*field.type, stream, slot});
+      if (column) m_Columns.push_back(Column{field.index, column, slot != nullptr});
+    }
+  }
+
+  bool ReadRecord(QDX_InRecord& record) {
     record.ClearFields();
     if (m_Columns.empty()) return false;
-    for (auto& [index, column] : m_Columns) {
-      if (!record.ReadField(index, column.get())) return false;
+    for (const Column& c : m_Columns) {
+      if (!record.ReadField(c.index, c.stream)) return false;
     }
     return true;
   }
 
  private:
-  ~QDX_InBundle_Impl() override {
-    m_Columns.clear();
-    m_Folder = ReferredPtr<QDX_InFolder2>();
+  static constexpr std::size_t kInPlace = 8;
+  struct Column {
+    std::uint32_t index;
+    QDX_InStream* stream;
+    bool inPlace;  // in m_Slots, else on the heap
+  };
+  SmallList<Column, kInPlace> m_Columns;
+  alignas(std::max_align_t) unsigned char m_Slots[kInPlace][kValuesSlot];
+};
+
+class QDX_InBundle_Impl final : public QDX_InBundle2 {
+ public:
+  QDX_InBundle_Impl(ReferredPtr<QDX_InContainer> owner, CF_InFolderImpl& folder,
+                    const QDX_FieldsEnumerator& prototype)
+      : m_Owner(std::move(owner)) {
+    m_Columns.Open(folder, prototype);
   }
+
+  bool ReadRecord(QDX_InRecord& record) override { return m_Columns.ReadRecord(record); }
+
+ private:
+  ~QDX_InBundle_Impl() override = default;
   ReferredPtr<QDX_InContainer> m_Owner;
-  ReferredPtr<QDX_InFolder2> m_Folder;
-  std::vector<std::pair<std::uint32_t, ReferredPtr<QDX_InStream2>>> m_Columns;  // in ascending index
+  Columns m_Columns;  // goes before the container
+};
+
+// The bundle a processor is handed for the length of its call: on the
+// stack, its folder's holder keeping the container.
+class ProcessedBundle final : public QDX_InBundle {
+ public:
+  ProcessedBundle(CF_InFolderImpl& folder, const QDX_FieldsEnumerator& prototype) { m_Columns.Open(folder, prototype); }
+  bool ReadRecord(QDX_InRecord& record) override { return m_Columns.ReadRecord(record); }
+
+ private:
+  Columns m_Columns;
 };
 
 class QDX_InFolder_Impl final : public QDX_InFolder2 {
  public:
-  QDX_InFolder_Impl(ReferredPtr<QDX_InContainer> owner, std::unique_ptr<CF_InFolder> folder)
-      : m_Owner(std::move(owner)), m_Folder(std::move(folder)) {}
+  // The folder of prefix `path` (the root: empty).
+  QDX_InFolder_Impl(ReferredPtr<QDX_InContainer> owner, std::shared_ptr<CF_EnumerableInStorage> container)
+      : m_Owner(std::move(owner)), m_Folder(std::move(container), std::string()) {}
+  // Sub-folder `number` of the folder with prefix `parent`.
+  QDX_InFolder_Impl(ReferredPtr<QDX_InContainer> owner, const CF_InFolderImpl& parent, std::uint32_t number)
+      : m_Owner(std::move(owner)), m_Folder(parent.GetContainer(), parent.GetPrefix(), number) {}
 
   bool ProcessSubFolder(QDX_InFolderProcessor& processor, const char* name, std::uint32_t number) override {
     ReferredPtr<QDX_InFolder2> folder;
@@ -235,61 +347,74 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
   }
   bool ProcessStream(QDX_InStreamProcessor& processor, const std::type_info& elementType, const char* name,
                      std::uint32_t number) override {
-    ReferredPtr<QDX_InStream2> stream;
-    OpenValueStream(stream, elementType, name, number);
-    if (!stream) return false;
-    processor.Process(*stream);
+    // On the stack for the length of the call: this folder's holder keeps
+    // the container.
+    std::unique_ptr<CF_InStream> stream = m_Folder.OpenStream(name, number);
+    std::uint16_t code = 0;
+    if (!stream || !TypeCodeOf(*stream, code)) return false;
+    alignas(std::max_align_t) unsigned char slot[kValuesSlot];
+    QDX_InStream* values = QDX_VisitTypeCode(code, PlaceValues{elementType, stream, slot});
+    if (!values) return false;
+    struct Drop {
+      QDX_InStream* values;
+      ~Drop() { values->~QDX_InStream(); }
+    } drop{values};
+    processor.Process(*values);
     return true;
   }
   bool ProcessBundle(QDX_InBundleProcessor& processor, const QDX_FieldsEnumerator& prototype, const char* name,
                      std::uint32_t number) override {
-    ReferredPtr<QDX_InBundle2> bundle;
-    OpenBundle(bundle, prototype, name, number);
-    if (!bundle) return false;
+    std::uint32_t folderNumber = 0;
+    if (!m_Folder.FindSubFolder(name, number, folderNumber)) return false;
+    // Its folder only to open the columns: read (the index too, so damage
+    // fails as before) and let go before the processor runs.
+    std::optional<ProcessedBundle> bundle;
+    {
+      CF_InFolderImpl folder(m_Folder.GetContainer(), m_Folder.GetPrefix(), folderNumber);
+      bundle.emplace(folder, prototype);
+    }
     processor.Process(*bundle);
     return true;
   }
 
   void OpenSubFolder(ReferredPtr<QDX_InFolder2>& out, const char* name, std::uint32_t number) override {
     out = ReferredPtr<QDX_InFolder2>();
-    std::unique_ptr<CF_InFolder> folder = m_Folder->OpenFolder(name, number);
-    if (folder) out.Adopt(new QDX_InFolder_Impl(m_Owner, std::move(folder)));
+    std::uint32_t folderNumber = 0;
+    if (m_Folder.FindSubFolder(name, number, folderNumber)) {
+      out.Adopt(new QDX_InFolder_Impl(m_Owner, m_Folder, folderNumber));
+    }
   }
 
   void OpenValueStream(ReferredPtr<QDX_InStream2>& out, const std::type_info& elementType, const char* name,
                        std::uint32_t number) override {
     out = ReferredPtr<QDX_InStream2>();
-    std::unique_ptr<CF_InStream> stream = m_Folder->OpenStream(name, number);
-    if (!stream) return;
-    unsigned char head[2];
-    if (ReadFull(*stream, head, 2) < 2) return;
-    const std::uint16_t code = GetU16(head);
-    if (code >= kQDX_TypeCodeCount) return;
+    std::unique_ptr<CF_InStream> stream = m_Folder.OpenStream(name, number);
+    std::uint16_t code = 0;
+    if (!stream || !TypeCodeOf(*stream, code)) return;
     out.Adopt(QDX_VisitTypeCode(code, MakeStream{elementType, m_Owner, stream}));
   }
 
   void OpenBundle(ReferredPtr<QDX_InBundle2>& out, const QDX_FieldsEnumerator& prototype, const char* name,
                   std::uint32_t number) override {
     out = ReferredPtr<QDX_InBundle2>();
-    ReferredPtr<QDX_InFolder2> folder;
-    OpenSubFolder(folder, name, number);
-    if (folder) out.Adopt(new QDX_InBundle_Impl(m_Owner, folder, prototype));
+    std::uint32_t folderNumber = 0;
+    if (!m_Folder.FindSubFolder(name, number, folderNumber)) return;
+    CF_InFolderImpl folder(m_Folder.GetContainer(), m_Folder.GetPrefix(), folderNumber);
+    out.Adopt(new QDX_InBundle_Impl(m_Owner, folder, prototype));
   }
 
-  CF_InFolder& Folder() override { return *m_Folder; }
+  CF_InFolder& Folder() override { return m_Folder; }
 
  private:
-  ~QDX_InFolder_Impl() override { m_Folder.reset(); }
+  ~QDX_InFolder_Impl() override = default;
   ReferredPtr<QDX_InContainer> m_Owner;
-  std::unique_ptr<CF_InFolder> m_Folder;
+  CF_InFolderImpl m_Folder;  // goes before the container
 };
 
 }  // namespace
 
 void QDX_OpenRootFolder(ReferredPtr<QDX_InFolder2>& out, std::shared_ptr<CF_EnumerableInStorage> container) {
   out = ReferredPtr<QDX_InFolder2>();
-  std::unique_ptr<CF_InFolder> root = CreateRootInFolder(container);
-  if (!root) return;
-  ReferredPtr<QDX_InContainer> owner(new QDX_InContainer(std::move(container)));
-  out.Adopt(new QDX_InFolder_Impl(owner, std::move(root)));
+  ReferredPtr<QDX_InContainer> owner(new QDX_InContainer(container));
+  out.Adopt(new QDX_InFolder_Impl(owner, std::move(container)));
 }

@@ -69,6 +69,8 @@ class QDX_InFolder : public polymorphic {
                              const char* name, std::uint32_t number) = 0;
 };
 
+class CF_OLEInStream;
+
 class QDX_InStream : public polymorphic {
  public:
   virtual const std::type_info& ElementType() const = 0;
@@ -78,6 +80,13 @@ class QDX_InStream : public polymorphic {
     (void)type;
     return nullptr;
   }
+  // A stream of 32-bit signed values read from a code-file stream: that
+  // stream, whose read-ahead QDX_ReadLongField takes a value from without
+  // the calls of a read (the same bytes, counted the same); null otherwise.
+  CF_OLEInStream* HeldLongs() const { return m_HeldLongs; }
+
+ protected:
+  CF_OLEInStream* m_HeldLongs = nullptr;
 };
 class QDX_InStream2 : public virtual QDX_InStream, public ReferredObject {};
 

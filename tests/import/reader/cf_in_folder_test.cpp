@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -202,6 +203,73 @@ TEST(CF_InFolder, DeepFoldersReadAsShallowOnes) {
     folder = folder->OpenEnumerableFolder("sub", 2);
     if (level == kDepth) {
       EXPECT_EQ(folder, nullptr);
+    }
+  }
+}
+
+// A folder keeps a few sub-folders and their names in place and the rest
+// on the heap: indexes of every size around that, in any order and with
+// names short and long, list and find what a plain sorted map of the same
+// records gives, and a repeated folder number among many is still damage.
+TEST(CF_InFolder, IndexesOfAnySizeListAndFindAsASortedMap) {
+  struct Case {
+    int count;
+    std::size_t nameLength;  // of every other name; the rest are short
+  } cases[] = {{0, 0}, {1, 1}, {2, 30}, {3, 5}, {4, 14}, {4, 40}, {5, 3}, {6, 70}, {17, 9}, {64, 2}, {65, 20}, {300, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " sub-folders, names of " << c.nameLength);
+    std::map<CF_ChildKey, std::uint32_t> model;
+    std::vector<Bytes> records;
+    for (int i = 0; i < c.count; ++i) {
+      // Names shared by several element numbers, signed order included.
+      const int k = (i * 7919) % c.count;  // a shuffled order
+      std::string name = "n" + std::to_string(k / 3);
+      if (k % 2) name += std::string(c.nameLength, static_cast<char>('a' + k % 26));
+      const std::uint32_t element = k % 3 == 2 ? 0xFFFFFFF0u + static_cast<std::uint32_t>(k % 5) : static_cast<std::uint32_t>(k);
+      const auto number = static_cast<std::uint32_t>(1000 + k);
+      model[CF_ChildKey{name, element}] = number;
+      records.push_back(Record(name, element, number));
+    }
+    Bytes index;
+    for (const Bytes& r : records) index.insert(index.end(), r.begin(), r.end());
+    std::vector<std::tuple<std::string, std::uint32_t, Bytes>> streams{{"\x02", 0, index}};
+    for (const auto& [key, number] : model) {
+      char hex[9] = {};
+      streams.emplace_back("\x01" + std::string(hex, CF_FolderNumberHex(number, hex)) + "\x02", 0, Bytes{});
+    }
+    auto root = CreateRootInFolder(Container(streams));
+    Collect listed;
+    EXPECT_TRUE(root->EnumerateFolders(listed));
+    Items want;
+    for (const auto& [key, number] : model) want.push_back({key.name, key.elementNumber});
+    EXPECT_EQ(listed.items, want);
+    for (const auto& [key, number] : model) {
+      auto* impl = dynamic_cast<CF_InFolderImpl*>(root.get());
+      ASSERT_NE(impl, nullptr);
+      std::uint32_t found = 0;
+      EXPECT_TRUE(impl->FindSubFolder(key.name.c_str(), key.elementNumber, found)) << key.name;
+      EXPECT_EQ(found, number);
+      // Keys beside it: found exactly when the map holds them.
+      for (const CF_ChildKey& near : {CF_ChildKey{key.name, key.elementNumber + 1},
+                                      CF_ChildKey{key.name, key.elementNumber - 1}, CF_ChildKey{key.name + "x", 0},
+                                      CF_ChildKey{key.name.substr(0, key.name.size() - 1), key.elementNumber}}) {
+        EXPECT_EQ(impl->FindSubFolder(near.name.c_str(), near.elementNumber, found), model.count(near) == 1);
+      }
+      auto sub = root->OpenEnumerableFolder(key.name.c_str(), key.elementNumber);
+      ASSERT_NE(sub, nullptr);
+      char hex[9] = {};
+      EXPECT_EQ(dynamic_cast<CF_InFolderImpl&>(*sub).GetPrefix(),
+                "\x01" + std::string(hex, CF_FolderNumberHex(number, hex)));
+    }
+    if (c.count >= 3) {
+      // The last record given the first one's folder number (1000: k is 0
+      // for the first record only).
+      Bytes twice;
+      for (std::size_t i = 0; i + 1 < records.size(); ++i) twice.insert(twice.end(), records[i].begin(), records[i].end());
+      Bytes changed(records.back().begin(), records.back().end() - 4);
+      cfbytes::U32(changed, 1000);
+      twice.insert(twice.end(), changed.begin(), changed.end());
+      EXPECT_EQ(MessageOf([&] { CreateRootInFolder(Container({{"\x02", 0, twice}})); }), kCorrupt);
     }
   }
 }

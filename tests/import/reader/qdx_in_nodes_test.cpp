@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,128 @@ TEST(QDX_InNodes, RecordsAreResetBeforeEachReadAndEndAtTheShortestColumn) {
   EXPECT_EQ(wrong.calls, 1);
   InBundleFn missing([](QDX_InBundle&) {});
   EXPECT_FALSE(in.root->ProcessBundle(missing, QDX_Attr_Rec(), "None{}", 0));
+}
+
+// A record of n long fields "f0".. "f<n-1>", each read with QDX_ReadLongField.
+class Longs final : public QDX_InRecord {
+ public:
+  explicit Longs(std::uint32_t n) : m_Count(n) {}
+  void EnumerateFields(QDX_FieldReceiver& receiver) const override {
+    static const char* const kNames[] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11"};
+    for (std::uint32_t i = m_Count; i-- > 0;) QDX_AddLongField(receiver, kNames[i], i);  // given backwards
+  }
+  void ClearFields() override { values.assign(m_Count, kQDX_None); }
+  bool ReadField(std::uint32_t index, QDX_InStream* stream) override {
+    return index < m_Count && QDX_ReadLongField(stream, values[index]);
+  }
+  std::vector<std::uint32_t> values;
+
+ private:
+  std::uint32_t m_Count;
+};
+
+// A bundle keeps its first columns in place and the rest on the heap, and
+// a bundle handed to a processor lives on the stack: bundles of every width,
+// processed or opened, read the records their columns hold (a column of
+// another type, a short one and a missing one as ever), and long columns
+// read through their read-ahead give what typed reads give.
+TEST(QDX_InNodes, BundlesOfAnyWidthProcessedOrOpenedReadTheirColumns) {
+  // f3 is missing, f5 holds unsigned values (not a long column), f7 and f9
+  // are shorter than the rest; every other column holds 300 values.
+  auto column = [](std::uint32_t field, int count, std::uint16_t code) {
+    Bytes b{static_cast<unsigned char>(code), 0};
+    for (int r = 0; r < count; ++r) {
+      const std::uint32_t v = field * 100000u + static_cast<std::uint32_t>(r) * 2654435761u;
+      for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+    }
+    return b;
+  };
+  std::map<std::string, Bytes> streams;
+  for (std::uint32_t f = 0; f < 12; ++f) {
+    if (f == 3) continue;
+    streams["f" + std::to_string(f)] = column(f, f == 7 ? 250 : f == 9 ? 40 : 300, f == 5 ? 7 : 6);
+  }
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"Wide{}", streams}});
+  Opened in(file.Path());
+  const std::shared_ptr<CF_OLEInStorage> reader = in.weakReader.lock();
+  for (const std::uint32_t width : {1u, 3u, 5u, 8u, 9u, 10u, 12u}) {
+    SCOPED_TRACE(width);
+    // What the columns give: records up to the shortest column in use.
+    int records = 300;
+    if (width > 7) records = 250;
+    if (width > 9) records = 40;
+    std::vector<std::vector<std::uint32_t>> want;
+    for (int r = 0; r < records; ++r) {
+      std::vector<std::uint32_t> v(width, kQDX_None);
+      for (std::uint32_t f = 0; f < width; ++f) {
+        if (f != 3 && f != 5) v[f] = f * 100000u + static_cast<std::uint32_t>(r) * 2654435761u;
+      }
+      want.push_back(v);
+    }
+    Longs record(width);
+    std::vector<std::vector<std::uint32_t>> processed, opened;
+    const std::uint64_t before = reader->StreamBytes();
+    InBundleFn p([&](QDX_InBundle& b) {
+      while (b.ReadRecord(record)) processed.push_back(record.values);
+    });
+    EXPECT_TRUE(in.root->ProcessBundle(p, record, "Wide{}", 0));
+    const std::uint64_t processedBytes = reader->StreamBytes() - before;
+    ReferredPtr<QDX_InBundle2> bundle;
+    in.root->OpenBundle(bundle, record, "Wide{}", 0);
+    ASSERT_TRUE(bundle);
+    while (bundle->ReadRecord(record)) opened.push_back(record.values);
+    bundle.Reset();
+    EXPECT_EQ(processed, want);
+    EXPECT_EQ(opened, want);
+    EXPECT_EQ(reader->StreamBytes() - before, 2 * processedBytes);
+    // Each long column read as typed values: the same values.
+    for (std::uint32_t f = 0; f < width; ++f) {
+      if (f == 3 || f == 5) continue;
+      ReferredPtr<QDX_InFolder2> folder;
+      in.root->OpenSubFolder(folder, "Wide{}", 0);
+      ASSERT_TRUE(folder);
+      const std::vector<std::int32_t> typed = ReadValues<std::int32_t>(*folder, ("f" + std::to_string(f)).c_str());
+      ASSERT_GE(typed.size(), want.size());
+      for (std::size_t r = 0; r < want.size(); ++r) EXPECT_EQ(static_cast<std::uint32_t>(typed[r]), want[r][f]);
+    }
+  }
+}
+
+// A stream handed to a processor lives on the stack for the call: every
+// element type reads there what a stream opened from the folder reads.
+TEST(QDX_InNodes, ProcessedStreamsReadAsOpenedOnes) {
+  cftest::ContainerFile file;
+  const std::vector<std::int32_t> longs = {-1, 0, 0x7FFFFFFF, 5};
+  const std::vector<std::u16string> wide = {u"", u"abc", std::u16string(300, u'w')};
+  const std::vector<Variant> variants = {Variant(static_cast<std::int32_t>(-5)), Variant(2.5)};
+  const std::vector<double> doubles = {1.5, -2.25};
+  WriteTree(file, [&](QDX_OutFolder& root) {
+    WriteValues(root, "long", longs);
+    WriteValues(root, "wstring", wide);
+    WriteValues(root, "variant", variants);
+    WriteValues(root, "double", doubles);
+  });
+  Opened in(file.Path());
+  auto processed = [&]<typename T>(const char* name, const std::vector<T>& written) {
+    SCOPED_TRACE(name);
+    std::vector<T> got;
+    InStreamFn p([&](QDX_InStream& s) {
+      EXPECT_EQ(s.ElementType(), typeid(T));
+      T value{};
+      while (QDX_ReadValue(&s, value)) got.push_back(value);
+    });
+    EXPECT_TRUE(in.root->ProcessStream(p, typeid(T), name, 0));
+    EXPECT_EQ(got, written);
+    EXPECT_EQ(ReadValues<T>(*in.root, name), written);
+    InStreamFn other([](QDX_InStream&) {});
+    EXPECT_FALSE(in.root->ProcessStream(other, typeid(char), name, 0));
+    EXPECT_EQ(other.calls, 0);
+  };
+  processed("long", longs);
+  processed("wstring", wide);
+  processed("variant", variants);
+  processed("double", doubles);
 }
 
 TEST(QDX_InNodes, CrossReferencesReadTheWritersFifthColumn) {
