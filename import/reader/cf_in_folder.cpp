@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <typeinfo>
 
 #include "container/filter_exception.h"
 #include "container/little_endian.h"
 #include "container/read_up_to.h"
+#include "import/reader/cf_ole_in_storage.h"
 #include "import/reader/cf_unfolded_storage.h"
 
 namespace {
@@ -79,24 +81,48 @@ class FolderFilter final : public CF_EnumerableInStorage::IdentifierReceiver {
 }  // namespace
 
 CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string path)
-    : m_Container(std::move(container)) {
+    : m_Container(std::move(container)), m_Code(dynamic_cast<CF_OLEInStorage*>(m_Container.get())) {
   SetPrefix(path, nullptr, 0);
   ReadIndex();
 }
 
 CF_InFolderImpl::CF_InFolderImpl(std::shared_ptr<CF_EnumerableInStorage> container, std::string_view parent,
                                  std::uint32_t number)
-    : m_Container(std::move(container)) {
+    : m_Container(std::move(container)), m_Code(dynamic_cast<CF_OLEInStorage*>(m_Container.get())) {
   char tail[1 + 8] = {kCF_MemberMark};
   const std::size_t n = CF_FolderNumberHex(number, tail + 1);
   SetPrefix(parent, tail, 1 + n);
   ReadIndex();
 }
 
+CF_InFolderImpl::CF_InFolderImpl(const CF_InFolderImpl& parent, std::uint32_t number)
+    : m_Container(parent.m_Container), m_Code(parent.m_Code) {
+  char tail[1 + 8] = {kCF_MemberMark};
+  const std::size_t n = CF_FolderNumberHex(number, tail + 1);
+  SetPrefix(parent.GetPrefix(), tail, 1 + n);
+  ReadIndex();
+}
+
+void CF_InFolderImpl::OpenIn(CF_HeldStream& out, char mark, const char* name, std::uint32_t elementNumber) {
+  out.Reset();
+  const char* full = FullName(mark, name);
+  if (m_Code) {
+    if (CF_OLEInStream* s = m_Code->OpenStreamAt(out.m_Place, full, elementNumber)) {
+      out.m_Stream = s;
+      out.m_Code = s;
+      out.m_InPlace = true;
+    }
+    return;
+  }
+  std::unique_ptr<CF_InStream> s = m_Container->OpenStream(full, elementNumber);
+  if (s && typeid(*s) == typeid(CF_OLEInStream)) out.m_Code = static_cast<CF_OLEInStream*>(s.get());
+  out.m_Stream = s.release();
+}
+
 void CF_InFolderImpl::SetPrefix(std::string_view parent, const char* tail, std::size_t tailSize) {
-  if (parent.size() + tailSize <= sizeof m_ShortPrefix) {
-    if (!parent.empty()) std::memcpy(m_ShortPrefix, parent.data(), parent.size());
-    if (tailSize) std::memcpy(m_ShortPrefix + parent.size(), tail, tailSize);
+  if (parent.size() + tailSize <= kShortPrefix) {
+    if (!parent.empty()) std::memcpy(m_Short, parent.data(), parent.size());
+    if (tailSize) std::memcpy(m_Short + parent.size(), tail, tailSize);
     m_ShortPrefixSize = static_cast<std::uint32_t>(parent.size() + tailSize);
     return;
   }
@@ -106,9 +132,10 @@ void CF_InFolderImpl::SetPrefix(std::string_view parent, const char* tail, std::
 }
 
 void CF_InFolderImpl::ReadIndex() {
-  std::unique_ptr<CF_InStream> index = m_Container->OpenStream(FullName(kCF_IndexMark, nullptr), 0);
+  CF_HeldStream index;
+  OpenIn(index, kCF_IndexMark, nullptr, 0);
   if (!index) Corrupt();
-  IndexReader in(*index);
+  IndexReader in(*index.get());
   for (;;) {
     // Each record from the buffer where it holds it whole (nearly always:
     // an index is a few short records), else through reads.
@@ -186,7 +213,8 @@ const char* CF_InFolderImpl::FullName(char mark, const char* name) {
   const std::string_view prefix = GetPrefix();
   const std::size_t n = name ? std::strlen(name) : 0;
   if (prefix.size() + 1 + n < sizeof m_Short) {
-    std::memcpy(m_Short, prefix.data(), prefix.size());
+    // A short prefix lies there already.
+    if (!m_LongPrefix.empty()) std::memcpy(m_Short, prefix.data(), prefix.size());
     m_Short[prefix.size()] = mark;
     if (n) std::memcpy(m_Short + prefix.size() + 1, name, n);
     m_Short[prefix.size() + 1 + n] = '\0';
@@ -236,7 +264,7 @@ std::unique_ptr<CF_EnumerableInFolder> CF_InFolderImpl::OpenEnumerableFolder(con
                                                                              std::uint32_t elementNumber) {
   std::uint32_t number = 0;
   if (!FindSubFolder(name, elementNumber, number)) return nullptr;
-  return std::make_unique<CF_InFolderImpl>(m_Container, GetPrefix(), number);
+  return std::make_unique<CF_InFolderImpl>(*this, number);
 }
 
 std::unique_ptr<CF_InFolder> CF_InFolderImpl::OpenFolder(const char* name, std::uint32_t elementNumber) {

@@ -14,7 +14,41 @@
 
 #include "container/cf_name_composer.h"
 #include "import/reader/cf_in_storage.h"
+#include "import/reader/cf_ole_in_stream.h"
 #include "import/reader/small_list.h"
+
+// A stream a folder opened for its caller, held in place when the folder's
+// container is the code-file reader (a walk opens some fifty streams a
+// paragraph), else on the heap. Empty when the folder has no such stream.
+class CF_HeldStream {
+ public:
+  CF_HeldStream() = default;
+  CF_HeldStream(const CF_HeldStream&) = delete;
+  CF_HeldStream& operator=(const CF_HeldStream&) = delete;
+  ~CF_HeldStream() { Reset(); }
+
+  CF_InStream* get() const { return m_Stream; }
+  // The stream as the code-file reader's stream, when it is one.
+  CF_OLEInStream* Code() const { return m_Code; }
+  explicit operator bool() const { return m_Stream != nullptr; }
+  void Reset() {
+    if (m_InPlace) {
+      m_Code->~CF_OLEInStream();
+    } else {
+      delete m_Stream;
+    }
+    m_Stream = nullptr;
+    m_Code = nullptr;
+    m_InPlace = false;
+  }
+
+ private:
+  friend class CF_InFolderImpl;
+  CF_InStream* m_Stream = nullptr;
+  CF_OLEInStream* m_Code = nullptr;
+  bool m_InPlace = false;
+  alignas(CF_OLEInStream) unsigned char m_Place[sizeof(CF_OLEInStream)];
+};
 
 class CF_InFolder : public virtual CF_InStorage {
  public:
@@ -54,12 +88,21 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder {
   bool EnumerateFolders(IdentifierReceiver& receiver) override;
 
   std::string_view GetPrefix() const {
-    return m_LongPrefix.empty() ? std::string_view(m_ShortPrefix, m_ShortPrefixSize) : m_LongPrefix;
+    return m_LongPrefix.empty() ? std::string_view(m_Short, m_ShortPrefixSize) : m_LongPrefix;
   }
   const std::shared_ptr<CF_EnumerableInStorage>& GetContainer() const { return m_Container; }
+  // Sub-folder `number` of parent (as the constructor above).
+  CF_InFolderImpl(const CF_InFolderImpl& parent, std::uint32_t number);
+  CF_InFolderImpl(const CF_InFolderImpl&) = delete;
+  CF_InFolderImpl& operator=(const CF_InFolderImpl&) = delete;
+
+  // OpenStream into out (emptied first; empty when there is no such stream).
+  void OpenStreamIn(CF_HeldStream& out, const char* name, std::uint32_t elementNumber) {
+    OpenIn(out, kCF_MemberMark, name, elementNumber);
+  }
   // The folder number the index gives sub-folder (name, elementNumber);
   // false when it lists none. The node layer opens its folders in place
-  // with it (CF_InFolderImpl(GetContainer(), GetPrefix(), number)).
+  // with it (CF_InFolderImpl(*this, number)).
   bool FindSubFolder(const char* name, std::uint32_t elementNumber, std::uint32_t& number) const;
 
  private:
@@ -72,22 +115,26 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder {
   };
   std::string_view NameOf(const SubFolder& f) const { return {m_SubFolderNames.data() + f.nameAt, f.nameSize}; }
   void ReadIndex();
+  // The member `name` (kCF_MemberMark) or the index (kCF_IndexMark, no name).
+  void OpenIn(CF_HeldStream& out, char mark, const char* name, std::uint32_t elementNumber);
   // The prefix, `mark` and `name` (the full name of a member, or with
   // kCF_IndexMark and no name the index's), in a buffer the folder keeps:
   // m_Short when they fit, else m_Name.
   const char* FullName(char mark, const char* name);
 
   std::shared_ptr<CF_EnumerableInStorage> m_Container;
+  CF_OLEInStorage* m_Code = nullptr;  // m_Container, when it is the code-file reader
   // In key order (names by bytes, then element numbers as signed values),
   // each key once; a folder lists a few, kept in place.
   SmallList<SubFolder, 4> m_SubFolders;
   SmallList<char, 64> m_SubFolderNames;
   std::string m_Name;
+  // The prefix, at the start of m_Short when it fits kShortPrefix bytes (a
+  // folder is opened for every run, and a member's name is then composed
+  // after it without copying it), else in m_LongPrefix.
+  static constexpr std::size_t kShortPrefix = 48;
   char m_Short[64];
-  // The prefix: in m_ShortPrefix when it fits (a folder is opened for
-  // every run), else in m_LongPrefix.
   void SetPrefix(std::string_view parent, const char* tail, std::size_t tailSize);
-  char m_ShortPrefix[48];
   std::uint32_t m_ShortPrefixSize = 0;
   std::string m_LongPrefix;
 };

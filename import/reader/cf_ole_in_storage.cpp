@@ -433,6 +433,16 @@ std::unique_ptr<CF_InStream> CF_OLEInStorage::OpenStream(const char* name, std::
   }
 }
 
+CF_OLEInStream* CF_OLEInStorage::OpenStreamAt(void* place, std::string_view name, std::uint32_t elementNumber) {
+  Entry entry{};
+  if (!FindStream(name, elementNumber, entry)) return nullptr;
+  try {
+    return ::new (place) CF_OLEInStream(shared_from_this(), entry, m_InflateLimit);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {
   // Directory order: element numbers as signed values, then name ids. A
   // name id given to several names reports the last of them in the order

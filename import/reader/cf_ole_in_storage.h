@@ -20,6 +20,7 @@
 #include "import/reader/in_pager.h"
 
 class OLEStorage;
+class CF_OLEInStream;
 
 class CF_OLEInStorage final : public CF_EnumerableInStorage,
                               public CF_Reader,
@@ -39,6 +40,10 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
 
   Variant GetProperty(std::uint32_t id) override;
   std::unique_ptr<CF_InStream> OpenStream(const char* name, std::uint32_t elementNumber) override;
+  // OpenStream's stream made at `place` (sizeof(CF_OLEInStream) bytes
+  // aligned for it), which the caller destroys; null where OpenStream
+  // gives null. Folders open their members so, without an allocation each.
+  CF_OLEInStream* OpenStreamAt(void* place, std::string_view name, std::uint32_t elementNumber);
   bool EnumerateStreams(IdentifierReceiver& receiver) override;
 
   std::uint32_t Read(void* buffer, std::uint32_t count) override;

@@ -43,10 +43,15 @@ constexpr bool kStoredAsHeld = std::endian::native == std::endian::little && !st
 template <typename T>
 class Values : public QDX_In<T> {
  public:
-  explicit Values(std::unique_ptr<CF_InStream> stream) : m_Stream(std::move(stream)) {
+  // Over a stream of its own.
+  explicit Values(std::unique_ptr<CF_InStream> stream) : m_Owned(std::move(stream)), m_Stream(m_Owned.get()) {
     // A code-file stream serves a column's values from what it read ahead
     // without the calls of a read.
-    if (m_Stream && typeid(*m_Stream) == typeid(CF_OLEInStream)) m_Held = static_cast<CF_OLEInStream*>(m_Stream.get());
+    if (m_Stream && typeid(*m_Stream) == typeid(CF_OLEInStream)) m_Held = static_cast<CF_OLEInStream*>(m_Stream);
+    if constexpr (std::is_same_v<T, std::int32_t>) this->m_HeldLongs = m_Held;
+  }
+  // Over a stream its holder keeps for longer.
+  explicit Values(const CF_HeldStream& stream) : m_Stream(stream.get()), m_Held(stream.Code()) {
     if constexpr (std::is_same_v<T, std::int32_t>) this->m_HeldLongs = m_Held;
   }
 
@@ -97,7 +102,8 @@ class Values : public QDX_In<T> {
   void DropStream() {
     m_Held = nullptr;
     this->m_HeldLongs = nullptr;
-    m_Stream.reset();
+    m_Stream = nullptr;
+    m_Owned.reset();
   }
 
  private:
@@ -151,7 +157,8 @@ class Values : public QDX_In<T> {
     }
   }
 
-  std::unique_ptr<CF_InStream> m_Stream;
+  std::unique_ptr<CF_InStream> m_Owned;  // null when the holder keeps the stream
+  CF_InStream* m_Stream;
   CF_OLEInStream* m_Held = nullptr;  // m_Stream, when it is one
 };
 
@@ -191,18 +198,19 @@ struct MakeStream {
 // Room for any Values<T>, to keep one in place.
 constexpr std::size_t kValuesSlot = 64;
 
-// Values<T> for the requested type T over stream, in slot (null: on the
-// heap); null for another type.
+// Values<T> for the requested type T, null for another type: over a held
+// stream in slot, or over a stream of its own (`owned`) on the heap.
 struct PlaceValues {
   const std::type_info& requested;
-  std::unique_ptr<CF_InStream>& stream;
+  const CF_HeldStream* held;
+  std::unique_ptr<CF_InStream>* owned;
   void* slot;
   template <typename T>
   QDX_InStream* operator()() const {
     if (typeid(T) != requested) return nullptr;
     static_assert(sizeof(Values<T>) <= kValuesSlot && alignof(Values<T>) <= alignof(std::max_align_t));
-    if (!slot) return new Values<T>(std::move(stream));
-    return ::new (slot) Values<T>(std::move(stream));
+    if (owned) return new Values<T>(std::move(*owned));
+    return ::new (slot) Values<T>(*held);
   }
 };
 
@@ -264,6 +272,7 @@ class Columns {
         delete c.stream;
       }
     }
+    for (std::size_t k = 0; k < m_Made; ++k) Place(k).~InPlace();  // the streams after their values
   }
 
   // Opens the value stream of each field of prototype in folder; a field
@@ -273,12 +282,32 @@ class Columns {
     FieldsInOrder fields;
     prototype.EnumerateFields(fields);
     for (const FieldsInOrder::Field& field : fields) {
-      std::unique_ptr<CF_InStream> stream = folder.OpenStream(field.name, 0);
       std::uint16_t code = 0;
+      const std::size_t k = m_Columns.size();
+      if (k < kInPlace) {
+        // Made as they are needed: most bundles have two columns.
+        if (k == m_Made) {
+          ::new (m_Places[k]) InPlace;
+          ++m_Made;
+        }
+        InPlace& place = Place(k);
+        CF_HeldStream& held = place.stream;
+        folder.OpenStreamIn(held, field.name, 0);
+        QDX_InStream* column = nullptr;
+        if (held && TypeCodeOf(*held.get(), code)) {
+          column = QDX_VisitTypeCode(code, PlaceValues{*field.type, &held, nullptr, place.values});
+        }
+        if (column) {
+          m_Columns.push_back(Column{field.index, column, true});
+        } else {
+          held.Reset();
+        }
+        continue;
+      }
+      std::unique_ptr<CF_InStream> stream = folder.OpenStream(field.name, 0);
       if (!stream || !TypeCodeOf(*stream, code)) continue;
-      void* slot = m_Columns.size() < kInPlace ? m_Slots[m_Columns.size()] : nullptr;
-      QDX_InStream* column = QDX_VisitTypeCode(code, PlaceValues{*field.type, stream, slot});
-      if (column) m_Columns.push_back(Column{field.index, column, slot != nullptr});
+      QDX_InStream* column = QDX_VisitTypeCode(code, PlaceValues{*field.type, nullptr, &stream, nullptr});
+      if (column) m_Columns.push_back(Column{field.index, column, false});
     }
   }
 
@@ -296,10 +325,17 @@ class Columns {
   struct Column {
     std::uint32_t index;
     QDX_InStream* stream;
-    bool inPlace;  // in m_Slots, else on the heap
+    bool inPlace;  // in m_Places, else on the heap
   };
+  // A column kept in place: its stream and its values over it.
+  struct InPlace {
+    CF_HeldStream stream;
+    alignas(std::max_align_t) unsigned char values[kValuesSlot];
+  };
+  InPlace& Place(std::size_t k) { return *std::launder(reinterpret_cast<InPlace*>(m_Places[k])); }
   SmallList<Column, kInPlace> m_Columns;
-  alignas(std::max_align_t) unsigned char m_Slots[kInPlace][kValuesSlot];
+  alignas(InPlace) unsigned char m_Places[kInPlace][sizeof(InPlace)];  // the first m_Made made
+  std::size_t m_Made = 0;
 };
 
 class QDX_InBundle_Impl final : public QDX_InBundle2 {
@@ -336,7 +372,7 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
       : m_Owner(std::move(owner)), m_Folder(std::move(container), std::string()) {}
   // Sub-folder `number` of the folder with prefix `parent`.
   QDX_InFolder_Impl(ReferredPtr<QDX_InContainer> owner, const CF_InFolderImpl& parent, std::uint32_t number)
-      : m_Owner(std::move(owner)), m_Folder(parent.GetContainer(), parent.GetPrefix(), number) {}
+      : m_Owner(std::move(owner)), m_Folder(parent, number) {}
 
   bool ProcessSubFolder(QDX_InFolderProcessor& processor, const char* name, std::uint32_t number) override {
     ReferredPtr<QDX_InFolder2> folder;
@@ -349,11 +385,12 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
                      std::uint32_t number) override {
     // On the stack for the length of the call: this folder's holder keeps
     // the container.
-    std::unique_ptr<CF_InStream> stream = m_Folder.OpenStream(name, number);
+    CF_HeldStream stream;
+    m_Folder.OpenStreamIn(stream, name, number);
     std::uint16_t code = 0;
-    if (!stream || !TypeCodeOf(*stream, code)) return false;
+    if (!stream || !TypeCodeOf(*stream.get(), code)) return false;
     alignas(std::max_align_t) unsigned char slot[kValuesSlot];
-    QDX_InStream* values = QDX_VisitTypeCode(code, PlaceValues{elementType, stream, slot});
+    QDX_InStream* values = QDX_VisitTypeCode(code, PlaceValues{elementType, &stream, nullptr, slot});
     if (!values) return false;
     struct Drop {
       QDX_InStream* values;
@@ -370,7 +407,7 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
     // fails as before) and let go before the processor runs.
     std::optional<ProcessedBundle> bundle;
     {
-      CF_InFolderImpl folder(m_Folder.GetContainer(), m_Folder.GetPrefix(), folderNumber);
+      CF_InFolderImpl folder(m_Folder, folderNumber);
       bundle.emplace(folder, prototype);
     }
     processor.Process(*bundle);
@@ -399,7 +436,7 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
     out = ReferredPtr<QDX_InBundle2>();
     std::uint32_t folderNumber = 0;
     if (!m_Folder.FindSubFolder(name, number, folderNumber)) return;
-    CF_InFolderImpl folder(m_Folder.GetContainer(), m_Folder.GetPrefix(), folderNumber);
+    CF_InFolderImpl folder(m_Folder, folderNumber);
     out.Adopt(new QDX_InBundle_Impl(m_Owner, folder, prototype));
   }
 
