@@ -7,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <new>
-#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -358,7 +357,7 @@ class QDX_InBundle_Impl final : public QDX_InBundle2 {
 // stack, its folder's holder keeping the container.
 class ProcessedBundle final : public QDX_InBundle {
  public:
-  ProcessedBundle(CF_InFolderImpl& folder, const QDX_FieldsEnumerator& prototype) { m_Columns.Open(folder, prototype); }
+  void Open(CF_InFolderImpl& folder, const QDX_FieldsEnumerator& prototype) { m_Columns.Open(folder, prototype); }
   bool ReadRecord(QDX_InRecord& record) override { return m_Columns.ReadRecord(record); }
 
  private:
@@ -405,12 +404,12 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
     if (!m_Folder.FindSubFolder(name, number, folderNumber)) return false;
     // Its folder only to open the columns: read (the index too, so damage
     // fails as before) and let go before the processor runs.
-    std::optional<ProcessedBundle> bundle;
+    ProcessedBundle bundle;
     {
       CF_InFolderImpl folder(m_Folder, folderNumber);
-      bundle.emplace(folder, prototype);
+      bundle.Open(folder, prototype);
     }
-    processor.Process(*bundle);
+    processor.Process(bundle);
     return true;
   }
 

@@ -282,6 +282,75 @@ TEST(CF_InFolder, FolderOrderIsByBytesThenSignedNumber) {
   EXPECT_EQ(folders.items, (Items{{"a", 7}, {"b", 0xFFFFFFFFu}, {"b", 1}, {"\xC3", 0}}));
 }
 
+// The container as seen through another storage: a folder over it opens
+// its streams through OpenStream, not in place.
+class Forwarding final : public CF_EnumerableInStorage {
+ public:
+  explicit Forwarding(std::shared_ptr<CF_EnumerableInStorage> inner) : m_Inner(std::move(inner)) {}
+  Variant GetProperty(std::uint32_t id) override { return m_Inner->GetProperty(id); }
+  std::unique_ptr<CF_InStream> OpenStream(const char* name, std::uint32_t number) override {
+    return m_Inner->OpenStream(name, number);
+  }
+  bool EnumerateStreams(IdentifierReceiver& receiver) override { return m_Inner->EnumerateStreams(receiver); }
+
+ private:
+  std::shared_ptr<CF_EnumerableInStorage> m_Inner;
+};
+
+// A folder over the code-file reader holds the streams it opens in place,
+// over any other storage on the heap: either way a stream reads, counts
+// and fails as the one OpenStream gives, and an absent one is empty.
+TEST(CF_InFolder, StreamsHeldInPlaceReadAsOpenedOnes) {
+  CodeFileBytes f;
+  const std::vector<std::pair<std::string, Bytes>> members = {
+      {"empty", {}}, {"one", Of("x")}, {"ahead", Bytes(511, 7)}, {"at", Bytes(512, 8)}, {"past", Bytes(513, 9)},
+      {"chunks", Bytes(5000, 3)}};
+  std::uint32_t id = 0;
+  f.Add("\x02", id++, 0, f.Stream({}));
+  for (const auto& [name, data] : members) f.Add("\x01" + name, id++, 0, f.Stream(data, name == "chunks" ? 700 : 4096));
+  // A chunk past the file's end: fails on its first read.
+  f.Add("\x01" "cut", id++, 0, f.List({{0xFFFFFF00u, 10}}));
+  // A chunk list past the file's end: fails on opening.
+  f.Add("\x01" "nolist", id++, 0, 0xFFFFFF00u);
+  const std::shared_ptr<CF_OLEInStorage> code = Open(f.Build(false));
+  struct Over {
+    const char* what;
+    std::shared_ptr<CF_EnumerableInStorage> container;
+    bool inPlace;
+  } overs[] = {{"the reader", code, true}, {"another storage", std::make_shared<Forwarding>(code), false}};
+  for (const Over& o : overs) {
+    SCOPED_TRACE(o.what);
+    auto root = CreateRootInFolder(o.container);
+    auto& folder = dynamic_cast<CF_InFolderImpl&>(*root);
+    CF_HeldStream held;
+    for (const auto& [name, data] : members) {
+      SCOPED_TRACE(name);
+      const std::uint64_t before = code->StreamBytes();
+      folder.OpenStreamIn(held, name.c_str(), 0);
+      ASSERT_TRUE(held);
+      EXPECT_NE(held.Code(), nullptr);
+      const auto* place = reinterpret_cast<const unsigned char*>(&held);
+      const auto* stream = reinterpret_cast<const unsigned char*>(held.get());
+      EXPECT_EQ(stream >= place && stream < place + sizeof held, o.inPlace);
+      EXPECT_EQ(ReadAll(*held.get(), 100), data);
+      const std::uint64_t heldBytes = code->StreamBytes() - before;
+      EXPECT_EQ(ReadAll(*folder.OpenStream(name.c_str(), 0), 100), data);
+      EXPECT_EQ(code->StreamBytes() - before, 2 * heldBytes);
+      folder.OpenStreamIn(held, name.c_str(), 1);
+      EXPECT_FALSE(held);
+    }
+    folder.OpenStreamIn(held, "cut", 0);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(MessageOf([&] { ReadAll(*held.get()); }), kCorrupt);
+    EXPECT_EQ(MessageOf([&] { ReadAll(*folder.OpenStream("cut", 0)); }), kCorrupt);
+    EXPECT_EQ(MessageOf([&] { folder.OpenStreamIn(held, "nolist", 0); }), kCorrupt);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(MessageOf([&] { folder.OpenStream("nolist", 0); }), kCorrupt);
+    folder.OpenStreamIn(held, "missing", 0);
+    EXPECT_FALSE(held);
+  }
+}
+
 TEST(CF_UnfoldedStorage, ShowsOnlyStreamsOutsideFolders) {
   auto c = Container({{"\x02", 0, {}}, {"plain", 3, Of("p")}, {"\x01" "member", 0, Of("m")}});
   auto unfolded = CreateRootInFolder(c)->GetUnfoldedStorage();
