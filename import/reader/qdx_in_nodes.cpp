@@ -364,7 +364,7 @@ class ProcessedBundle final : public QDX_InBundle {
   Columns m_Columns;
 };
 
-class QDX_InFolder_Impl final : public QDX_InFolder2 {
+class QDX_InFolder_Impl : public QDX_InFolder2 {
  public:
   // The folder of prefix `path` (the root: empty).
   QDX_InFolder_Impl(ReferredPtr<QDX_InContainer> owner, std::shared_ptr<CF_EnumerableInStorage> container)
@@ -373,13 +373,7 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
   QDX_InFolder_Impl(ReferredPtr<QDX_InContainer> owner, const CF_InFolderImpl& parent, std::uint32_t number)
       : m_Owner(std::move(owner)), m_Folder(parent, number) {}
 
-  bool ProcessSubFolder(QDX_InFolderProcessor& processor, const char* name, std::uint32_t number) override {
-    ReferredPtr<QDX_InFolder2> folder;
-    OpenSubFolder(folder, name, number);
-    if (!folder) return false;
-    processor.Process(*folder);
-    return true;
-  }
+  bool ProcessSubFolder(QDX_InFolderProcessor& processor, const char* name, std::uint32_t number) override;
   bool ProcessStream(QDX_InStreamProcessor& processor, const std::type_info& elementType, const char* name,
                      std::uint32_t number) override {
     // On the stack for the length of the call: this folder's holder keeps
@@ -441,11 +435,33 @@ class QDX_InFolder_Impl final : public QDX_InFolder2 {
 
   CF_InFolder& Folder() override { return m_Folder; }
 
- private:
+ protected:
   ~QDX_InFolder_Impl() override = default;
+
+ private:
   ReferredPtr<QDX_InContainer> m_Owner;
   CF_InFolderImpl m_Folder;  // goes before the container
 };
+
+// The folder a processor is handed for the length of its call: on the
+// stack, its one reference its creator's (a reference the processor takes
+// goes before it returns, and the last never deletes it).
+class ProcessedFolder final : public QDX_InFolder_Impl {
+ public:
+  using QDX_InFolder_Impl::QDX_InFolder_Impl;
+  ~ProcessedFolder() override = default;
+
+ protected:
+  void Destroy() noexcept override {}
+};
+
+bool QDX_InFolder_Impl::ProcessSubFolder(QDX_InFolderProcessor& processor, const char* name, std::uint32_t number) {
+  std::uint32_t folderNumber = 0;
+  if (!m_Folder.FindSubFolder(name, number, folderNumber)) return false;
+  ProcessedFolder folder(m_Owner, m_Folder, folderNumber);
+  processor.Process(folder);
+  return true;
+}
 
 }  // namespace
 

@@ -2,9 +2,6 @@
 
 #include <initializer_list>
 
-#include "container/little_endian.h"
-#include "import/reader/cf_ole_in_stream.h"
-
 namespace {
 bool ReadOneOf(std::uint32_t index, QDX_InStream* stream, std::initializer_list<std::uint32_t*> fields) {
   if (index >= fields.size()) return false;
@@ -12,16 +9,7 @@ bool ReadOneOf(std::uint32_t index, QDX_InStream* stream, std::initializer_list<
 }
 }  // namespace
 
-bool QDX_ReadLongField(QDX_InStream* stream, std::uint32_t& field) {
-  // Most values lie in their column's read-ahead: taken without the two
-  // virtual calls of a typed read.
-  if (CF_OLEInStream* held = stream ? stream->HeldLongs() : nullptr) {
-    unsigned char bytes[4];
-    if (held->ReadHeld(bytes, 4)) {
-      field = GetU32(bytes);
-      return true;
-    }
-  }
+bool QDX_ReadLongValue(QDX_InStream* stream, std::uint32_t& field) {
   std::int32_t value = 0;
   if (!QDX_ReadValue(stream, value)) return false;
   field = static_cast<std::uint32_t>(value);

@@ -5,11 +5,26 @@
 // string, so a missing or short column never keeps an earlier value.
 #include <cstdint>
 
+#include "container/little_endian.h"
 #include "container/qdx_records.h"
+#include "import/reader/cf_ole_in_stream.h"
 #include "import/reader/qdx_in_nodes.h"
 
-// Reads one "long" value into field.
-bool QDX_ReadLongField(QDX_InStream* stream, std::uint32_t& field);
+// Reads one "long" value into field through a typed read.
+bool QDX_ReadLongValue(QDX_InStream* stream, std::uint32_t& field);
+
+// Reads one "long" value into field. Most values lie in their column's
+// read-ahead: taken inline, without the calls of a typed read.
+inline bool QDX_ReadLongField(QDX_InStream* stream, std::uint32_t& field) {
+  if (CF_OLEInStream* held = stream ? stream->HeldLongs() : nullptr) {
+    unsigned char bytes[4];
+    if (held->ReadHeld(bytes, 4)) {
+      field = GetU32(bytes);
+      return true;
+    }
+  }
+  return QDX_ReadLongValue(stream, field);
+}
 
 class QDX_Attr_Rec_In : public QDX_Attr_Rec, public QDX_InRecord {
  public:

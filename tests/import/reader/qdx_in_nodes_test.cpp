@@ -389,6 +389,13 @@ TEST(QDX_InNodes, NodesGoWhenTheirProcessorsReturnAndTheReaderWithTheRoot) {
   InFolderFn p([&](QDX_InFolder& f) {
     seen = &dynamic_cast<QDX_InFolder2&>(f);
     EXPECT_EQ(seen->RefCount(), 1u);
+    {
+      // A reference the processor takes and lets go before it returns.
+      seen->AddRef();
+      ReferredPtr<QDX_InFolder2> kept(seen);
+      EXPECT_EQ(seen->RefCount(), 2u);
+    }
+    EXPECT_EQ(seen->RefCount(), 1u);
     EXPECT_EQ(ReadValues<std::int32_t>(*seen, "v"), std::vector<std::int32_t>{1});
   });
   EXPECT_TRUE(in.root->ProcessSubFolder(p, "A/", 0));
