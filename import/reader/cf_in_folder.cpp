@@ -191,11 +191,15 @@ void CF_InFolderImpl::ReadIndex() {
     const int c = NameOf(a).compare(NameOf(b));
     return c != 0 ? c < 0 : static_cast<std::int32_t>(a.elementNumber) < static_cast<std::int32_t>(b.elementNumber);
   };
-  if (!std::is_sorted(m_SubFolders.begin(), m_SubFolders.end(), byKey)) {
+  auto strictlyAscending = [&] {
+    for (std::size_t i = 1; i < m_SubFolders.size(); ++i) {
+      if (!byKey(m_SubFolders[i - 1], m_SubFolders[i])) return false;
+    }
+    return true;
+  };
+  if (!strictlyAscending()) {
     std::stable_sort(m_SubFolders.begin(), m_SubFolders.end(), byKey);
-  }
-  for (std::size_t i = 1; i < m_SubFolders.size(); ++i) {
-    if (!byKey(m_SubFolders[i - 1], m_SubFolders[i])) Corrupt();
+    if (!strictlyAscending()) Corrupt();
   }
   // A run's folder has a sub-folder or two: no list for them.
   if (m_SubFolders.size() < 2) return;
