@@ -10,9 +10,9 @@
 //   command, as the import opens the new document and the reference copy;
 //   every code-file stream of the translated container opened by its name
 //   and element number through the code-file reader (`CF_OLEInStorage`,
-//   the lowest interface that opens streams by name) and read whole into
-//   one buffer; the translated text written into each story, one
-//   replacement a story; the reference copy closed and the new document
+//   the lowest interface that opens streams by name, in place as the
+//   import's folders open them) and read whole into one buffer; the
+//   translated text written into each story, one replacement a story; the reference copy closed and the new document
 //   saved with `SaveACopy`; its ratio is the import's and the save's time
 //   over it. The bytes the floor reads and the bytes the import's streams
 //   hand out (counted by the reader) are printed beside each other;
@@ -309,10 +309,13 @@ double TimeFloor(host::Session& session, const std::string& embedded, const std:
     OLEStorage root(translated.c_str(), kOleReadMode, nullptr);
     OLEStorage textAndCode(root, kCF_TextAndCodeStorage, kOleReadMode);
     const std::shared_ptr<CF_OLEInStorage> code = CF_OLEInStorage::Create(textAndCode);
+    // In place, as the import's folders open their streams: no allocation a stream.
+    alignas(CF_OLEInStream) unsigned char place[sizeof(CF_OLEInStream)];
     for (const StreamId& id : streams) {
-      const std::unique_ptr<CF_InStream> in = code->OpenStream(id.name.c_str(), id.elementNumber);
+      CF_OLEInStream* in = code->OpenStreamAt(place, id.name, id.elementNumber);
       if (!in) continue;
       for (std::uint32_t n; (n = in->Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) > 0;) read += n;
+      in->~CF_OLEInStream();
     }
   }
   WriteStories(*doc, want);
