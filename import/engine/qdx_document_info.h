@@ -105,6 +105,12 @@ class QDX_DocumentInfo : public QDX_PrivateDataFields {
   std::uint8_t m_SkipHiddenConditionalText = 0;
   std::unique_ptr<RangeProgressBar> m_Progress;
   std::vector<std::int16_t> m_ListStates;
+  // Room the text path reuses from run to run: a container run's units.
+  std::u16string m_RunUnits;
+  // The reference of "marker_type" once asked for (kQDX_None until then, and
+  // when the map refused it): a text keeps its reference while the map lives.
+  std::uint32_t m_MarkerTypeRef = kQDX_None;
+  bool m_MarkerTypeAsked = false;
 
  private:
   IDocumentObject* m_DocumentObject;
