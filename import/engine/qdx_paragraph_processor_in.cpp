@@ -35,12 +35,10 @@ class ParagraphAttrs final : public QDX_InBundleProcessor {
     QDX_Attr_In attr;
     while (bundle.ReadRecord(attr)) {
       m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
-      const char16_t* name = strings ? strings->GetString(attr.m_NameRef) : nullptr;
-      if (!name) continue;
       // The value is looked up only for the two names read here.
-      const std::u16string_view n(name);
-      if (n == u"uniqID") m_Record.m_UniqueID = ParseNumber(strings->GetString(attr.m_ValueRef));
-      if (n == u"sectional_pos") m_Page = ParseNumber(strings->GetString(attr.m_ValueRef));
+      const ParagraphAttrName kind = ParagraphAttrNameOf(m_Context, attr.m_NameRef);
+      if (kind == ParagraphAttrName::kUniqueID) m_Record.m_UniqueID = ParseNumber(strings->GetString(attr.m_ValueRef));
+      if (kind == ParagraphAttrName::kPage) m_Page = ParseNumber(strings->GetString(attr.m_ValueRef));
     }
     return true;
   }

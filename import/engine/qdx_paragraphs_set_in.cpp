@@ -52,7 +52,9 @@ std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttr
                                                       std::int32_t len) {
   InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
   if (!scanner) return len;
-  const std::uint32_t first = StyleNameRef(*m_Context, styles->GetStyleUID(m_CurrPos));
+  // The first paragraph's style name only once its return breaks: most do not.
+  std::uint32_t first = kQDX_None;
+  bool firstKnown = false;
   bool more = true;
   // Cut as the export cut: a paragraph whose return breaks to the next
   // column goes on into the next paragraph of the same style.
@@ -60,6 +62,10 @@ std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttr
     const std::int32_t before = len;
     const std::int32_t at = m_CurrPos + len;
     if (BreakKindAt(scanner.get(), at - 1) != kBreakColumn) break;
+    if (!firstKnown) {
+      first = StyleNameRef(*m_Context, styles->GetStyleUID(m_CurrPos));
+      firstKnown = true;
+    }
     std::int32_t count = 0;
     const UID next = styles->GetStyleUID(at, &count);
     const bool same = first == StyleNameRef(*m_Context, next);
@@ -98,6 +104,9 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       static_cast<IAttributeStrand*>(m_TextModel->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand)));
   if (!paragraphs || !styles) return true;
 
+  // The room of the last paragraph's seen units and attributes goes to the next.
+  WideString spareSeen;
+  RunAttrs spareAttrs;
   for (std::uint32_t n = 0;; ++n) {
     std::int32_t len = 0;
     if (m_CurrPos < m_StoryLength) {
@@ -108,11 +117,17 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       if (len > 0 && m_Context->m_ExporterBuild >= 227) len = JoinedLength(paragraphs.get(), styles.get(), len);
     }
     RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
-    QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), record, m_TableID,
+    record.m_SeenUnits = std::move(spareSeen);
+    record.m_SeenUnits.clear();
+    record.m_Attrs = std::move(spareAttrs);
+    record.m_Attrs.clear();
+    QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), std::move(record), m_TableID,
                                      m_CurrPos + len >= m_StoryLength);
     m_Context->m_PendingRunKinds.clear();
     m_Context->m_PendingTableSizes.clear();
     const bool found = folder.ProcessSubFolder(paragraph, "Paragraph[]/", n);
+    spareSeen = std::move(paragraph.Record().m_SeenUnits);
+    spareAttrs = std::move(paragraph.Record().m_Attrs);
     // The end of this thread's text moves by what the paragraph itself
     // changed (a footnote's text, after it, is not this thread's).
     if (found && len > 0) m_StoryLength += paragraph.Consumed() - len;
