@@ -61,7 +61,15 @@ std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttr
   while (len > 0 && m_CurrPos + len <= m_StoryLength && more) {
     const std::int32_t before = len;
     const std::int32_t at = m_CurrPos + len;
-    if (BreakKindAt(scanner.get(), at - 1) != kBreakColumn) break;
+    // The first look-up takes the unit too: the paragraph's text end.
+    char16_t last = 0;
+    const bool firstLook = m_LastUnitAt < 0;
+    const std::int32_t kind = BreakKindAt(scanner.get(), at - 1, firstLook ? &last : nullptr);
+    if (firstLook) {
+      m_LastUnitAt = at - 1;
+      m_LastUnit = last;
+    }
+    if (kind != kBreakColumn) break;
     if (!firstKnown) {
       first = StyleNameRef(*m_Context, styles->GetStyleUID(m_CurrPos));
       firstKnown = true;
@@ -114,9 +122,16 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       len = std::min(paragraphs->GetParagraphLength(m_CurrPos), m_StoryLength - m_CurrPos);
       if (len <= 0) len = 0;
       m_Context->m_JoinedParagraph = 0;
+      m_LastUnitAt = -1;
       if (len > 0 && m_Context->m_ExporterBuild >= 227) len = JoinedLength(paragraphs.get(), styles.get(), len);
     }
     RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
+    if (len > 0 && m_LastUnitAt == m_CurrPos + len - 1) {
+      // The text end as TextEnd would find it, known without reading again.
+      record.m_TextEnd = m_LastUnit == u'\r' ? m_LastUnitAt : m_LastUnitAt + 1;
+      record.m_TextEndFor = record.m_ParaEnd;
+      record.m_TextEndTotal = m_TextModel->GetTotalLength();
+    }
     record.m_SeenUnits = std::move(spareSeen);
     record.m_SeenUnits.clear();
     record.m_Attrs = std::move(spareAttrs);

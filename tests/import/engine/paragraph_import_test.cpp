@@ -804,3 +804,45 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// From build 227 the paragraph's text end is taken from the look-up that
+// joins paragraphs at column breaks, not read again: the text comes out as
+// with the older rules (which read it), with or without a final return,
+// for paragraphs of a return alone, and for one that ends the story.
+struct TextEndCase {
+  const char* name;
+  std::u16string source;
+  std::vector<std::u16string> runs;  // one container paragraph each
+  std::u16string want;
+};
+
+class TextEndKnown : public ParagraphImport, public ::testing::WithParamInterface<std::tuple<TextEndCase, int>> {};
+
+TEST_P(TextEndKnown, AsWhenRead) {
+  const auto& [c, build] = GetParam();
+  host::Document& doc = Document(c.source);
+  std::vector<std::vector<RunFn>> paragraphs;
+  for (const std::u16string& run : c.runs) paragraphs.push_back({Text(run)});
+  Write(paragraphs);
+  m_Build = build;
+  EXPECT_EQ(Import(doc), c.want);
+  EXPECT_FALSE(failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextEndKnown,
+    ::testing::Combine(
+        ::testing::Values(TextEndCase{"Returns", u"ab\rcd\r", {u"AB\r", u"CD\r"}, u"AB\rCD\r"},
+                          TextEndCase{"NoFinalReturn", u"ab\rcd", {u"AB\r", u"CDE"}, u"AB\rCDE"},
+                          TextEndCase{"AReturnAlone", u"ab\r\rcd\r", {u"AB\r", u"\r", u"CD\r"}, u"AB\r\rCD\r"},
+                          TextEndCase{"LongerAndShorter", u"a\rbcdef\rg\r", {u"AAAA\r", u"B\r", u"GG\r"},
+                                      u"AAAA\rB\rGG\r"},
+                          TextEndCase{"AnObjectLast", u"ab\uFFFC\rc\r", {u"AB\r", u"C\r"}, u"AB\uFFFC\rC\r"}),
+        ::testing::Values(226, 245)),
+    [](const ::testing::TestParamInfo<std::tuple<TextEndCase, int>>& p) {
+      return std::string(std::get<0>(p.param).name) + "Build" + std::to_string(std::get<1>(p.param));
+    });
+
+}  // namespace
