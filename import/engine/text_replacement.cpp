@@ -16,6 +16,7 @@
 #include "host/text/track_changes.h"
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
+#include "import/engine/text_run_stepping.h"
 #include "import/reader/qdx_in_records.h"
 
 namespace {
@@ -174,6 +175,15 @@ void LogKept(QDX_DocumentInfo* context, std::int32_t at, std::int32_t count) {
 
 namespace {
 
+// The last paragraph of a story's own text has no return: once its text is
+// gone the position is its end, and the container's text still goes there
+// (an insertion joins the text before it), or the translation would be lost.
+// A paragraph ending in a return is never written past it.
+bool InsertsAtStoryEnd(const RunRecord& r, std::int32_t oldSize) {
+  return oldSize == 0 && r.m_ParaEnd > r.m_ParaStart && r.m_ParaEnd == r.m_TextModel->GetStoryLength() &&
+         UnitAt(r.m_TextModel, r.m_ParaEnd - 1) != u'\r';
+}
+
 bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, std::int32_t newSize,
                bool keepSpecObjects) {
   const std::int32_t totalBefore = r.m_TextModel->GetTotalLength();
@@ -193,7 +203,8 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     if (endKnown) r.m_TextEndFor = r.m_ParaEnd;  // nothing edited
     return true;
   }
-  if (r.m_CurrPos >= r.m_ParaEnd || oldSize < 0 || newSize < 0) return false;
+  if (r.m_CurrPos > r.m_ParaEnd || oldSize < 0 || newSize < 0) return false;
+  if (r.m_CurrPos == r.m_ParaEnd && !InsertsAtStoryEnd(r, oldSize)) return false;
   const std::int32_t endBefore = r.m_ParaEnd;
   const bool beforeLastUnit = endKnown && static_cast<std::int64_t>(r.m_CurrPos) + oldSize <= endBefore - 1;
   newSize = std::min<std::int32_t>(newSize, static_cast<std::int32_t>(source.size()));

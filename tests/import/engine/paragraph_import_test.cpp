@@ -796,6 +796,11 @@ INSTANTIATE_TEST_SUITE_P(
             EditCase{"ReplacedAtTheParagraphsStart", u"ab\rcd\r", 3, true, 6, 1, u"XY", false, true, u"ab\rXYd\r", true,
                      5, 7, 2},
             EditCase{"AtTheParagraphsEnd", u"abc\r", 4, false, 4, 0, u"X", false, true, u"abc\r", false, 4, 4, 0},
+            // The story's last paragraph has no return: its end is still inside it.
+            EditCase{"AtTheStorysEndWithoutAReturn", u"ab\rcd", 5, false, 5, 0, u"X", false, true, u"ab\rcdX", true, 6,
+                     6, 1},
+            EditCase{"ReplacingAtTheStorysEnd", u"ab\rcd", 5, false, 5, 1, u"X", false, true, u"ab\rcd", false, 5, 5,
+                     0},
             EditCase{"OutsideSaveAt", u"abcdef\r", 2, false, 7, 2, u"XYZ", false, false, u"abcdef\r", true, 4, 7, 0},
             EditCase{"PastTheStorysEnd", u"abc", 1, false, 9, 5, u"Z", false, true, u"aZ", true, 5, 8, 2}),
         ::testing::Bool()),
@@ -810,7 +815,8 @@ namespace {
 // From build 227 the paragraph's text end is taken from the look-up that
 // joins paragraphs at column breaks, not read again: the text comes out as
 // with the older rules (which read it), with or without a final return,
-// for paragraphs of a return alone, and for one that ends the story.
+// for paragraphs of a return alone, and for one that ends the story (whose
+// translation is written at the story's end once its own text is gone).
 struct TextEndCase {
   const char* name;
   std::u16string source;
@@ -823,6 +829,7 @@ class TextEndKnown : public ParagraphImport, public ::testing::WithParamInterfac
 TEST_P(TextEndKnown, AsWhenRead) {
   const auto& [c, build] = GetParam();
   host::Document& doc = Document(c.source);
+  ASSERT_EQ(WholeText(doc), c.source);
   std::vector<std::vector<RunFn>> paragraphs;
   for (const std::u16string& run : c.runs) paragraphs.push_back({Text(run)});
   Write(paragraphs);
