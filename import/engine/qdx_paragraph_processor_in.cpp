@@ -79,7 +79,7 @@ std::int32_t QDX_ParagraphProcessor::TextEnd() const {
   const std::int32_t total = m_para.m_TextModel->GetTotalLength();
   if (m_para.m_TextEndFor == m_para.m_ParaEnd && m_para.m_TextEndTotal == total) return m_para.m_TextEnd;
   m_para.m_TextEnd =
-      UnitAt(m_para.m_TextModel, m_para.m_ParaEnd - 1) == u'\r' ? m_para.m_ParaEnd - 1 : m_para.m_ParaEnd;
+      UnitAt(m_para, m_para.m_ParaEnd - 1) == u'\r' ? m_para.m_ParaEnd - 1 : m_para.m_ParaEnd;
   m_para.m_TextEndFor = m_para.m_ParaEnd;
   m_para.m_TextEndTotal = total;
   return m_para.m_TextEnd;

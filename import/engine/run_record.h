@@ -8,9 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/class_ids.h"
+#include "host/core/interface_ids.h"
+#include "host/core/interface_ptr.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/strands.h"
+#include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
 #include "host/values/pm_string.h"
 
-class ITextModel;
 class QDX_DocumentInfo;
 
 // The (name, value) string references of a bundle's attributes, in the
@@ -84,4 +90,39 @@ struct RunRecord {
   mutable std::int32_t m_TextEndFor = -1;
   mutable std::int32_t m_TextEndTotal = -1;
   mutable std::int32_t m_TextEnd = -1;
+
+  // The story's views a paragraph asks for at every step and edit, each
+  // asked for once (null when the story has none); the references go with
+  // the record.
+  IComposeScanner* Scanner() const {
+    if (!m_ScannerAsked) {
+      m_ScannerAsked = true;
+      if (m_TextModel) m_Scanner = InterfacePtr<IComposeScanner>(m_TextModel, kIID_ComposeScanner);
+    }
+    return m_Scanner.get();
+  }
+  ITextModelCmds* Cmds() const {
+    if (!m_CmdsAsked) {
+      m_CmdsAsked = true;
+      if (m_TextModel) m_Cmds = InterfacePtr<ITextModelCmds>(m_TextModel, kIID_TextModelCmds);
+    }
+    return m_Cmds.get();
+  }
+  IStrand* OwnedItems() const {
+    if (!m_OwnedAsked) {
+      m_OwnedAsked = true;
+      if (m_TextModel)
+        m_Owned = InterfacePtr<IStrand>::Adopt(
+            static_cast<IStrand*>(m_TextModel->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+    }
+    return m_Owned.get();
+  }
+
+ private:
+  mutable InterfacePtr<IComposeScanner> m_Scanner;
+  mutable InterfacePtr<ITextModelCmds> m_Cmds;
+  mutable InterfacePtr<IStrand> m_Owned;
+  mutable bool m_ScannerAsked = false;
+  mutable bool m_CmdsAsked = false;
+  mutable bool m_OwnedAsked = false;
 };

@@ -57,9 +57,8 @@ bool IsProtected(char16_t c, bool keepSpecObjects) {
 }
 
 // n units of the story from `at` (fewer at its end) into out.
-void UnitsAt(ITextModel* model, std::int32_t at, std::int32_t n, std::u16string& out) {
+void UnitsAt(IComposeScanner* scanner, std::int32_t at, std::int32_t n, std::u16string& out) {
   out.clear();
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
   if (!scanner) return;
   while (static_cast<std::int32_t>(out.size()) < n) {
     TextIterator chunk;
@@ -84,19 +83,19 @@ bool RunCommand(ICommand* raw) {
   return ok;
 }
 
-// The edits of one CreateText on one story: the commands' interface asked
-// for once, and the story's length read once after each edit (the length
-// before an edit is the one read after the edit before it).
+// The edits of one CreateText on the record's story through the commands
+// interface it keeps, the story's length read once after each edit (the
+// length before an edit is the one read after the edit before it).
 class StoryEdits {
  public:
-  StoryEdits(ITextModel* model, std::int32_t total) : m_Model(model), m_Total(total) {}
+  StoryEdits(const RunRecord& r, std::int32_t total) : m_Record(r), m_Model(r.m_TextModel), m_Total(total) {}
   std::int32_t Total() const { return m_Total; }
 
   // Deletes n units at `at`; the number the story really lost.
   std::int32_t Delete(std::int32_t at, std::int32_t n) {
     if (n <= 0 || !Cmds()) return 0;
     const std::int32_t before = m_Total;
-    RunCommand(m_Cmds->DeleteCmd(RangeData(at, n)));
+    RunCommand(Cmds()->DeleteCmd(RangeData(at, n)));
     m_Total = m_Model->GetTotalLength();
     return std::max(0, before - m_Total);
   }
@@ -109,7 +108,7 @@ class StoryEdits {
     if (!Cmds()) return false;
     const std::int32_t before = m_Total;
     std::u16string first;
-    if (paragraphStart) UnitsAt(m_Model, at, 1, first);
+    if (paragraphStart) UnitsAt(m_Record.Scanner(), at, 1, first);
     const bool plain = first.size() == 1 && first[0] != 0x0016 && first[0] != 0x0017 && first[0] != 0xFEFF &&
                        first[0] != 0xFFFC && first[0] != 0x0004 && !IsHigh(first[0]) &&
                        !(first[0] >= 0xDC00 && first[0] <= 0xDFFF);
@@ -119,27 +118,20 @@ class StoryEdits {
     units.append(text);
     if (plain) {
       units.push_back(first[0]);
-      RunCommand(m_Cmds->ReplaceCmd(RangeData(at, 1), std::make_shared<WideString>(std::move(units))));
+      RunCommand(Cmds()->ReplaceCmd(RangeData(at, 1), std::make_shared<WideString>(std::move(units))));
     } else {
-      RunCommand(m_Cmds->InsertCmd(at, std::make_shared<WideString>(std::move(units))));
+      RunCommand(Cmds()->InsertCmd(at, std::make_shared<WideString>(std::move(units))));
     }
     m_Total = m_Model->GetTotalLength();
     return m_Total - before == static_cast<std::int32_t>(text.size());
   }
 
  private:
-  ITextModelCmds* Cmds() {
-    if (!m_Asked) {
-      m_Asked = true;
-      m_Cmds = InterfacePtr<ITextModelCmds>(m_Model, kIID_TextModelCmds);
-    }
-    return m_Cmds.get();
-  }
+  ITextModelCmds* Cmds() const { return m_Record.Cmds(); }
 
+  const RunRecord& m_Record;
   ITextModel* m_Model;
   std::int32_t m_Total;
-  bool m_Asked = false;
-  InterfacePtr<ITextModelCmds> m_Cmds;
 };
 
 UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
@@ -150,9 +142,8 @@ UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
 
 // The break kind of the style run at `at`; 0 without one. With `unit`, the
 // unit at `at` too (0 past the text's end), from the same look-up.
-std::int32_t BreakKindAt(ITextModel* model, std::int32_t at, char16_t* unit = nullptr) {
+std::int32_t BreakKindAt(IComposeScanner* scanner, std::int32_t at, char16_t* unit = nullptr) {
   if (unit) *unit = 0;
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
   if (!scanner) return 0;
   TextIterator chunk;
   IDrawingStyle* raw = nullptr;
@@ -181,7 +172,7 @@ namespace {
 // A paragraph ending in a return is never written past it.
 bool InsertsAtStoryEnd(const RunRecord& r, std::int32_t oldSize) {
   return oldSize == 0 && r.m_ParaEnd > r.m_ParaStart && r.m_ParaEnd == r.m_TextModel->GetStoryLength() &&
-         UnitAt(r.m_TextModel, r.m_ParaEnd - 1) != u'\r';
+         UnitAt(r, r.m_ParaEnd - 1) != u'\r';
 }
 
 bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, std::int32_t newSize,
@@ -226,7 +217,7 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     fresh = without;
   }
 
-  StoryEdits edits(r.m_TextModel, totalBefore);
+  StoryEdits edits(r, totalBefore);
   // The old text goes, stretch by stretch around the characters that stay
   // (last stretch first, so the earlier offsets hold).
   std::int32_t kept = 0;
@@ -237,7 +228,7 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     if (seen) {
       old = r.Seen().substr(0, static_cast<std::size_t>(oldSize));
     } else {
-      UnitsAt(r.m_TextModel, r.m_CurrPos, oldSize, read);
+      UnitsAt(r.Scanner(), r.m_CurrPos, oldSize, read);
       old = read;
     }
     const auto n = static_cast<std::int32_t>(old.size());
@@ -529,7 +520,7 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   const std::int32_t at = r.m_CurrPos;
   // Only the paragraph's own return is a break to repair.
   char16_t unit = 0;
-  if (BreakKindAt(r.m_TextModel, at, &unit) == 0 || unit != u'\r') return;
+  if (BreakKindAt(r.Scanner(), at, &unit) == 0 || unit != u'\r') return;
   // The plain return goes in before the break (taking the attributes of the
   // text before it), then the break goes.
   r.m_Text = u"\r";
@@ -549,5 +540,5 @@ void SetBreak(QDX_ParagraphProcessor& p) {
     return;
   }
   r.m_CurrPos = at;
-  if (BreakKindAt(r.m_TextModel, at) == 0) context.m_BreakReplaced = 1;
+  if (BreakKindAt(r.Scanner(), at) == 0) context.m_BreakReplaced = 1;
 }

@@ -26,7 +26,7 @@ void ReadRunAt(RunRecord& r, std::int32_t at, std::int32_t limit) {
   r.m_SeenAt = -1;
   r.m_SeenUnits.clear();
   r.m_SeenCount = 0;
-  InterfacePtr<IComposeScanner> scanner(r.m_TextModel, kIID_ComposeScanner);
+  IComposeScanner* scanner = r.Scanner();
   if (!scanner || limit <= 0) return;
   TextIterator chunk;
   std::int32_t len = 0;
@@ -64,14 +64,20 @@ bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
 
 }  // namespace
 
-char16_t UnitAt(ITextModel* model, std::int32_t at) {
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+char16_t UnitAt(IComposeScanner* scanner, std::int32_t at) {
   if (!scanner) return 0;
   TextIterator chunk;
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, nullptr, &len);
   return len > 0 && !chunk.IsEnd() ? *chunk : 0;
 }
+
+char16_t UnitAt(ITextModel* model, std::int32_t at) {
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  return UnitAt(scanner.get(), at);
+}
+
+char16_t UnitAt(const RunRecord& r, std::int32_t at) { return UnitAt(r.Scanner(), at); }
 
 std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   RunRecord& r = p.Record();
@@ -182,8 +188,7 @@ QDX_SourceObject HasTextRunGotObjectOrTable(QDX_DocumentInfo& context, std::int3
 QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRecord& r) {
   QDX_SourceObject out;
   context.m_VariableDeleted = 0;
-  auto owned = InterfacePtr<IStrand>::Adopt(
-      static_cast<IStrand*>(r.m_TextModel->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+  IStrand* owned = r.OwnedItems();
   if (!owned) return out;
   if (r.m_PendingObjects > 0) {
     r.m_PendingObjects = 0;
@@ -253,13 +258,13 @@ std::int32_t FindSizeTable(QDX_DocumentInfo& context, std::int32_t t) {
 }
 
 std::int32_t TableUnitsAt(RunRecord& r, std::int32_t at) {
-  if (UnitAt(r.m_TextModel, at) != 0x0016) return 0;
+  if (UnitAt(r, at) != 0x0016) return 0;
   std::int32_t n = 1;
   for (;;) {
-    const char16_t next = UnitAt(r.m_TextModel, at + n);
+    const char16_t next = UnitAt(r, at + n);
     if (next == 0x0017) {
       ++n;
-    } else if (next == 0xFEFF && UnitAt(r.m_TextModel, at + n + 1) == 0x0017) {
+    } else if (next == 0xFEFF && UnitAt(r, at + n + 1) == 0x0017) {
       n += 2;
     } else {
       break;
