@@ -187,6 +187,7 @@ void QDX_ParagraphProcessor::DropTablePlaceholder() {
   // What stands before the table stands in the placeholder's place.
   r.m_SeenAt = -1;
   r.m_TextEndFor = -1;
+  r.m_StarAt = -1;
   const std::int32_t gone = DropUnits(r.m_TextModel, at, r.m_CurrPos - at);
   r.m_CurrPos -= gone;
   r.m_ParaEnd -= gone;
@@ -251,6 +252,8 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
     CreateText(r, 0, 1, true, false);
     placeholder = r.m_ParaEnd == end + 1;
     if (!placeholder) r.m_CurrPos = start;
+    // It went in at the start: the first unit replaced by it and itself.
+    if (placeholder) r.m_StarAt = start;
   }
   m_Context->m_ColumnBreakPending = 0;
   m_Context->m_BreakStyleUID = -1;

@@ -82,6 +82,9 @@ struct RunRecord {
   std::int32_t m_SeenAt = -1;
   std::int32_t m_SeenTotal = -1;
   bool m_SeenWhole = false;  // the whole run of equal attributes there, not a part of it
+  // Where the "*" the paragraph put in at its start stands while no edit
+  // went at or before it (-1: not known); its removal does not read it again.
+  std::int32_t m_StarAt = -1;
   // Whether the story does not track changes (it has the switch, off);
   // -1 until asked.
   std::int8_t m_Untracked = -1;

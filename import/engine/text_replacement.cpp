@@ -217,6 +217,10 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     fresh = without;
   }
 
+  // The paragraph's own "*", known to stand here, is not read again; an edit
+  // at or before it makes it unknown.
+  const bool star = !seen && oldSize == 1 && r.m_StarAt >= 0 && r.m_StarAt == r.m_CurrPos;
+  if (r.m_CurrPos <= r.m_StarAt) r.m_StarAt = -1;
   StoryEdits edits(r, totalBefore);
   // The old text goes, stretch by stretch around the characters that stay
   // (last stretch first, so the earlier offsets hold).
@@ -227,6 +231,8 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     std::u16string_view old;
     if (seen) {
       old = r.Seen().substr(0, static_cast<std::size_t>(oldSize));
+    } else if (star) {
+      old = u"*";
     } else {
       UnitsAt(r.Scanner(), r.m_CurrPos, oldSize, read);
       old = read;
