@@ -53,6 +53,8 @@ std::int32_t WriteInChunks(RunRecord& r, std::u16string_view text, std::size_t c
 }
 
 bool IsProtected(char16_t c, bool keepSpecObjects) {
+  // Every unit between them is plain: one comparison for nearly all.
+  if (c > 0x0017 && c < 0xFEFF) return false;
   return c == 0x0016 || c == 0x0017 || (c == 0xFEFF && !keepSpecObjects);
 }
 
@@ -204,11 +206,14 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
   std::u16string_view fresh = source.substr(0, static_cast<std::size_t>(newSize));
   bool dropped = false;
   for (char16_t c : fresh) {
-    if (c == 0x0016 || c == 0x0017) {
-      r.m_Text.clear();
-      return false;
+    if (c >= 0x0016) {
+      if (c > 0x001F) continue;  // nearly every unit: one comparison
+      if (c == 0x0016 || c == 0x0017) {
+        r.m_Text.clear();
+        return false;
+      }
+      if (c == 0x001F) dropped = true;
     }
-    if (c == 0x001F) dropped = true;
   }
   std::u16string without;
   if (dropped) {
