@@ -170,3 +170,19 @@ std::int32_t RemoveCodePoint(std::u16string& text, char32_t codePoint) {
   text = std::move(kept);
   return removed;
 }
+
+ParagraphAttrName ParagraphAttrNameOf(QDX_DocumentInfo& context, std::uint32_t ref) {
+  QDX_StringsMap* strings = context.GetStringsMap();
+  if (!strings) return ParagraphAttrName::kNone;
+  QDX_DocumentInfo::NameKindMemo::Entry& e = context.m_ParagraphNames.At(ref);
+  if (e.ref == ref && e.kind != 0) return static_cast<ParagraphAttrName>(e.kind);
+  const char16_t* name = strings->GetString(ref);
+  if (!name) return ParagraphAttrName::kNone;
+  const std::u16string_view n(name);
+  const ParagraphAttrName kind = n == u"uniqID"          ? ParagraphAttrName::kUniqueID
+                                 : n == u"sectional_pos" ? ParagraphAttrName::kPage
+                                                         : ParagraphAttrName::kOther;
+  e.ref = ref;
+  e.kind = static_cast<std::uint8_t>(kind);
+  return kind;
+}

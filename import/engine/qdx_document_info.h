@@ -105,6 +105,22 @@ class QDX_DocumentInfo : public QDX_PrivateDataFields {
   std::uint8_t m_SkipHiddenConditionalText = 0;
   std::unique_ptr<RangeProgressBar> m_Progress;
   std::vector<std::int16_t> m_ListStates;
+  // Room the text path reuses from run to run: a container run's units.
+  std::u16string m_RunUnits;
+  // The reference of "marker_type" once asked for (kQDX_None until then, and
+  // when the map refused it): a text keeps its reference while the map lives.
+  std::uint32_t m_MarkerTypeRef = kQDX_None;
+  bool m_MarkerTypeAsked = false;
+  // ParagraphAttrNameOf's answers by reference (kind 0: not known).
+  struct NameKindMemo {
+    struct Entry {
+      std::uint32_t ref = kQDX_None;
+      std::uint8_t kind = 0;
+    };
+    Entry& At(std::uint32_t ref) { return m_Entries[ref % m_Entries.size()]; }
+    std::array<Entry, 64> m_Entries{};
+  };
+  NameKindMemo m_ParagraphNames;
 
  private:
   IDocumentObject* m_DocumentObject;
@@ -128,6 +144,14 @@ void RestoreListStates(QDX_DocumentInfo& context, IDataBase* db);
 // The (name, text) of every text-variable instance of the reference copy,
 // read with every condition shown; the condition states are put back.
 void CollectVariableInstances(QDX_DocumentInfo& context, IDocument* referenceCopy);
+
+// Which of the names a paragraph's attributes are read for the text of a
+// name reference of the context's strings map is (kNone: the reference
+// names no text, or there is no map). Every paragraph names the same few
+// references, so the answer is kept by reference: a text held under a
+// reference stays while the map lives (one naming none is asked again).
+enum class ParagraphAttrName : std::uint8_t { kNone = 0, kOther, kUniqueID, kPage };
+ParagraphAttrName ParagraphAttrNameOf(QDX_DocumentInfo& context, std::uint32_t ref);
 
 // 0 for a null or empty text; "0x" then hexadecimal digits, else a decimal
 // number with its sign, read from the text's first 255 units; 0 when no

@@ -35,12 +35,10 @@ class ParagraphAttrs final : public QDX_InBundleProcessor {
     QDX_Attr_In attr;
     while (bundle.ReadRecord(attr)) {
       m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
-      const char16_t* name = strings ? strings->GetString(attr.m_NameRef) : nullptr;
-      if (!name) continue;
       // The value is looked up only for the two names read here.
-      const std::u16string_view n(name);
-      if (n == u"uniqID") m_Record.m_UniqueID = ParseNumber(strings->GetString(attr.m_ValueRef));
-      if (n == u"sectional_pos") m_Page = ParseNumber(strings->GetString(attr.m_ValueRef));
+      const ParagraphAttrName kind = ParagraphAttrNameOf(m_Context, attr.m_NameRef);
+      if (kind == ParagraphAttrName::kUniqueID) m_Record.m_UniqueID = ParseNumber(strings->GetString(attr.m_ValueRef));
+      if (kind == ParagraphAttrName::kPage) m_Page = ParseNumber(strings->GetString(attr.m_ValueRef));
     }
     return true;
   }
@@ -81,7 +79,7 @@ std::int32_t QDX_ParagraphProcessor::TextEnd() const {
   const std::int32_t total = m_para.m_TextModel->GetTotalLength();
   if (m_para.m_TextEndFor == m_para.m_ParaEnd && m_para.m_TextEndTotal == total) return m_para.m_TextEnd;
   m_para.m_TextEnd =
-      UnitAt(m_para.m_TextModel, m_para.m_ParaEnd - 1) == u'\r' ? m_para.m_ParaEnd - 1 : m_para.m_ParaEnd;
+      UnitAt(m_para, m_para.m_ParaEnd - 1) == u'\r' ? m_para.m_ParaEnd - 1 : m_para.m_ParaEnd;
   m_para.m_TextEndFor = m_para.m_ParaEnd;
   m_para.m_TextEndTotal = total;
   return m_para.m_TextEnd;
@@ -189,6 +187,7 @@ void QDX_ParagraphProcessor::DropTablePlaceholder() {
   // What stands before the table stands in the placeholder's place.
   r.m_SeenAt = -1;
   r.m_TextEndFor = -1;
+  r.m_StarAt = -1;
   const std::int32_t gone = DropUnits(r.m_TextModel, at, r.m_CurrPos - at);
   r.m_CurrPos -= gone;
   r.m_ParaEnd -= gone;
@@ -253,6 +252,8 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
     CreateText(r, 0, 1, true, false);
     placeholder = r.m_ParaEnd == end + 1;
     if (!placeholder) r.m_CurrPos = start;
+    // It went in at the start: the first unit replaced by it and itself.
+    if (placeholder) r.m_StarAt = start;
   }
   m_Context->m_ColumnBreakPending = 0;
   m_Context->m_BreakStyleUID = -1;

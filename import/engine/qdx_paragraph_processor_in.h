@@ -7,6 +7,7 @@
 // end of the paragraph: the "*" placeholder is removed and m_Consumed is the
 // paragraph's final length, so the next paragraph starts where this ends.
 #include <cstdint>
+#include <utility>
 
 #include "import/engine/qdx_processors_in.h"
 #include "import/engine/run_record.h"
@@ -15,7 +16,7 @@ class QDX_ParagraphProcessor final : public QDX_InFolderProcessor {
  public:
   QDX_ParagraphProcessor(QDX_DocumentInfo* context, std::int32_t story, std::int32_t paragraph, RunRecord para,
                          std::int32_t tableID, bool lastParagraph)
-      : m_Context(context), m_Story(story), m_Paragraph(paragraph), m_para(para), m_TableID(tableID),
+      : m_Context(context), m_Story(story), m_Paragraph(paragraph), m_para(std::move(para)), m_TableID(tableID),
         m_LastParagraph(lastParagraph) {}
   bool Process(QDX_InFolder& folder) override;
 

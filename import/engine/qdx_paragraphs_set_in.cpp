@@ -52,14 +52,28 @@ std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttr
                                                       std::int32_t len) {
   InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
   if (!scanner) return len;
-  const std::uint32_t first = StyleNameRef(*m_Context, styles->GetStyleUID(m_CurrPos));
+  // The first paragraph's style name only once its return breaks: most do not.
+  std::uint32_t first = kQDX_None;
+  bool firstKnown = false;
   bool more = true;
   // Cut as the export cut: a paragraph whose return breaks to the next
   // column goes on into the next paragraph of the same style.
   while (len > 0 && m_CurrPos + len <= m_StoryLength && more) {
     const std::int32_t before = len;
     const std::int32_t at = m_CurrPos + len;
-    if (BreakKindAt(scanner.get(), at - 1) != kBreakColumn) break;
+    // The first look-up takes the unit too: the paragraph's text end.
+    char16_t last = 0;
+    const bool firstLook = m_LastUnitAt < 0;
+    const std::int32_t kind = BreakKindAt(scanner.get(), at - 1, firstLook ? &last : nullptr);
+    if (firstLook) {
+      m_LastUnitAt = at - 1;
+      m_LastUnit = last;
+    }
+    if (kind != kBreakColumn) break;
+    if (!firstKnown) {
+      first = StyleNameRef(*m_Context, styles->GetStyleUID(m_CurrPos));
+      firstKnown = true;
+    }
     std::int32_t count = 0;
     const UID next = styles->GetStyleUID(at, &count);
     const bool same = first == StyleNameRef(*m_Context, next);
@@ -98,6 +112,9 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       static_cast<IAttributeStrand*>(m_TextModel->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand)));
   if (!paragraphs || !styles) return true;
 
+  // The room of the last paragraph's seen units and attributes goes to the next.
+  WideString spareSeen;
+  RunAttrs spareAttrs;
   for (std::uint32_t n = 0;; ++n) {
     std::int32_t len = 0;
     if (m_CurrPos < m_StoryLength) {
@@ -105,14 +122,27 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       len = std::min(paragraphs->GetParagraphLength(m_CurrPos), m_StoryLength - m_CurrPos);
       if (len <= 0) len = 0;
       m_Context->m_JoinedParagraph = 0;
+      m_LastUnitAt = -1;
       if (len > 0 && m_Context->m_ExporterBuild >= 227) len = JoinedLength(paragraphs.get(), styles.get(), len);
     }
     RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
-    QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), record, m_TableID,
+    if (len > 0 && m_LastUnitAt == m_CurrPos + len - 1) {
+      // The text end as TextEnd would find it, known without reading again.
+      record.m_TextEnd = m_LastUnit == u'\r' ? m_LastUnitAt : m_LastUnitAt + 1;
+      record.m_TextEndFor = record.m_ParaEnd;
+      record.m_TextEndTotal = m_TextModel->GetTotalLength();
+    }
+    record.m_SeenUnits = std::move(spareSeen);
+    record.m_SeenUnits.clear();
+    record.m_Attrs = std::move(spareAttrs);
+    record.m_Attrs.clear();
+    QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), std::move(record), m_TableID,
                                      m_CurrPos + len >= m_StoryLength);
     m_Context->m_PendingRunKinds.clear();
     m_Context->m_PendingTableSizes.clear();
     const bool found = folder.ProcessSubFolder(paragraph, "Paragraph[]/", n);
+    spareSeen = std::move(paragraph.Record().m_SeenUnits);
+    spareAttrs = std::move(paragraph.Record().m_Attrs);
     // The end of this thread's text moves by what the paragraph itself
     // changed (a footnote's text, after it, is not this thread's).
     if (found && len > 0) m_StoryLength += paragraph.Consumed() - len;

@@ -32,6 +32,11 @@ class QDX_ParagraphsSetProcessor final : public QDX_InFolderProcessor {
   // From build 227: the length of the paragraph at m_CurrPos with the
   // paragraphs it continues into at column breaks.
   std::int32_t JoinedLength(IStrand* paragraphs, IAttributeStrand* styles, std::int32_t len);
+  // The unit the join read first (the return of the paragraph at
+  // m_CurrPos) and where: the paragraph's text end, known before its edits
+  // when the join kept that end. m_LastUnitAt is -1 when nothing was read.
+  std::int32_t m_LastUnitAt = -1;
+  char16_t m_LastUnit = 0;
 
   QDX_DocumentInfo* m_Context;
   ITextModel* m_TextModel;

@@ -4,12 +4,19 @@
 // units; the paragraph's end moves as text is deleted and inserted.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/core/class_ids.h"
+#include "host/core/interface_ids.h"
+#include "host/core/interface_ptr.h"
+#include "host/text/compose_scanner.h"
+#include "host/text/strands.h"
+#include "host/text/text_model.h"
+#include "host/text/text_model_cmds.h"
 #include "host/values/pm_string.h"
 
-class ITextModel;
 class QDX_DocumentInfo;
 
 // The (name, value) string references of a bundle's attributes, in the
@@ -67,13 +74,58 @@ struct RunRecord {
   // The units the last step read at m_SeenAt (the story then m_SeenTotal
   // units long): a deletion right after it takes the old text from them
   // instead of reading it again. Every edit through CreateText forgets them.
-  std::u16string m_SeenUnits;
+  // Read in place (the chunk appended), so its room is reused; the first
+  // m_SeenCount units count (a part of the run read: fewer than it holds).
+  WideString m_SeenUnits;
+  std::size_t m_SeenCount = 0;
+  std::u16string_view Seen() const { return std::u16string_view(m_SeenUnits.GetUTF16()).substr(0, m_SeenCount); }
   std::int32_t m_SeenAt = -1;
   std::int32_t m_SeenTotal = -1;
   bool m_SeenWhole = false;  // the whole run of equal attributes there, not a part of it
+  // Where the "*" the paragraph put in at its start stands while no edit
+  // went at or before it (-1: not known); its removal does not read it again.
+  std::int32_t m_StarAt = -1;
+  // Whether the story does not track changes (it has the switch, off);
+  // -1 until asked.
+  std::int8_t m_Untracked = -1;
   // The paragraph's text end as last found, for m_ParaEnd and a story of
   // m_TextEndTotal units; every edit through CreateText forgets it.
   mutable std::int32_t m_TextEndFor = -1;
   mutable std::int32_t m_TextEndTotal = -1;
   mutable std::int32_t m_TextEnd = -1;
+
+  // The story's views a paragraph asks for at every step and edit, each
+  // asked for once (null when the story has none); the references go with
+  // the record.
+  IComposeScanner* Scanner() const {
+    if (!m_ScannerAsked) {
+      m_ScannerAsked = true;
+      if (m_TextModel) m_Scanner = InterfacePtr<IComposeScanner>(m_TextModel, kIID_ComposeScanner);
+    }
+    return m_Scanner.get();
+  }
+  ITextModelCmds* Cmds() const {
+    if (!m_CmdsAsked) {
+      m_CmdsAsked = true;
+      if (m_TextModel) m_Cmds = InterfacePtr<ITextModelCmds>(m_TextModel, kIID_TextModelCmds);
+    }
+    return m_Cmds.get();
+  }
+  IStrand* OwnedItems() const {
+    if (!m_OwnedAsked) {
+      m_OwnedAsked = true;
+      if (m_TextModel)
+        m_Owned = InterfacePtr<IStrand>::Adopt(
+            static_cast<IStrand*>(m_TextModel->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+    }
+    return m_Owned.get();
+  }
+
+ private:
+  mutable InterfacePtr<IComposeScanner> m_Scanner;
+  mutable InterfacePtr<ITextModelCmds> m_Cmds;
+  mutable InterfacePtr<IStrand> m_Owned;
+  mutable bool m_ScannerAsked = false;
+  mutable bool m_CmdsAsked = false;
+  mutable bool m_OwnedAsked = false;
 };

@@ -16,6 +16,7 @@
 #include "host/text/track_changes.h"
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
+#include "import/engine/text_run_stepping.h"
 #include "import/reader/qdx_in_records.h"
 
 namespace {
@@ -26,19 +27,22 @@ constexpr std::size_t kSpecialChunkUnits = 1023;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, std::int32_t newSize,
+               bool keepSpecObjects);
+
 // Writes `text` at the record's position in chunks of at most `chunk` units,
 // the first replacing `oldSize` units (0 afterwards); a pair is never cut
 // between two chunks. Gives the units written, up to a chunk that failed.
-std::int32_t WriteInChunks(RunRecord& r, const std::u16string& text, std::size_t chunk, std::int32_t& oldSize,
+std::int32_t WriteInChunks(RunRecord& r, std::u16string_view text, std::size_t chunk, std::int32_t& oldSize,
                            bool deleteSpecObject) {
   std::int32_t count = 0;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t len = std::min<std::size_t>(chunk, text.size() - at);
     if (len > 1 && at + len < text.size() && IsHigh(text[at + len - 1])) --len;
-    r.m_Text = text.substr(at, len);
     const std::int32_t before = r.m_CurrPos;
-    const bool ok = CreateText(r, oldSize, static_cast<std::int32_t>(len), true, deleteSpecObject);
+    // Each chunk written from where it stands, not copied to m_Text first.
+    const bool ok = WriteText(r, oldSize, text.substr(at, len), static_cast<std::int32_t>(len), deleteSpecObject);
     oldSize = 0;
     if (!ok) break;
     count += r.m_CurrPos - before;
@@ -49,14 +53,15 @@ std::int32_t WriteInChunks(RunRecord& r, const std::u16string& text, std::size_t
 }
 
 bool IsProtected(char16_t c, bool keepSpecObjects) {
+  // Every unit between them is plain: one comparison for nearly all.
+  if (c > 0x0017 && c < 0xFEFF) return false;
   return c == 0x0016 || c == 0x0017 || (c == 0xFEFF && !keepSpecObjects);
 }
 
-// n units of the story from `at` (fewer at its end).
-std::u16string UnitsAt(ITextModel* model, std::int32_t at, std::int32_t n) {
-  std::u16string out;
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
-  if (!scanner) return out;
+// n units of the story from `at` (fewer at its end) into out.
+void UnitsAt(IComposeScanner* scanner, std::int32_t at, std::int32_t n, std::u16string& out) {
+  out.clear();
+  if (!scanner) return;
   while (static_cast<std::int32_t>(out.size()) < n) {
     TextIterator chunk;
     std::int32_t len = 0;
@@ -67,7 +72,6 @@ std::u16string UnitsAt(ITextModel* model, std::int32_t at, std::int32_t n) {
       out.push_back(*chunk);
     if (out.size() == was) break;
   }
-  return out;
 }
 
 // Runs the command; false when it or the host's error code says it failed.
@@ -81,33 +85,56 @@ bool RunCommand(ICommand* raw) {
   return ok;
 }
 
-// Deletes n units at `at`; the number the story really lost.
-std::int32_t DeleteUnits(ITextModel* model, std::int32_t at, std::int32_t n) {
-  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
-  if (!cmds || n <= 0) return 0;
-  const std::int32_t before = model->GetTotalLength();
-  RunCommand(cmds->DeleteCmd(RangeData(at, n)));
-  return std::max(0, before - model->GetTotalLength());
-}
+// The edits of one CreateText on the record's story through the commands
+// interface it keeps, the story's length read once after each edit (the
+// length before an edit is the one read after the edit before it).
+class StoryEdits {
+ public:
+  StoryEdits(const RunRecord& r, std::int32_t total) : m_Record(r), m_Model(r.m_TextModel), m_Total(total) {}
+  std::int32_t Total() const { return m_Total; }
 
-// Text inserted at an index joins the text before it; at the start of a
-// paragraph that may be another thread (the cell before, the story's own
-// text), so there the first unit is replaced by the text and itself, which
-// keeps the unit's thread and runs. Units objects stand on are never replaced.
-bool InsertUnits(ITextModel* model, std::int32_t at, const std::u16string& text, bool paragraphStart) {
-  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
-  if (!cmds) return false;
-  const std::int32_t before = model->GetTotalLength();
-  const std::u16string first = paragraphStart ? UnitsAt(model, at, 1) : std::u16string();
-  const bool plain = first.size() == 1 && first[0] != 0x0016 && first[0] != 0x0017 && first[0] != 0xFEFF &&
-                     first[0] != 0xFFFC && first[0] != 0x0004 && !IsHigh(first[0]) && !(first[0] >= 0xDC00 && first[0] <= 0xDFFF);
-  if (plain) {
-    RunCommand(cmds->ReplaceCmd(RangeData(at, 1), std::make_shared<WideString>(text + first)));
-  } else {
-    RunCommand(cmds->InsertCmd(at, std::make_shared<WideString>(text)));
+  // Deletes n units at `at`; the number the story really lost.
+  std::int32_t Delete(std::int32_t at, std::int32_t n) {
+    if (n <= 0 || !Cmds()) return 0;
+    const std::int32_t before = m_Total;
+    RunCommand(Cmds()->DeleteCmd(RangeData(at, n)));
+    m_Total = m_Model->GetTotalLength();
+    return std::max(0, before - m_Total);
   }
-  return model->GetTotalLength() - before == static_cast<std::int32_t>(text.size());
-}
+
+  // Text inserted at an index joins the text before it; at the start of a
+  // paragraph that may be another thread (the cell before, the story's own
+  // text), so there the first unit is replaced by the text and itself, which
+  // keeps the unit's thread and runs. Units objects stand on are never replaced.
+  bool Insert(std::int32_t at, std::u16string_view text, bool paragraphStart) {
+    if (!Cmds()) return false;
+    const std::int32_t before = m_Total;
+    std::u16string first;
+    if (paragraphStart) UnitsAt(m_Record.Scanner(), at, 1, first);
+    const bool plain = first.size() == 1 && first[0] != 0x0016 && first[0] != 0x0017 && first[0] != 0xFEFF &&
+                       first[0] != 0xFFFC && first[0] != 0x0004 && !IsHigh(first[0]) &&
+                       !(first[0] >= 0xDC00 && first[0] <= 0xDFFF);
+    // The command's text made in one piece.
+    std::u16string units;
+    units.reserve(text.size() + (plain ? 1 : 0));
+    units.append(text);
+    if (plain) {
+      units.push_back(first[0]);
+      RunCommand(Cmds()->ReplaceCmd(RangeData(at, 1), std::make_shared<WideString>(std::move(units))));
+    } else {
+      RunCommand(Cmds()->InsertCmd(at, std::make_shared<WideString>(std::move(units))));
+    }
+    m_Total = m_Model->GetTotalLength();
+    return m_Total - before == static_cast<std::int32_t>(text.size());
+  }
+
+ private:
+  ITextModelCmds* Cmds() const { return m_Record.Cmds(); }
+
+  const RunRecord& m_Record;
+  ITextModel* m_Model;
+  std::int32_t m_Total;
+};
 
 UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
   auto styles = InterfacePtr<IAttributeStrand>::Adopt(
@@ -117,9 +144,8 @@ UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
 
 // The break kind of the style run at `at`; 0 without one. With `unit`, the
 // unit at `at` too (0 past the text's end), from the same look-up.
-std::int32_t BreakKindAt(ITextModel* model, std::int32_t at, char16_t* unit = nullptr) {
+std::int32_t BreakKindAt(IComposeScanner* scanner, std::int32_t at, char16_t* unit = nullptr) {
   if (unit) *unit = 0;
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
   if (!scanner) return 0;
   TextIterator chunk;
   IDrawingStyle* raw = nullptr;
@@ -140,17 +166,27 @@ void LogKept(QDX_DocumentInfo* context, std::int32_t at, std::int32_t count) {
 
 }  // namespace
 
-bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /*checkParagraph*/,
-                bool keepSpecObjects) {
+namespace {
+
+// The last paragraph of a story's own text has no return: once its text is
+// gone the position is its end, and the container's text still goes there
+// (an insertion joins the text before it), or the translation would be lost.
+// A paragraph ending in a return is never written past it.
+bool InsertsAtStoryEnd(const RunRecord& r, std::int32_t oldSize) {
+  return oldSize == 0 && r.m_ParaEnd > r.m_ParaStart && r.m_ParaEnd == r.m_TextModel->GetStoryLength() &&
+         UnitAt(r, r.m_ParaEnd - 1) != u'\r';
+}
+
+bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, std::int32_t newSize,
+               bool keepSpecObjects) {
+  const std::int32_t totalBefore = r.m_TextModel->GetTotalLength();
   // The units the step just read here, when nothing was edited since.
-  const bool seen = oldSize > 0 && r.m_SeenAt == r.m_CurrPos &&
-                    r.m_SeenUnits.size() >= static_cast<std::size_t>(oldSize) &&
-                    r.m_SeenTotal == r.m_TextModel->GetTotalLength();
+  const bool seen = oldSize > 0 && r.m_SeenAt == r.m_CurrPos && r.m_SeenCount >= static_cast<std::size_t>(oldSize) &&
+                    r.m_SeenTotal == totalBefore;
   r.m_SeenAt = -1;
   // The paragraph's text end, when known, moves with an edit that leaves
   // its last unit alone (all of it before that unit, and the story changed
   // by exactly what was written and removed): no look-up after each edit.
-  const std::int32_t totalBefore = r.m_TextModel->GetTotalLength();
   const bool endKnown = r.m_TextEndFor == r.m_ParaEnd && r.m_TextEndTotal == totalBefore;
   r.m_TextEndFor = -1;
   QDX_DocumentInfo* context = r.m_Context;
@@ -160,34 +196,59 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
     if (endKnown) r.m_TextEndFor = r.m_ParaEnd;  // nothing edited
     return true;
   }
-  if (r.m_CurrPos >= r.m_ParaEnd || oldSize < 0 || newSize < 0) return false;
+  if (r.m_CurrPos > r.m_ParaEnd || oldSize < 0 || newSize < 0) return false;
+  if (r.m_CurrPos == r.m_ParaEnd && !InsertsAtStoryEnd(r, oldSize)) return false;
   const std::int32_t endBefore = r.m_ParaEnd;
   const bool beforeLastUnit = endKnown && static_cast<std::int64_t>(r.m_CurrPos) + oldSize <= endBefore - 1;
-  newSize = std::min<std::int32_t>(newSize, static_cast<std::int32_t>(r.m_Text.size()));
-  std::u16string fresh = r.m_Text.substr(0, static_cast<std::size_t>(newSize));
+  newSize = std::min<std::int32_t>(newSize, static_cast<std::int32_t>(source.size()));
+  // The new text as it stands (source may be m_Text: it is emptied only at
+  // the end); a copy only when it holds U+001F, which is left out.
+  std::u16string_view fresh = source.substr(0, static_cast<std::size_t>(newSize));
+  bool dropped = false;
   for (char16_t c : fresh) {
-    if (c == 0x0016 || c == 0x0017) {
-      r.m_Text.clear();
-      return false;
+    if (c >= 0x0016) {
+      if (c > 0x001F) continue;  // nearly every unit: one comparison
+      if (c == 0x0016 || c == 0x0017) {
+        r.m_Text.clear();
+        return false;
+      }
+      if (c == 0x001F) dropped = true;
     }
   }
-  fresh.erase(std::remove(fresh.begin(), fresh.end(), u'\u001F'), fresh.end());
-  r.m_Text.clear();
+  std::u16string without;
+  if (dropped) {
+    without.assign(fresh);
+    without.erase(std::remove(without.begin(), without.end(), u'\u001F'), without.end());
+    fresh = without;
+  }
 
+  // The paragraph's own "*", known to stand here, is not read again; an edit
+  // at or before it makes it unknown.
+  const bool star = !seen && oldSize == 1 && r.m_StarAt >= 0 && r.m_StarAt == r.m_CurrPos;
+  if (r.m_CurrPos <= r.m_StarAt) r.m_StarAt = -1;
+  StoryEdits edits(r, totalBefore);
   // The old text goes, stretch by stretch around the characters that stay
   // (last stretch first, so the earlier offsets hold).
   std::int32_t kept = 0;
   std::int32_t removed = 0;
   if (oldSize > 0) {
-    const std::u16string old = seen ? r.m_SeenUnits.substr(0, static_cast<std::size_t>(oldSize))
-                                    : UnitsAt(r.m_TextModel, r.m_CurrPos, oldSize);
+    std::u16string read;
+    std::u16string_view old;
+    if (seen) {
+      old = r.Seen().substr(0, static_cast<std::size_t>(oldSize));
+    } else if (star) {
+      old = u"*";
+    } else {
+      UnitsAt(r.Scanner(), r.m_CurrPos, oldSize, read);
+      old = read;
+    }
     const auto n = static_cast<std::int32_t>(old.size());
     std::int32_t end = n;
     for (std::int32_t i = n - 1; i >= -1; --i) {
       if (i >= 0 && !IsProtected(old[static_cast<std::size_t>(i)], keepSpecObjects)) continue;
       const std::int32_t from = i + 1;
       if (end > from) {
-        const std::int32_t gone = DeleteUnits(r.m_TextModel, r.m_CurrPos + from, end - from);
+        const std::int32_t gone = edits.Delete(r.m_CurrPos + from, end - from);
         removed += gone;
         kept += (end - from) - gone;
       }
@@ -200,18 +261,26 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   bool ok = true;
   std::int32_t written = 0;
   if (!fresh.empty()) {
-    ok = InsertUnits(r.m_TextModel, r.m_CurrPos, fresh, r.m_CurrPos == r.m_ParaStart);
+    ok = edits.Insert(r.m_CurrPos, fresh, r.m_CurrPos == r.m_ParaStart);
     if (ok) written = static_cast<std::int32_t>(fresh.size());
   }
+  r.m_Text.clear();
   r.m_CurrPos += written + kept;
   r.m_ParaEnd += written - removed;
-  const std::int32_t totalAfter = r.m_TextModel->GetTotalLength();
+  const std::int32_t totalAfter = edits.Total();
   if (beforeLastUnit && totalAfter - totalBefore == written - removed) {
     r.m_TextEnd += r.m_ParaEnd - endBefore;
     r.m_TextEndFor = r.m_ParaEnd;
     r.m_TextEndTotal = totalAfter;
   }
   return ok && (oldSize == 0 || removed > 0 || kept == oldSize);
+}
+
+}  // namespace
+
+bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /*checkParagraph*/,
+                bool keepSpecObjects) {
+  return WriteText(r, oldSize, r.m_Text, newSize, keepSpecObjects);
 }
 
 char16_t SpecialCharFromName(const std::u16string& name, const char16_t* data, std::int32_t& breakKind) {
@@ -248,8 +317,10 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
   auto* units = QDX_AsValues<unsigned short>(&stream);
   if (!units) return false;
   // The whole run first: only its very last U+000D is the paragraph's own
-  // return, which the document keeps.
-  std::u16string text;
+  // return, which the document keeps. Read into the room the runs before
+  // left, and written from there.
+  std::u16string& text = m_Context->m_RunUnits;
+  text.clear();
   unsigned short buffer[kChunkUnits];
   for (;;) {
     std::uint32_t got = units->Read(buffer, kChunkUnits);
@@ -331,14 +402,24 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
   std::u16string Value(const char16_t* name) const {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     if (!strings) return {};
-    const std::uint32_t ref = strings->AddString(name);
-    const std::uint32_t* found = m_Record.m_Attrs.Find(ref);
+    const std::uint32_t* found = m_Record.m_Attrs.Find(Reference(*strings, name));
     if (!found) return {};
     const char16_t* value = strings->GetString(*found);
     return value ? std::u16string(value) : std::u16string();
   }
 
  private:
+  // The name's reference, entered when new; "marker_type", asked for by
+  // every run, from the context once it was entered.
+  std::uint32_t Reference(QDX_StringsMap& strings, const char16_t* name) const {
+    if (std::u16string_view(name) != u"marker_type") return strings.AddString(name);
+    if (!m_Context.m_MarkerTypeAsked) {
+      m_Context.m_MarkerTypeRef = strings.AddString(name);
+      m_Context.m_MarkerTypeAsked = true;
+    }
+    return m_Context.m_MarkerTypeRef;
+  }
+
   QDX_DocumentInfo& m_Context;
   RunRecord& m_Record;
 };
@@ -348,10 +429,14 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
 // its start, where the first unit is replaced instead) of a story that does
 // not track changes (a tracked "*" would stay as a deletion). A story
 // without the switch is taken as tracked.
-bool JoinsTextBefore(const RunRecord& r) {
+bool JoinsTextBefore(RunRecord& r) {
   if (r.m_CurrPos == r.m_ParaStart || !r.m_TextModel) return false;
-  InterfacePtr<ITrackChangesSwitch> tracking(r.m_TextModel, kIID_TrackChangesSwitch);
-  return tracking && !tracking->IsTracking();
+  // Asked once a paragraph: nothing the import does switches tracking.
+  if (r.m_Untracked < 0) {
+    InterfacePtr<ITrackChangesSwitch> tracking(r.m_TextModel, kIID_TrackChangesSwitch);
+    r.m_Untracked = tracking && !tracking->IsTracking() ? 1 : 0;
+  }
+  return r.m_Untracked == 1;
 }
 
 class Exists final : public QDX_InBundleProcessor {
@@ -446,7 +531,7 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   const std::int32_t at = r.m_CurrPos;
   // Only the paragraph's own return is a break to repair.
   char16_t unit = 0;
-  if (BreakKindAt(r.m_TextModel, at, &unit) == 0 || unit != u'\r') return;
+  if (BreakKindAt(r.Scanner(), at, &unit) == 0 || unit != u'\r') return;
   // The plain return goes in before the break (taking the attributes of the
   // text before it), then the break goes.
   r.m_Text = u"\r";
@@ -466,5 +551,5 @@ void SetBreak(QDX_ParagraphProcessor& p) {
     return;
   }
   r.m_CurrPos = at;
-  if (BreakKindAt(r.m_TextModel, at) == 0) context.m_BreakReplaced = 1;
+  if (BreakKindAt(r.Scanner(), at) == 0) context.m_BreakReplaced = 1;
 }

@@ -19,41 +19,43 @@ namespace {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // The run of equal attributes at `at`: its units, at most `limit` of them,
-// read from the scanner's chunk (one look-up, one copy).
-std::u16string RunAt(ITextModel* model, std::int32_t at, std::int32_t limit) {
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
-  if (!scanner || limit <= 0) return {};
+// read from the scanner's chunk into the record's seen units (one look-up,
+// one copy into room kept from the reads before). What was seen before is
+// forgotten first.
+void ReadRunAt(RunRecord& r, std::int32_t at, std::int32_t limit) {
+  r.m_SeenAt = -1;
+  r.m_SeenUnits.clear();
+  r.m_SeenCount = 0;
+  IComposeScanner* scanner = r.Scanner();
+  if (!scanner || limit <= 0) return;
   TextIterator chunk;
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, nullptr, &len);
   // The units in one piece, not one at a time.
-  WideString units;
   const std::int32_t n = std::min({len, limit, chunk.Remaining()});
-  if (n > 0) chunk.AppendToStringAndIncrement(&units, n);
-  return units.GetUTF16();
+  if (n > 0) chunk.AppendToStringAndIncrement(&r.m_SeenUnits, n);
+  r.m_SeenCount = r.m_SeenUnits.GetUTF16().size();
 }
 
+char16_t First(std::u16string_view units) { return units.empty() ? 0 : units[0]; }
 
-char16_t First(const std::u16string& units) { return units.empty() ? 0 : units[0]; }
-
-// What the step read at the position, for the deletion that may follow;
-// the step goes on with the units where they are kept.
-const std::u16string& Remember(RunRecord& r, std::u16string&& units, bool whole) {
-  r.m_SeenUnits = std::move(units);
+// What the step read at the position, for the deletion that may follow.
+std::u16string_view Remember(RunRecord& r, bool whole) {
   r.m_SeenAt = r.m_CurrPos;
   r.m_SeenTotal = r.m_TextModel->GetTotalLength();
   r.m_SeenWhole = whole;
-  return r.m_SeenUnits;
+  return r.Seen();
 }
 
-// RunAt(model, m_CurrPos, limit), from what the step before read there when
-// nothing was edited since.
-std::u16string RunAtPosition(RunRecord& r, std::int32_t limit) {
+// ReadRunAt(r, m_CurrPos, limit), from what the step before read there when
+// nothing was edited since (then only its first `limit` units count).
+void ReadAtPosition(RunRecord& r, std::int32_t limit) {
   if (limit > 0 && r.m_SeenAt == r.m_CurrPos && r.m_SeenTotal == r.m_TextModel->GetTotalLength() &&
-      (r.m_SeenWhole || r.m_SeenUnits.size() >= static_cast<std::size_t>(limit))) {
-    return r.m_SeenUnits.substr(0, static_cast<std::size_t>(limit));
+      (r.m_SeenWhole || r.m_SeenCount >= static_cast<std::size_t>(limit))) {
+    r.m_SeenCount = std::min(r.m_SeenCount, static_cast<std::size_t>(limit));
+    return;
   }
-  return RunAt(r.m_TextModel, r.m_CurrPos, limit);
+  ReadRunAt(r, r.m_CurrPos, limit);
 }
 
 bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
@@ -62,14 +64,20 @@ bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
 
 }  // namespace
 
-char16_t UnitAt(ITextModel* model, std::int32_t at) {
-  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+char16_t UnitAt(IComposeScanner* scanner, std::int32_t at) {
   if (!scanner) return 0;
   TextIterator chunk;
   std::int32_t len = 0;
   scanner->QueryDataAt(&chunk, at, nullptr, &len);
   return len > 0 && !chunk.IsEnd() ? *chunk : 0;
 }
+
+char16_t UnitAt(ITextModel* model, std::int32_t at) {
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  return UnitAt(scanner.get(), at);
+}
+
+char16_t UnitAt(const RunRecord& r, std::int32_t at) { return UnitAt(r.Scanner(), at); }
 
 std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   RunRecord& r = p.Record();
@@ -78,16 +86,16 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   // paragraph, never past it.
   // The whole run of equal attributes at the position, read once: its first
   // unit answers the checks below.
-  std::u16string read = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
-  while (r.m_CurrPos < r.m_ParaEnd && First(read) == 0x0017) {
+  ReadRunAt(r, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+  while (r.m_CurrPos < r.m_ParaEnd && First(r.Seen()) == 0x0017) {
     ++r.m_CurrPos;
-    read = RunAt(r.m_TextModel, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
+    ReadRunAt(r, r.m_CurrPos, std::numeric_limits<std::int32_t>::max());
   }
   if (r.m_CurrPos >= r.m_ParaEnd) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
-  const std::u16string& chunk = Remember(r, std::move(read), true);
+  const std::u16string_view chunk = Remember(r, true);
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
   if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
@@ -180,8 +188,7 @@ QDX_SourceObject HasTextRunGotObjectOrTable(QDX_DocumentInfo& context, std::int3
 QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRecord& r) {
   QDX_SourceObject out;
   context.m_VariableDeleted = 0;
-  auto owned = InterfacePtr<IStrand>::Adopt(
-      static_cast<IStrand*>(r.m_TextModel->QueryStrand(kClass_OwnedItemStrand, kIID_Strand)));
+  IStrand* owned = r.OwnedItems();
   if (!owned) return out;
   if (r.m_PendingObjects > 0) {
     r.m_PendingObjects = 0;
@@ -189,12 +196,12 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     out.offset = 0;
     return out;
   }
-  std::u16string read = RunAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
-  while (r.m_CurrPos < r.m_ParaEnd && First(read) == 0x0017) {
+  ReadAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
+  while (r.m_CurrPos < r.m_ParaEnd && First(r.Seen()) == 0x0017) {
     ++r.m_CurrPos;
-    read = RunAt(r.m_TextModel, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
+    ReadRunAt(r, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
   }
-  const std::u16string& t = Remember(r, std::move(read), false);
+  const std::u16string_view t = Remember(r, false);
   const bool endnoteStory = GetClass(r.m_TextModel) == kClass_EndnoteStory;
   // The run's items in one look-up (they come in text order), each unit's
   // taken from them as the scan passes it.
@@ -251,13 +258,13 @@ std::int32_t FindSizeTable(QDX_DocumentInfo& context, std::int32_t t) {
 }
 
 std::int32_t TableUnitsAt(RunRecord& r, std::int32_t at) {
-  if (UnitAt(r.m_TextModel, at) != 0x0016) return 0;
+  if (UnitAt(r, at) != 0x0016) return 0;
   std::int32_t n = 1;
   for (;;) {
-    const char16_t next = UnitAt(r.m_TextModel, at + n);
+    const char16_t next = UnitAt(r, at + n);
     if (next == 0x0017) {
       ++n;
-    } else if (next == 0xFEFF && UnitAt(r.m_TextModel, at + n + 1) == 0x0017) {
+    } else if (next == 0xFEFF && UnitAt(r, at + n + 1) == 0x0017) {
       n += 2;
     } else {
       break;

@@ -50,3 +50,5 @@ std::int32_t TableUnitsAt(RunRecord& record, std::int32_t at);
 
 // The unit at `at` of the model's text; 0 past its end.
 char16_t UnitAt(ITextModel* model, std::int32_t at);
+// The same of the record's story, through the view it keeps.
+char16_t UnitAt(const RunRecord& r, std::int32_t at);

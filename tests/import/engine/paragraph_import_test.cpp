@@ -714,3 +714,142 @@ INSTANTIATE_TEST_SUITE_P(
         RunJoinCase{"NoSwitch", false, true, false,
                     "AB CD EF|GH| paragraphs: 9/5 3/5 characters: 8/7 1/6 3/6 changes: conditions:"}),
     [](const ::testing::TestParamInfo<RunJoinCase>& p) { return std::string(p.param.name); });
+
+namespace {
+
+// CreateText on a story, right after a step read the units (the deletion
+// takes them from the step) or without one (it reads them itself): the same
+// commands, the same text, positions and answer either way, as the edits
+// were made before the text was taken from where it stands.
+struct EditCase {
+  const char* name;
+  std::u16string text;  // the story's text
+  std::int32_t at;      // the position; the paragraph starts at 0 unless atStart
+  bool atStart;         // the paragraph starts at `at`
+  std::int32_t end;     // the paragraph's end
+  std::int32_t oldSize;
+  std::u16string fresh;  // the text written
+  bool keepSpecObjects;
+  bool inSaveAt;
+  std::u16string want;
+  bool ok;
+  std::int32_t currPos;
+  std::int32_t paraEnd;
+  std::size_t commands;  // text commands run
+};
+
+class TextEdits : public BreakAndStepping, public ::testing::WithParamInterface<std::tuple<EditCase, bool>> {};
+
+TEST_P(TextEdits, AsTheyStand) {
+  const auto& [c, stepFirst] = GetParam();
+  ITextModel* model = Story(c.text, false, false);
+  QDX_DocumentInfo context(m_Object.get(), nullptr, nullptr, 15);
+  context.m_InSaveAtRange = c.inSaveAt ? 1 : 0;
+  QDX_ParagraphProcessor p(&context, 0, 0, RunRecord(&context, model, c.end, c.at), -1, true);
+  RunRecord& r = p.Record();
+  if (!c.atStart) r.m_ParaStart = 0;
+  if (stepFirst) {
+    NextTRFromSource(p);
+    r.m_CurrPos = c.at;
+  }
+  session.Events().Clear();
+  r.m_Text = c.fresh;
+  const bool ok = CreateText(r, c.oldSize, static_cast<std::int32_t>(c.fresh.size()), true, c.keepSpecObjects);
+  EXPECT_EQ(ok, c.ok);
+  EXPECT_EQ(Text(), c.want);
+  EXPECT_EQ(r.m_CurrPos, c.currPos);
+  EXPECT_EQ(r.m_ParaEnd, c.paraEnd);
+  EXPECT_EQ(session.Events().Texts("command").size(), c.commands);
+  EXPECT_TRUE(r.m_Text.empty() || !c.ok);
+  // A second edit right after goes where the first left the position.
+  r.m_Text = u"+";
+  if (c.ok && r.m_CurrPos < r.m_ParaEnd && r.m_CurrPos <= static_cast<std::int32_t>(c.want.size())) {
+    EXPECT_TRUE(CreateText(r, 0, 1, true, c.keepSpecObjects));
+    const std::u16string after = Text();
+    EXPECT_EQ(after.size(), c.want.size() + (c.inSaveAt ? 1 : 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextEdits,
+    ::testing::Combine(
+        ::testing::Values(
+            EditCase{"ARunReplaced", u"abcdef\r", 2, false, 7, 2, u"XYZ", false, true, u"abXYZef\r", true, 5, 8, 2},
+            EditCase{"AllOfTheRest", u"abcdef\r", 1, false, 7, 5, u"Q", false, true, u"aQ\r", true, 2, 3, 2},
+            EditCase{"OnlyADeletion", u"abcdef\r", 1, false, 7, 3, u"", false, true, u"aef\r", true, 1, 4, 1},
+            EditCase{"OnlyAnInsertion", u"abcdef\r", 3, false, 7, 0, u"Q", false, true, u"abcQdef\r", true, 4, 8, 1},
+            // The marker stays, the text around it goes in two deletions.
+            EditCase{"AMarkerStays", u"ab\uFEFFcd\r", 1, false, 6, 3, u"Q", false, true, u"aQ\uFEFFd\r", true, 3, 5,
+                     3},
+            EditCase{"AMarkerGoesWhenAsked", u"ab\uFEFFcd\r", 1, false, 6, 3, u"Q", true, true, u"aQd\r", true, 2, 4, 2},
+            EditCase{"OnlyMarkers", u"a\uFEFF\uFEFFb\r", 1, false, 5, 2, u"", false, true, u"a\uFEFF\uFEFFb\r", true,
+                     3, 5, 0},
+            EditCase{"U001FIsLeftOut", u"abcdef\r", 2, false, 7, 1, u"X\u001FY\u001F", false, true, u"abXYdef\r", true,
+                     4, 8, 2},
+            EditCase{"U0016IsRefused", u"abcdef\r", 2, false, 7, 1, u"X\u0016", false, true, u"abcdef\r", false, 2, 7,
+                     0},
+            EditCase{"U0017IsRefused", u"abcdef\r", 2, false, 7, 1, u"\u0017", false, true, u"abcdef\r", false, 2, 7,
+                     0},
+            // At a paragraph's start the first unit is replaced by the text and itself.
+            EditCase{"AtTheParagraphsStart", u"ab\rcd\r", 3, true, 6, 0, u"XY", false, true, u"ab\rXYcd\r", true, 5, 8,
+                     1},
+            EditCase{"ReplacedAtTheParagraphsStart", u"ab\rcd\r", 3, true, 6, 1, u"XY", false, true, u"ab\rXYd\r", true,
+                     5, 7, 2},
+            EditCase{"AtTheParagraphsEnd", u"abc\r", 4, false, 4, 0, u"X", false, true, u"abc\r", false, 4, 4, 0},
+            // The story's last paragraph has no return: its end is still inside it.
+            EditCase{"AtTheStorysEndWithoutAReturn", u"ab\rcd", 5, false, 5, 0, u"X", false, true, u"ab\rcdX", true, 6,
+                     6, 1},
+            EditCase{"ReplacingAtTheStorysEnd", u"ab\rcd", 5, false, 5, 1, u"X", false, true, u"ab\rcd", false, 5, 5,
+                     0},
+            EditCase{"OutsideSaveAt", u"abcdef\r", 2, false, 7, 2, u"XYZ", false, false, u"abcdef\r", true, 4, 7, 0},
+            EditCase{"PastTheStorysEnd", u"abc", 1, false, 9, 5, u"Z", false, true, u"aZ", true, 5, 8, 2}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<EditCase, bool>>& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "AfterAStep" : "Alone");
+    });
+
+}  // namespace
+
+namespace {
+
+// From build 227 the paragraph's text end is taken from the look-up that
+// joins paragraphs at column breaks, not read again: the text comes out as
+// with the older rules (which read it), with or without a final return,
+// for paragraphs of a return alone, and for one that ends the story (whose
+// translation is written at the story's end once its own text is gone).
+struct TextEndCase {
+  const char* name;
+  std::u16string source;
+  std::vector<std::u16string> runs;  // one container paragraph each
+  std::u16string want;
+};
+
+class TextEndKnown : public ParagraphImport, public ::testing::WithParamInterface<std::tuple<TextEndCase, int>> {};
+
+TEST_P(TextEndKnown, AsWhenRead) {
+  const auto& [c, build] = GetParam();
+  host::Document& doc = Document(c.source);
+  ASSERT_EQ(WholeText(doc), c.source);
+  std::vector<std::vector<RunFn>> paragraphs;
+  for (const std::u16string& run : c.runs) paragraphs.push_back({Text(run)});
+  Write(paragraphs);
+  m_Build = build;
+  EXPECT_EQ(Import(doc), c.want);
+  EXPECT_FALSE(failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextEndKnown,
+    ::testing::Combine(
+        ::testing::Values(TextEndCase{"Returns", u"ab\rcd\r", {u"AB\r", u"CD\r"}, u"AB\rCD\r"},
+                          TextEndCase{"NoFinalReturn", u"ab\rcd", {u"AB\r", u"CDE"}, u"AB\rCDE"},
+                          TextEndCase{"AReturnAlone", u"ab\r\rcd\r", {u"AB\r", u"\r", u"CD\r"}, u"AB\r\rCD\r"},
+                          TextEndCase{"LongerAndShorter", u"a\rbcdef\rg\r", {u"AAAA\r", u"B\r", u"GG\r"},
+                                      u"AAAA\rB\rGG\r"},
+                          TextEndCase{"AnObjectLast", u"ab\uFFFC\rc\r", {u"AB\r", u"C\r"}, u"AB\uFFFC\rC\r"}),
+        ::testing::Values(226, 245)),
+    [](const ::testing::TestParamInfo<std::tuple<TextEndCase, int>>& p) {
+      return std::string(std::get<0>(p.param).name) + "Build" + std::to_string(std::get<1>(p.param));
+    });
+
+}  // namespace

@@ -200,3 +200,38 @@ TEST_F(ImportContextTest, ListStatesComeBackInListOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names a paragraph's attributes are read for, asked by reference: the
+// kept answers are what comparing the reference's text gives every time,
+// also for two references sharing a slot, and for a reference that named
+// nothing when first asked and names a text later.
+TEST_F(ImportContextTest, ParagraphAttrNamesAsTheirTextsSay) {
+  auto byText = [&](std::uint32_t ref) {
+    const char16_t* name = strings.GetString(ref);
+    if (!name) return ParagraphAttrName::kNone;
+    const std::u16string_view n(name);
+    return n == u"uniqID" ? ParagraphAttrName::kUniqueID
+                          : n == u"sectional_pos" ? ParagraphAttrName::kPage : ParagraphAttrName::kOther;
+  };
+  const std::uint32_t unique = strings.AddString(u"uniqID");
+  const std::uint32_t page = strings.AddString(u"sectional_pos");
+  const std::uint32_t size = strings.AddString(u"cSize");
+  // References up to one sharing unique's slot, and one past them all.
+  std::uint32_t shared = unique;
+  for (int i = 0; shared % 64 != unique % 64 || shared == unique; ++i)
+    shared = strings.AddString((u"filler" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                std::u16string(static_cast<std::size_t>(i / 26 + 1), u'x')).c_str());
+  const std::uint32_t later = shared + 1;
+  const std::uint32_t asks[] = {unique, page, size, unique, shared, unique, shared, later, page, kQDX_None, size};
+  for (std::uint32_t ref : asks) EXPECT_EQ(ParagraphAttrNameOf(context, ref), byText(ref)) << ref;
+  EXPECT_EQ(strings.AddString(u"sectional_pos2"), later);
+  EXPECT_EQ(ParagraphAttrNameOf(context, later), ParagraphAttrName::kOther);
+  for (std::uint32_t ref : asks) EXPECT_EQ(ParagraphAttrNameOf(context, ref), byText(ref)) << ref;
+
+  QDX_DocumentInfo none{nullptr, nullptr, nullptr, 15};
+  EXPECT_EQ(ParagraphAttrNameOf(none, unique), ParagraphAttrName::kNone);
+}
+
+}  // namespace
