@@ -285,11 +285,7 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   }
   // The runs from `last` on start at or after the cut's end: they move back
   // by n (the runs' end may lie short of the text's, so it is moved as a point).
-  if (gone == 0) {
-    for (std::size_t i = last; i < count; ++i) starts[i] -= n;  // in place: a loop the compiler widens
-  } else {
-    for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
-  }
+  for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
   starts[count - gone] = moved(starts[count]);
   starts.resize(count - gone + 1);
 }
