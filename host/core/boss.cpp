@@ -96,15 +96,9 @@ inline Boss::InterfaceSlot& Boss::Add(InterfaceSlot slot) {
 }
 
 void Boss::FindTable(const ClassRegistry& classes) {
-  m_Table = classes.TableOf(m_Class);
-  m_FallbackTable = false;
-  if (!m_Table) {
-    const ClassID fallback = FallbackClass();
-    if (fallback.IsValid()) {
-      m_FallbackTable = true;
-      m_Table = classes.TableOf(fallback);
-    }
-  }
+  bool fallbackUsed = false;
+  m_Table = classes.TableServing(m_Class, FallbackClass(), &fallbackUsed);
+  m_FallbackTable = fallbackUsed;
   m_TableVersion = classes.Version();
   for (std::size_t i = 0; i < m_SlotCount; ++i) Slot(i).SetEntry(EntryIndex(Slot(i).iid));
 }
@@ -176,7 +170,13 @@ void Boss::Release() {
   }
   --m_Refs;
   m_Session.CountReference(-1);
-  if (m_Refs == 0 && m_Lifetime == BossLifetime::kReleasedAtZero) delete this;
+  if (m_Refs == 0 && m_Lifetime == BossLifetime::kReleasedAtZero && !KeepForReuse()) delete this;
+}
+
+bool Boss::TablesCurrent() const { return m_TableVersion == m_Session.Classes().Version(); }
+
+bool Boss::HoldsOnlyViewOf(PMIID iid) const {
+  return m_SlotCount == 1 && !m_AnyOff && m_Made[0].iid == iid && m_Made[0].view && TablesCurrent();
 }
 
 void Boss::SwitchOff(PMIID iid) {

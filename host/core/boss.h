@@ -101,6 +101,18 @@ class Boss {
   virtual void SwitchOn(PMIID iid);
   virtual bool IsSwitchedOff(PMIID iid) const;
 
+  // The views were made from the session's class tables as they stand.
+  bool TablesCurrent() const;
+
+ protected:
+  // Called when the last reference of an object deleted at zero goes: true
+  // when the object keeps itself for reuse instead (it is then not deleted).
+  virtual bool KeepForReuse() noexcept { return false; }
+  // The object holds the view of `iid` and nothing else of its own (no other
+  // view, no switch of its own), made from the tables as they stand: reused
+  // for an object of its class, it answers as a new one would.
+  bool HoldsOnlyViewOf(PMIID iid) const;
+
  private:
   friend class Session;  // keeps every live boss in a list through m_PrevLive/m_NextLive
 

@@ -24,6 +24,7 @@ ClassRegistry& ClassRegistry::operator=(const ClassRegistry& other) {
     m_Tables = other.m_Tables;
     m_Off = other.m_Off;
     m_Version = NextVersion();
+    m_Serving = {};
   }
   return *this;
 }
@@ -55,6 +56,28 @@ void ClassRegistry::Inherit(ClassID to, ClassID from) {
   m_Tables[to.Get()];  // the class exists even when `from` has nothing to give
   for (const auto& [iid, entry] : copied) Put(to, iid, entry);
   m_Version = NextVersion();
+}
+
+const ClassRegistry::Table* ClassRegistry::TableServing(ClassID cls, ClassID fallback, bool* fallbackUsed) const {
+  for (const Serving& kept : m_Serving) {
+    if (kept.version == m_Version && kept.cls == cls && kept.fallback == fallback) {
+      *fallbackUsed = kept.fallbackUsed;
+      return kept.table;
+    }
+  }
+  Serving& found = m_Serving[m_NextServing];
+  m_NextServing = static_cast<std::uint8_t>((m_NextServing + 1) % m_Serving.size());
+  found.version = m_Version;
+  found.cls = cls;
+  found.fallback = fallback;
+  found.table = TableOf(cls);
+  found.fallbackUsed = false;
+  if (!found.table && fallback.IsValid()) {
+    found.fallbackUsed = true;
+    found.table = TableOf(fallback);
+  }
+  *fallbackUsed = found.fallbackUsed;
+  return found.table;
 }
 
 const ClassRegistry::Entry* ClassRegistry::FindIn(const Table& table, PMIID iid) {

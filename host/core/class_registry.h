@@ -2,6 +2,7 @@
 // Which interfaces each class answers, and how to build them. Every session
 // holds its own copy, so a test can switch an interface off for a whole
 // class without touching other sessions.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,6 +81,11 @@ class ClassRegistry {
     const auto it = m_Tables.find(cls.Get());
     return it == m_Tables.end() ? nullptr : &it->second;
   }
+  // The table that serves an object of class `cls`: its own, else
+  // `fallback`'s (then *fallbackUsed is true); null when neither has one.
+  // The last few answers are kept while the registry stays the same
+  // (objects of a few classes come in turn: the commands of the edits).
+  const Table* TableServing(ClassID cls, ClassID fallback, bool* fallbackUsed) const;
   static const Entry* FindIn(const Table& table, PMIID iid);
   // The place of iid's entry in table; kNotIn when it has none.
   static constexpr std::size_t kNotIn = static_cast<std::size_t>(-1);
@@ -107,6 +113,16 @@ class ClassRegistry {
   std::unordered_map<std::uint32_t, Table> m_Tables;
   std::set<std::pair<ClassID, PMIID>> m_Off;
   std::uint64_t m_Version = NextVersion();
+  struct Serving {
+    std::uint64_t version = 0;  // 0: none kept (versions start at 1)
+    ClassID cls;
+    ClassID fallback;
+    const Table* table = nullptr;
+    bool fallbackUsed = false;
+  };
+  // The last few answers (a walk's objects are of a few classes in turn).
+  mutable std::array<Serving, 4> m_Serving{};
+  mutable std::uint8_t m_NextServing = 0;
 };
 
 // The classes of this runtime with all their interfaces.

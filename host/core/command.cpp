@@ -37,6 +37,23 @@ CommandBoss::CommandBoss(Session& session, ClassID cls, std::string name, EventT
 
 ClassID CommandBoss::FallbackClass() const { return kClass_GenericCommand; }
 
+bool CommandBoss::KeepForReuse() noexcept {
+  if (!m_Reusable || !HoldsOnlyViewOf(kIID_Command)) return false;
+  // What the command held goes now, as it would with the object.
+  m_Action = nullptr;
+  m_Description = EventText();
+  m_Items = UIDList();
+  return GetSession().KeepSpareCommand(this);
+}
+
+void CommandBoss::Reuse(std::string name, EventText&& description, Action&& action) {
+  m_Name = std::move(name);
+  m_Description = std::move(description);
+  m_Action = std::move(action);
+  m_Done = false;
+  m_Repeatable = false;
+}
+
 ErrorCode CommandBoss::Run() {
   if ((m_Done && !m_Repeatable) || !m_Action) return kFailure;
   m_Done = true;
@@ -45,7 +62,13 @@ ErrorCode CommandBoss::Run() {
 
 ICommand* MakeCommand(Session& session, ClassID cls, std::string name, EventText description,
                       CommandBoss::Action action) {
-  auto* boss = new CommandBoss(session, cls, std::move(name), std::move(description), std::move(action));
+  CommandBoss* boss = session.TakeSpareCommand(cls);
+  if (boss) {
+    boss->Reuse(std::move(name), std::move(description), std::move(action));
+  } else {
+    boss = new CommandBoss(session, cls, std::move(name), std::move(description), std::move(action));
+    boss->m_Reusable = true;
+  }
   IPMUnknown* unknown = boss->Query(kIID_Command);
   if (!unknown) {
     delete boss;  // a command class with its command interface switched off

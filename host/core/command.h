@@ -137,7 +137,16 @@ class CommandBoss : public Boss {
   void SetAction(Action action) { m_Action = std::move(action); }
   UIDList& Items() { return m_Items; }
 
+ protected:
+  bool KeepForReuse() noexcept override;
+
  private:
+  friend ICommand* MakeCommand(Session& session, ClassID cls, std::string name, EventText description,
+                               CommandAction action);
+  // A new command of the same class in this object, given back by the session.
+  void Reuse(std::string name, EventText&& description, Action&& action);
+
+  bool m_Reusable = false;  // made by MakeCommand as a plain command
   std::string m_Name;
   EventText m_Description;
   Action m_Action;
@@ -153,7 +162,9 @@ using CommandRun = std::function<ErrorCode(CommandBoss&)>;
 // setting command is switched off and on again with the same object).
 void RegisterCommandClass(ClassID cls, std::string name, CommandRun run, bool repeatable = false);
 
-// A new command object with one reference, which the caller releases.
+// A new command object with one reference, which the caller releases. The
+// object may be one of the session's given back at their last release (a
+// command of the same class that held nothing more than its command view).
 ICommand* MakeCommand(Session& session, ClassID cls, std::string name, EventText description,
                       CommandBoss::Action action);
 

@@ -63,19 +63,39 @@ Document::~Document() {
 }
 
 DocumentData& Document::Edit() {
-  ++m_Generation;
+  EditBegins();
   DropDerived();
-  m_LayoutPending = true;
-  m_Modified = true;
   return m_Data;
 }
 
-void Document::DropDerived() {
+void Document::EditBegins() {
+  ++m_Generation;
+  m_LayoutPending = true;
+  m_Modified = true;
+}
+
+std::shared_ptr<void>* Document::DropDerived(const std::type_info* keepType, UID keep) {
   // Everything derived goes, but the tables stay: an import edits every few
   // calls and asks for the edited story's index again at once. A large
   // table (a walk over every story) is given back rather than cleared bucket
   // by bucket on every later edit.
+  std::shared_ptr<void>* kept = nullptr;
   for (DerivedOfType& kind : m_Derived) {
+    if (keepType && kind.type == std::type_index(*keepType)) {
+      const auto it = kind.byUid.find(keep);
+      if (it != kind.byUid.end()) {
+        // The kept entry alone stays (an edit mostly finds it alone there).
+        if (kind.byUid.size() > 1) {
+          auto node = kind.byUid.extract(it);
+          if (kind.byUid.bucket_count() > kDerivedBucketsKept) DerivedOfType::Table().swap(kind.byUid);
+          kind.byUid.clear();
+          kept = &kind.byUid.insert(std::move(node)).position->second;
+        } else {
+          kept = &it->second;
+        }
+        continue;
+      }
+    }
     if (kind.byUid.bucket_count() > kDerivedBucketsKept) {
       DerivedOfType::Table().swap(kind.byUid);
       continue;
@@ -85,6 +105,22 @@ void Document::DropDerived() {
       kind.spare.mapped().reset();
     }
     kind.byUid.clear();
+  }
+  return kept;
+}
+
+void Document::DropDerivedEntry(std::type_index type, UID uid) noexcept {
+  for (DerivedOfType& kind : m_Derived) {
+    if (kind.type != type) continue;
+    const auto it = kind.byUid.find(uid);
+    if (it == kind.byUid.end()) return;
+    if (kind.spare.empty()) {
+      kind.spare = kind.byUid.extract(it);
+      kind.spare.mapped().reset();
+    } else {
+      kind.byUid.erase(it);
+    }
+    return;
   }
 }
 

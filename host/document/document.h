@@ -116,6 +116,18 @@ class Document {
   template <class T, class Make>
   std::shared_ptr<const T> Derived(UID uid, Make&& make);
 
+  // Edit() for an edit that keeps uid's T in step itself: every other
+  // derived entry goes; uid's T stays and `own` gets it for writing when the
+  // document is its only holder (else it goes too, and `held` gets it, as
+  // it was); both null when none was kept. The editor puts it right before
+  // the data is read again, or drops it (DropDerivedOf).
+  template <class T>
+  DocumentData& EditKeeping(UID uid, T*& own, std::shared_ptr<const T>& held);
+  template <class T>
+  void DropDerivedOf(UID uid) noexcept {
+    DropDerivedEntry(std::type_index(typeid(T)), uid);
+  }
+
   // Keeps a composition of `bytes` alive until the layout generation moves
   // (a story's view holds its own only weakly), within a budget of
   // kKeptCompositionBytes: the least recently used is dropped first, the
@@ -189,7 +201,8 @@ class Document {
   // compare when both sides share the type's name, an ordering is a strcmp),
   // then by UID.
   struct DerivedOfType {
-    using Table = std::unordered_map<UID, std::shared_ptr<const void>>;
+    // Held as made (not const), so that an edit may keep an entry in step in place.
+    using Table = std::unordered_map<UID, std::shared_ptr<void>>;
     std::type_index type;
     Table byUid;
     // A node of the table kept empty by an edit, for the next entry: an
@@ -198,7 +211,11 @@ class Document {
   };
   std::vector<DerivedOfType> m_Derived;
   static constexpr std::size_t kDerivedBucketsKept = 64;
-  void DropDerived();
+  // Everything derived goes, except the entry `keep` of `keepType` when given
+  // (a null keep: none); gives that entry, or null when there was none.
+  std::shared_ptr<void>* DropDerived(const std::type_info* keepType = nullptr, UID keep = kInvalidUID);
+  void DropDerivedEntry(std::type_index type, UID uid) noexcept;
+  void EditBegins();
   struct KeptComposition {
     std::shared_ptr<const KeptUse> kept;
     std::size_t bytes = 0;
@@ -234,7 +251,7 @@ std::shared_ptr<const T> Document::Derived(UID uid, Make&& make) {
   if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}, {}});
   if (const auto it = kind->byUid.find(uid); it != kind->byUid.end()) return std::static_pointer_cast<const T>(it->second);
   // make() may ask for other derived data, which may move m_Derived's entries: found again after it.
-  std::shared_ptr<const void> made = std::make_shared<const T>(make());
+  std::shared_ptr<void> made = std::make_shared<T>(make());
   kind = m_Derived.begin();
   while (kind != m_Derived.end() && kind->type != type) ++kind;
   if (kind == m_Derived.end()) kind = m_Derived.insert(m_Derived.end(), DerivedOfType{type, {}, {}});
@@ -249,6 +266,23 @@ std::shared_ptr<const T> Document::Derived(UID uid, Make&& make) {
     kind->spare = std::move(put.node);
   }
   return std::static_pointer_cast<const T>(put.position->second);
+}
+
+template <class T>
+DocumentData& Document::EditKeeping(UID uid, T*& own, std::shared_ptr<const T>& held) {
+  own = nullptr;
+  held.reset();
+  EditBegins();
+  std::shared_ptr<void>* kept = DropDerived(&typeid(T), uid);
+  if (!kept) return m_Data;
+  if (kept->use_count() == 1) {
+    own = static_cast<T*>(kept->get());
+  } else {
+    // Someone else reads it: it stays as it was for them.
+    held = std::static_pointer_cast<const T>(*kept);
+    DropDerivedEntry(std::type_index(typeid(T)), uid);
+  }
+  return m_Data;
 }
 
 template <class R>

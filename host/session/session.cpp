@@ -30,6 +30,8 @@ Session::Session() : m_Classes(StandardClasses()) {
 }
 
 Session::~Session() {
+  m_Ending = true;
+  while (m_SpareCount > 0) delete m_SpareCommands[--m_SpareCount];
   m_Documents.clear();
   m_Parked.clear();
   while (!m_Parts.empty()) {
@@ -72,6 +74,35 @@ void Session::Register(Boss* boss) {
   boss->m_NextLive = m_LiveBosses;
   if (m_LiveBosses) m_LiveBosses->m_PrevLive = boss;
   m_LiveBosses = boss;
+}
+
+CommandBoss* Session::TakeSpareCommand(ClassID cls) {
+  for (std::size_t i = m_SpareCount; i-- > 0;) {
+    CommandBoss* boss = m_SpareCommands[i];
+    if (boss->GetClass() != cls) continue;
+    std::copy(m_SpareCommands.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+              m_SpareCommands.begin() + static_cast<std::ptrdiff_t>(m_SpareCount),
+              m_SpareCommands.begin() + static_cast<std::ptrdiff_t>(i));
+    --m_SpareCount;
+    Register(boss);
+    if (boss->TablesCurrent()) return boss;
+    delete boss;  // the tables changed while it was kept: a new one is made
+    return nullptr;
+  }
+  return nullptr;
+}
+
+bool Session::KeepSpareCommand(CommandBoss* boss) noexcept {
+  if (m_Ending) return false;
+  if (m_SpareCount == kSpareCommands) {
+    // The one kept longest goes: the classes of the last few commands are the ones that come again.
+    delete m_SpareCommands[0];
+    std::copy(m_SpareCommands.begin() + 1, m_SpareCommands.end(), m_SpareCommands.begin());
+    --m_SpareCount;
+  }
+  Unregister(boss);
+  m_SpareCommands[m_SpareCount++] = boss;
+  return true;
 }
 
 void Session::Unregister(Boss* boss) {

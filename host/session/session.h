@@ -3,6 +3,8 @@
 // It holds the class table, the open documents, the event log, the answer
 // provider, the clock, the host policies, the fault injector, the loaded
 // plug-ins and the count of live references.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -135,6 +137,16 @@ class Session {
   void Register(Boss* boss);
   void Unregister(Boss* boss);
 
+  // Command objects given back at their last release, kept (out of the live
+  // objects) for the next command of their class: the text commands run one
+  // an edit. At most kSpareCommands; deleted first when the session ends.
+  static constexpr std::size_t kSpareCommands = 4;
+  // A kept object of class cls, live again; null when none.
+  CommandBoss* TakeSpareCommand(ClassID cls);
+  // Kept (the one kept longest goes when there is no room); false once the
+  // session is ending (the caller deletes it).
+  bool KeepSpareCommand(CommandBoss* boss) noexcept;
+
  private:
   void ReleaseParkedDocuments();
 
@@ -161,6 +173,9 @@ class Session {
   std::vector<std::unique_ptr<Document>> m_Parked;  // closed, references still held
   std::vector<std::pair<std::type_index, std::unique_ptr<SessionPart>>> m_Parts;
   std::vector<std::function<void()>> m_AtEnd;
+  std::array<CommandBoss*, kSpareCommands> m_SpareCommands{};
+  std::size_t m_SpareCount = 0;
+  bool m_Ending = false;
 };
 
 }  // namespace host

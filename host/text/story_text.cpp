@@ -356,61 +356,64 @@ std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story) {
   });
 }
 
-namespace {
-
-std::shared_ptr<const StoryTextIndex> KeptIndex(Document& doc, UID story, bool& kept) {
-  kept = true;
-  // Asking makes an entry when there is none; the Edit() that follows at
-  // once drops it again.
-  return doc.Derived<StoryTextIndex>(story, [&] {
-    kept = false;
-    return StoryTextIndex(StoryRecord{});
-  });
-}
-
-}  // namespace
-
 StoryTextEdit::StoryTextEdit(Document& doc, UID story)
-    : m_Doc(doc), m_Story(story), m_Kept([&] {
-        bool kept = false;
-        auto index = doc.Data().Get<StoryRecord>(story) ? KeptIndex(doc, story, kept) : nullptr;
-        return kept ? index : nullptr;
-      }()),
-      m_Data(doc.Edit()) {}
+    : m_Doc(doc), m_Story(story), m_Data(doc.EditKeeping<StoryTextIndex>(story, m_Own, m_Kept)) {}
+
+StoryTextEdit::~StoryTextEdit() {
+  // An edit that failed or stopped half way: its index may describe neither
+  // text, so it goes (made again on first use).
+  if (m_Own && !m_Finished) m_Doc.DropDerivedOf<StoryTextIndex>(m_Story);
+}
 
 StoryTextIndex* StoryTextEdit::Index() {
   if (!m_IndexAsked) {
     m_IndexAsked = true;
     const StoryRecord* record = m_Data.Get<StoryRecord>(m_Story);
-    if (m_Kept && record && m_Kept->FollowsEdits(*record)) {
-      m_Index.emplace(StoryTextIndex::EditKey{});  // filled in place: the vectors move once
-      m_Index->ForEdit(m_Kept);
+    if (record && m_Own && m_Own->FollowsEdits(*record)) {
+      m_Index = m_Own;
+    } else if (record && m_Kept && m_Kept->FollowsEdits(*record)) {
+      m_Copy.emplace(StoryTextIndex::EditKey{});  // filled in place: the vectors move once
+      m_Copy->ForEdit(m_Kept);
+      m_Index = &*m_Copy;
     }
   }
-  return m_Index ? &*m_Index : nullptr;
+  return m_Index;
 }
 
 void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t inserted) {
-  if (!m_Kept && !m_Index) return;
+  if (!m_Kept && !m_Own) return;
   const StoryRecord* record = m_Doc.Data().Get<StoryRecord>(m_Story);
   if (!record) return;
   const DocumentRecord* root = m_Doc.Data().Root();
   static const std::vector<UID> kNone;
   const std::vector<UID>& conditions = root ? root->conditions : kNone;
-  if (m_Index) {
-    if (m_Index->m_Size == Size(*record)) {
-      // Kept in step by the edit: only the conditions are indexed again;
-      // moved once, straight into the document's keeping.
-      m_Index->RefreshConditions(*record, conditions);
-      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return std::move(*m_Index); });
-      m_Index.reset();
-      return;
+  if (m_Index && m_Index->m_Size == Size(*record)) {
+    // Kept in step by the edit: only the conditions are indexed again.
+    m_Index->RefreshConditions(*record, conditions);
+    if (m_Index == m_Own) {
+      m_Finished = true;
+    } else {
+      // Moved once, straight into the document's keeping.
+      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return std::move(*m_Copy); });
+      m_Copy.reset();
     }
-    m_Index.reset();
-    if (!m_Kept) {
-      m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return StoryTextIndex(*record, conditions); });
-      return;
-    }
+    m_Index = nullptr;
+    return;
+  }
+  if (m_Own) {
+    // Made anew where the edit lost step (its old state is gone); spliced from
+    // the old state when the edit ran without it.
+    *m_Own = m_Index ? StoryTextIndex(*record, conditions)
+                     : StoryTextIndex::Spliced(*m_Own, *record, conditions, at, removed, inserted);
+    m_Finished = true;
+    m_Index = nullptr;
+    return;
+  }
+  m_Index = nullptr;
+  m_Copy.reset();
+  if (!m_Kept) {  // taken over by the copy after all, which lost step
+    m_Doc.Derived<StoryTextIndex>(m_Story, [&] { return StoryTextIndex(*record, conditions); });
+    return;
   }
   const std::shared_ptr<const StoryTextIndex> kept = std::move(m_Kept);
   m_Doc.Derived<StoryTextIndex>(m_Story, [&] {

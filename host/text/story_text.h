@@ -152,14 +152,17 @@ class KeptStoryIndex {
 
 // An edit of a story's text that keeps the story's index across it: the
 // text commands make one around their edit, so the next look-up does not
-// index the whole story again. Made just before the edit (it takes
-// doc.Edit(), which drops every index of the document); Done() tells where
-// the text changed, and the story's index is then the kept one spliced
-// (when the document kept one before the edit; else it is made on first
-// use, as always).
+// index the whole story again. Made just before the edit (it takes the
+// document's edit, which drops every other derived entry); Done() tells
+// where the text changed. The document's index of the story, when it kept
+// one that nobody else holds, is kept in step in place; one another holds
+// is copied and the copy kept in step; one that cannot follow is spliced
+// (else it is made on first use, as always). An edit that does not reach
+// Done() leaves no index behind.
 class StoryTextEdit {
  public:
   StoryTextEdit(Document& doc, UID story);
+  ~StoryTextEdit();
   StoryTextEdit(const StoryTextEdit&) = delete;
   StoryTextEdit& operator=(const StoryTextEdit&) = delete;
 
@@ -176,9 +179,12 @@ class StoryTextEdit {
  private:
   Document& m_Doc;
   UID m_Story;
-  std::shared_ptr<const StoryTextIndex> m_Kept;
-  std::optional<StoryTextIndex> m_Index;  // the kept one's copy the edit keeps in step
-  bool m_IndexAsked = false;              // Index() was called: the edit keeps m_Index, if any, in step
+  std::shared_ptr<const StoryTextIndex> m_Kept;  // the index as it was, held by another reader too
+  StoryTextIndex* m_Own = nullptr;               // the document's own, kept in its place
+  std::optional<StoryTextIndex> m_Copy;          // m_Kept's copy the edit keeps in step
+  StoryTextIndex* m_Index = nullptr;             // what Index() gave: m_Own, m_Copy or null
+  bool m_IndexAsked = false;                     // Index() was called
+  bool m_Finished = false;                       // m_Own describes the edited story
   DocumentData& m_Data;
 };
 

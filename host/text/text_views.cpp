@@ -51,11 +51,25 @@ void NotePartial(Session& session, const char* what, std::int32_t done, std::int
   }
 }
 
-ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, std::u16string units, ReportPtr report) {
+// The text a command inserts: the caller's, held, not copied (the commands
+// of 0x2FE take a shared text for that).
+using UnitsPtr = std::shared_ptr<const WideString>;
+
+UnitsPtr Held(std::shared_ptr<WideString> text) {
+  static const WideString kNoText;
+  return text ? UnitsPtr(std::move(text)) : UnitsPtr(UnitsPtr(), &kNoText);
+}
+
+// The text model's own edits make their command, run it and release it
+// before they return, so their text is read where it stands.
+UnitsPtr Borrowed(const WideString& text) { return UnitsPtr(UnitsPtr(), &text); }
+
+ICommand* MakeInsertCmd(Document& doc, UID story, TextIndex at, UnitsPtr text, ReportPtr report) {
   Session& session = doc.GetSession();
   // Descriptions are written out only when the log is read (the text commands run for every edit).
-  EventText what = EventText::Formatted("insert % units at % in story %", units.size(), at, story);
-  return MakeCommand(session, kClass_InsertTextCmd, "InsertText", std::move(what), [&session, &doc, story, at, units = std::move(units), report] {
+  EventText what = EventText::Formatted("insert % units at % in story %", text->GetUTF16().size(), at, story);
+  return MakeCommand(session, kClass_InsertTextCmd, "InsertText", std::move(what), [&session, &doc, story, at, text = std::move(text), report] {
+    const std::u16string& units = text->GetUTF16();
     if (!session.IsOpen(&doc)) return kFailure;
     const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
     if (!InsideText(s, at, 0)) return kFailure;
@@ -94,12 +108,13 @@ ICommand* MakeDeleteCmd(Document& doc, UID story, RangeData range, ReportPtr rep
   });
 }
 
-ICommand* MakeReplaceCmd(Document& doc, UID story, RangeData range, std::u16string units, ReportPtr report) {
+ICommand* MakeReplaceCmd(Document& doc, UID story, RangeData range, UnitsPtr text, ReportPtr report) {
   Session& session = doc.GetSession();
   EventText what = EventText::Formatted("replace % units at % with % in story %", range.Length(), range.Start(),
-                                        units.size(), story);
+                                        text->GetUTF16().size(), story);
   return MakeCommand(session, kClass_ReplaceTextCmd, "ReplaceText", std::move(what),
-                     [&session, &doc, story, range, units = std::move(units), report] {
+                     [&session, &doc, story, range, text = std::move(text), report] {
+                       const std::u16string& units = text->GetUTF16();
                        if (!session.IsOpen(&doc)) return kFailure;
                        const StoryRecord* s = doc.Data().Get<StoryRecord>(story);
                        if (!InsideText(s, range.Start(), range.Length())) return kFailure;
@@ -201,7 +216,7 @@ class TextModelView final : public View<ITextModel, ObjectBoss> {
 
   ErrorCode Insert(TextIndex at, const WideString& text, std::int32_t, TextEditReport* report) const override {
     const auto done = Report(report);
-    const ErrorCode code = RunEdit(Session(), MakeInsertCmd(Owner().Doc(), Owner().GetUID(), at, text.GetUTF16(), done));
+    const ErrorCode code = RunEdit(Session(), MakeInsertCmd(Owner().Doc(), Owner().GetUID(), at, Borrowed(text), done));
     return Finish(code, done, report);
   }
   ErrorCode Delete(TextIndex at, std::int32_t length, TextEditReport* report) const override {
@@ -213,7 +228,7 @@ class TextModelView final : public View<ITextModel, ObjectBoss> {
                     TextEditReport* report) const override {
     const auto done = Report(report);
     const ErrorCode code = RunEdit(
-        Session(), MakeReplaceCmd(Owner().Doc(), Owner().GetUID(), RangeData(at, length), text.GetUTF16(), done));
+        Session(), MakeReplaceCmd(Owner().Doc(), Owner().GetUID(), RangeData(at, length), Borrowed(text), done));
     return Finish(code, done, report);
   }
   ErrorCode ApplyAttributes(TextIndex start, std::int32_t length, const AttributeBossList* attributes,
@@ -333,14 +348,13 @@ class TextModelCmdsView final : public View<ITextModelCmds, ObjectBoss> {
  public:
   using View::View;
   ICommand* InsertCmd(TextIndex at, std::shared_ptr<WideString> text, std::int32_t) const override {
-    return MakeInsertCmd(Owner().Doc(), Owner().GetUID(), at, text ? text->GetUTF16() : std::u16string(), nullptr);
+    return MakeInsertCmd(Owner().Doc(), Owner().GetUID(), at, Held(std::move(text)), nullptr);
   }
   ICommand* DeleteCmd(const RangeData& range) const override {
     return MakeDeleteCmd(Owner().Doc(), Owner().GetUID(), range, nullptr);
   }
   ICommand* ReplaceCmd(const RangeData& range, std::shared_ptr<WideString> text) const override {
-    return MakeReplaceCmd(Owner().Doc(), Owner().GetUID(), range, text ? text->GetUTF16() : std::u16string(),
-                          nullptr);
+    return MakeReplaceCmd(Owner().Doc(), Owner().GetUID(), range, Held(std::move(text)), nullptr);
   }
   ICommand* ApplyAttributesCmd(const RangeData& range, AttributeList attributes, ClassID strand) const override {
     return MakeApplyAttributesCmd(Owner().Doc(), Owner().GetUID(), range, std::move(attributes), strand);

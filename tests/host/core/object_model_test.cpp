@@ -500,6 +500,69 @@ TEST(CommandActions, RunOnceAndGoWithTheirCommand) {
   EXPECT_EQ(CmdUtils::ProcessCommand(none), kFailure);
 }
 
+// A command object given back at its last release is kept for the next
+// command of its class, which then answers as a new object would: its own
+// name, text, action and an empty item list, run once; nothing of it is a
+// live reference while kept. An object with more than its command view (a
+// switch of its own), or tables changed while it was kept, is not reused.
+TEST(CommandObjects, AKeptCommandObjectAnswersAsANewOne) {
+  Session session;
+  const ClassID first(0x7F00FF13), second(0x7F00FF14);
+  int runs = 0;
+  auto make = [&](ClassID cls, const char* name) {
+    return InterfacePtr<ICommand>(MakeCommand(session, cls, name, name, [&runs] {
+      ++runs;
+      return kSuccess;
+    }));
+  };
+  InterfacePtr<ICommand> cmd = make(first, "one");
+  ASSERT_TRUE(cmd);
+  const Boss* const kept = &cmd->GetBoss();
+  cmd->SetItemList(UIDList(nullptr, UID{7}));
+  ASSERT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+  cmd.reset();
+  EXPECT_EQ(session.LiveReferences(), 0);
+  EXPECT_TRUE(session.LiveReferenceReport().empty());
+
+  InterfacePtr<ICommand> other = make(second, "other");
+  ASSERT_TRUE(other);
+  EXPECT_NE(&other->GetBoss(), kept);  // another class: a new object
+  cmd = make(first, "two");
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(&cmd->GetBoss(), kept);
+  EXPECT_EQ(cmd->GetName(), PMString::FromUtf8("two"));
+  EXPECT_TRUE(cmd->GetItemListReference().IsEmpty());
+  EXPECT_EQ(cmd->GetBoss().RefCount(), 1);
+  EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+  EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kFailure);  // once
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(session.Events().Texts("command"),
+            (std::vector<std::string>{"one", "two", "two", "failed: two (error 1)"}));
+  EXPECT_EQ(session.LiveReferences(), 2);
+
+  // A switch of its own: the next object has none.
+  cmd->GetBoss().SwitchOff(kIID_Asked);
+  cmd.reset();
+  cmd = make(first, "three");
+  ASSERT_TRUE(cmd);
+  EXPECT_FALSE(cmd->GetBoss().IsSwitchedOff(kIID_Asked));
+  // Switched off for the class: no command, kept or new.
+  cmd.reset();
+  session.Classes().SwitchOff(first, kIID_Command);
+  EXPECT_FALSE(make(first, "four"));
+  session.Classes().SwitchOn(first, kIID_Command);
+  cmd = make(first, "five");
+  ASSERT_TRUE(cmd);
+  // The class's tables changed while an object was kept: the next is made
+  // from them (its own table has no command view, so there is none).
+  cmd.reset();
+  session.Classes().Define<AskedView>(first, kIID_Asked);
+  EXPECT_FALSE(make(first, "six"));
+  other.reset();
+  EXPECT_EQ(session.LiveReferences(), 0);
+  EXPECT_TRUE(session.LiveReferenceReport().empty());
+}
+
 TEST(ObjectModelKinds, AClassNumberNeverHandsAnObjectToAViewOfAnotherKind) {
   Session session;
   hosttest::DocumentBuilder b;

@@ -122,4 +122,63 @@ TEST_F(DerivedData, AnEntryMadeWhileMakingTheSameEntryIsTheOneKept) {
   ASSERT_EQ(session.CloseDocument(doc), kSuccess);
 }
 
+// An edit that keeps one entry in step itself: that entry alone stays, given
+// for writing when the document alone holds it; held by a reader too, it
+// goes like the others and the reader's stays as it was. Every other entry
+// (other stories, other types) is made again, and a dropped kept entry too.
+TEST_F(DerivedData, AnEditKeepingAnEntryDropsEveryOtherOne) {
+  for (const int stories : {1, 3, 100}) {
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(std::to_string(stories) + (held ? " held" : ""));
+      Document& doc = Open(stories);
+      for (UID uid : uids) {
+        LengthOf(doc, uid);
+        CountOf(doc, uid);
+      }
+      const UID edited = uids[uids.size() / 2];
+      std::shared_ptr<const Length> reader = held ? LengthOf(doc, edited) : nullptr;
+      const Length* const was = LengthOf(doc, edited).get();
+      const std::uint64_t generation = doc.Generation();
+      Length* own = nullptr;
+      std::shared_ptr<const Length> before;
+      StoryRecord& record = *doc.EditKeeping<Length>(edited, own, before).Get<StoryRecord>(edited);
+      EXPECT_GT(doc.Generation(), generation);
+      EXPECT_TRUE(doc.IsModified());
+      record.text += u"ab";
+      record.own_length += 2;
+      if (held) {
+        EXPECT_EQ(own, nullptr);
+        EXPECT_EQ(before.get(), was);
+      } else {
+        ASSERT_EQ(own, was);
+        EXPECT_EQ(before, nullptr);
+        own->units = record.text.size();  // kept in step by the editor
+        own->made = -1;
+      }
+      made = 0;
+      for (UID uid : uids) {
+        EXPECT_EQ(LengthOf(doc, uid)->units, doc.Data().Get<StoryRecord>(uid)->text.size()) << uid;
+        CountOf(doc, uid);
+      }
+      EXPECT_EQ(made, 2 * stories - (held ? 0 : 1));
+      if (held) {
+        EXPECT_EQ(reader->units + 2, record.text.size());
+      } else {
+        EXPECT_EQ(LengthOf(doc, edited)->made, -1);
+      }
+      // Dropped by the editor: made again.
+      doc.DropDerivedOf<Length>(edited);
+      made = 0;
+      EXPECT_EQ(LengthOf(doc, edited)->units, record.text.size());
+      EXPECT_EQ(made, 1);
+      // Nothing kept for a UID that has no entry.
+      Length* none = nullptr;
+      doc.EditKeeping<Length>(kInvalidUID, none, before);
+      EXPECT_EQ(none, nullptr);
+      EXPECT_EQ(before, nullptr);
+      ASSERT_EQ(session.CloseDocument(doc), kSuccess);
+    }
+  }
+}
+
 }  // namespace

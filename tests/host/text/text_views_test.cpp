@@ -20,6 +20,7 @@
 #include "host/text/strands.h"
 #include "host/text/style_interfaces.h"
 #include "host/text/text_model.h"
+#include "host/text/text_edit.h"
 #include "host/text/text_model_cmds.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/host_fixture.h"
@@ -189,8 +190,38 @@ TEST_F(TextViews, AnEditIsSeenByTheNextLookUp) {
   EXPECT_EQ(length, 7);
 }
 
-// The text commands keep the edited story's index across the edit (spliced,
-// not made again); after every kind of edit it answers as one made anew.
+// An edit of the index's story that stops before Done() (a step threw) after
+// moving the text past what the index followed leaves no index behind: the
+// next look-up answers as a new one.
+TEST_F(TextViews, AnEditStoppedHalfWayLeavesNoKeptIndex) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    std::shared_ptr<const StoryTextIndex> reader = StoryIndexOf(*doc, story);
+    if (!held) reader.reset();
+    {
+      StoryTextEdit edit(*doc, story);
+      StoryTextIndex* index = edit.Index();
+      ASSERT_NE(index, nullptr);
+      ASSERT_TRUE(InsertText(edit.Data(), story, 2, u"a\rb", index));
+      // The second step runs without the index and never reaches Done().
+      ASSERT_TRUE(InsertText(edit.Data(), story, 1, u"\r\r"));
+    }
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const std::shared_ptr<const StoryTextIndex> kept = StoryIndexOf(*doc, story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    for (TextIndex at = 0; at <= static_cast<TextIndex>(record.text.size()); ++at) {
+      EXPECT_EQ(kept->NextReturn(at), fresh.NextReturn(at)) << at;
+      EXPECT_EQ(kept->PreviousReturn(at), fresh.PreviousReturn(at)) << at;
+      EXPECT_EQ(kept->CharacterRunAt(at), fresh.CharacterRunAt(at)) << at;
+      EXPECT_EQ(kept->ParagraphRunAt(at), fresh.ParagraphRunAt(at)) << at;
+    }
+  }
+}
+
+// The text commands keep the edited story's index across the edit (kept in
+// step in place when the document alone holds it, a copy kept in step when a
+// reader holds it too, spliced when it cannot follow); after every kind of
+// edit it answers as one made anew, and a reader's stays as it was.
 TEST_F(TextViews, AKeptIndexAnswersAfterEveryEditAsANewOne) {
   InterfacePtr<ITextModelCmds> cmds(db, story, kIID_TextModelCmds);
   struct Edit {
@@ -219,35 +250,52 @@ TEST_F(TextViews, AKeptIndexAnswersAfterEveryEditAsANewOne) {
       {"a tracked insertion", 'i', 2, 0, u"\r", true, -1},
       {"a refused deletion", 'd', 4, 9999, u"", false, -1},
   };
-  for (const Edit& e : edits) {
-    doc->Edit().Get<StoryRecord>(story)->track_changes = e.tracked;
-    const std::shared_ptr<const StoryTextIndex> before = StoryIndexOf(*doc, story);  // kept before the edit
-    ASSERT_TRUE(before) << e.what;
-    if (e.limit >= 0) {
-      const ClassID cls = e.kind == 'i' ? kClass_InsertTextCmd : e.kind == 'd' ? kClass_DeleteTextCmd : kClass_ReplaceTextCmd;
-      session.Faults().LimitEdit(cls, e.limit);
-    }
-    InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
-                               : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
-                                               : cmds->ReplaceCmd(RangeData(e.at, e.length),
-                                                                  std::make_shared<WideString>(e.text)));
-    CmdUtils::ProcessCommand(cmd);
-    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
-    const std::shared_ptr<const StoryTextIndex> kept = StoryIndexOf(*doc, story);
-    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
-    const auto size = static_cast<TextIndex>(record.text.size());
-    for (TextIndex at = -2; at < size + 2; ++at) {
-      const std::string where = std::string(e.what) + " at " + std::to_string(at);
-      TextIndex keptStart = -7, freshStart = -7;
-      ASSERT_EQ(kept->ParagraphRunAt(at, &keptStart), fresh.ParagraphRunAt(at, &freshStart)) << where;
-      EXPECT_EQ(keptStart, freshStart) << where;
-      keptStart = freshStart = -7;
-      ASSERT_EQ(kept->CharacterRunAt(at, &keptStart), fresh.CharacterRunAt(at, &freshStart)) << where;
-      EXPECT_EQ(keptStart, freshStart) << where;
-      EXPECT_EQ(kept->NextReturn(at), fresh.NextReturn(at)) << where;
-      EXPECT_EQ(kept->PreviousReturn(at), fresh.PreviousReturn(at)) << where;
-      EXPECT_EQ(kept->NextConditionChange(at), fresh.NextConditionChange(at)) << where;
+  for (const bool held : {true, false}) {
+    for (const Edit& e : edits) {
+      doc->Edit().Get<StoryRecord>(story)->track_changes = e.tracked;
+      std::shared_ptr<const StoryTextIndex> before = StoryIndexOf(*doc, story);  // kept before the edit
+      ASSERT_TRUE(before) << e.what;
+      const StoryTextIndex* const beforeAt = before.get();
+      const TextIndex beforeReturn = before->NextReturn(0);
+      const std::size_t beforeRuns = before->CharacterRunAt(1 << 20);
+      if (!held) before.reset();
+      if (e.limit >= 0) {
+        const ClassID cls = e.kind == 'i' ? kClass_InsertTextCmd : e.kind == 'd' ? kClass_DeleteTextCmd : kClass_ReplaceTextCmd;
+        session.Faults().LimitEdit(cls, e.limit);
+      }
+      InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
+                                 : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
+                                                 : cmds->ReplaceCmd(RangeData(e.at, e.length),
+                                                                    std::make_shared<WideString>(e.text)));
+      CmdUtils::ProcessCommand(cmd);
+      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+      const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+      const std::shared_ptr<const StoryTextIndex> kept = StoryIndexOf(*doc, story);
+      const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+      const auto size = static_cast<TextIndex>(record.text.size());
+      const bool refused = e.kind == 'd' && e.length == 9999;
+      if (held) {
+        // The reader's index still describes the text before the edit.
+        EXPECT_EQ(before->NextReturn(0), beforeReturn) << e.what;
+        EXPECT_EQ(before->CharacterRunAt(1 << 20), beforeRuns) << e.what;
+        if (!refused) {
+          EXPECT_NE(kept.get(), before.get()) << e.what;
+        }
+      } else {
+        EXPECT_EQ(kept.get(), beforeAt) << e.what << ": kept in its place";
+      }
+      for (TextIndex at = -2; at < size + 2; ++at) {
+        const std::string where = std::string(e.what) + (held ? " (held)" : "") + " at " + std::to_string(at);
+        TextIndex keptStart = -7, freshStart = -7;
+        ASSERT_EQ(kept->ParagraphRunAt(at, &keptStart), fresh.ParagraphRunAt(at, &freshStart)) << where;
+        EXPECT_EQ(keptStart, freshStart) << where;
+        keptStart = freshStart = -7;
+        ASSERT_EQ(kept->CharacterRunAt(at, &keptStart), fresh.CharacterRunAt(at, &freshStart)) << where;
+        EXPECT_EQ(keptStart, freshStart) << where;
+        EXPECT_EQ(kept->NextReturn(at), fresh.NextReturn(at)) << where;
+        EXPECT_EQ(kept->PreviousReturn(at), fresh.PreviousReturn(at)) << where;
+        EXPECT_EQ(kept->NextConditionChange(at), fresh.NextConditionChange(at)) << where;
+      }
     }
   }
 }
