@@ -291,10 +291,12 @@ void WriteStories(host::Document& doc, const std::vector<std::u16string>& want) 
   }
 }
 
-// The goal's floor (see the top); *bytes: the stream bytes it read.
-double TimeFloor(host::Session& session, const std::string& embedded, const std::string& translated,
-                 const std::vector<StreamId>& streams, const std::vector<std::u16string>& want,
-                 const std::string& savePath, std::vector<unsigned char>& buffer, std::uint64_t* bytes) {
+// The goal's floor (see the top); *bytes: the stream bytes it read. Not
+// inlined, so that a profiler can single it out.
+[[gnu::noinline]] double TimeFloor(host::Session& session, const std::string& embedded,
+                                   const std::string& translated, const std::vector<StreamId>& streams,
+                                   const std::vector<std::u16string>& want, const std::string& savePath,
+                                   std::vector<unsigned char>& buffer, std::uint64_t* bytes) {
   const double t = Now();
   const UIDRef opened = OpenDocumentCommand(embedded);
   const UIDRef reference = OpenDocumentCommand(embedded);
