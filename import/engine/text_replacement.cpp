@@ -52,6 +52,15 @@ std::int32_t WriteInChunks(RunRecord& r, std::u16string_view text, std::size_t c
   return count;
 }
 
+// Whether a unit of text lies in [low, high]; every unit is looked at
+// (no early way out), so the loop runs many units at a time.
+bool HoldsUnitIn(std::u16string_view text, char16_t low, char16_t high) {
+  const auto span = static_cast<std::uint16_t>(high - low);
+  unsigned any = 0;
+  for (const char16_t c : text) any |= static_cast<std::uint16_t>(c - low) <= span ? 1U : 0U;
+  return any != 0;
+}
+
 bool IsProtected(char16_t c, bool keepSpecObjects) {
   // Every unit between them is plain: one comparison for nearly all.
   if (c > 0x0017 && c < 0xFEFF) return false;
@@ -205,9 +214,11 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
   // the end); a copy only when it holds U+001F, which is left out.
   std::u16string_view fresh = source.substr(0, static_cast<std::size_t>(newSize));
   bool dropped = false;
-  for (char16_t c : fresh) {
-    if (c >= 0x0016) {
-      if (c > 0x001F) continue;  // nearly every unit: one comparison
+  // Nearly every text holds no unit of U+0016-U+001F: one pass without a
+  // branch finds that, and only a text holding one is looked at unit by unit.
+  if (HoldsUnitIn(fresh, 0x0016, 0x001F)) {
+    for (char16_t c : fresh) {
+      if (c < 0x0016 || c > 0x001F) continue;
       if (c == 0x0016 || c == 0x0017) {
         r.m_Text.clear();
         return false;
@@ -244,7 +255,10 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     }
     const auto n = static_cast<std::int32_t>(old.size());
     std::int32_t end = n;
-    for (std::int32_t i = n - 1; i >= -1; --i) {
+    // Without a unit that stays the loop below deletes the whole stretch at
+    // once; the check first is one pass without a branch.
+    const bool anyProtected = HoldsUnitIn(old, 0x0016, 0x0017) || (!keepSpecObjects && HoldsUnitIn(old, 0xFEFF, 0xFEFF));
+    for (std::int32_t i = anyProtected ? n - 1 : -1; i >= -1; --i) {
       if (i >= 0 && !IsProtected(old[static_cast<std::size_t>(i)], keepSpecObjects)) continue;
       const std::int32_t from = i + 1;
       if (end > from) {
@@ -283,7 +297,7 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   return WriteText(r, oldSize, r.m_Text, newSize, keepSpecObjects);
 }
 
-char16_t SpecialCharFromName(const std::u16string& name, const char16_t* data, std::int32_t& breakKind) {
+char16_t SpecialCharFromName(std::u16string_view name, const char16_t* data, std::int32_t& breakKind) {
   struct Row {
     const char16_t* name;
     const char16_t* value;
@@ -322,11 +336,17 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
   std::u16string& text = m_Context->m_RunUnits;
   text.clear();
   unsigned short buffer[kChunkUnits];
+  // A read that gives nothing is the end: the stream only ever gives
+  // nothing more after it, so it is not asked again. A short read is
+  // followed by one more, which may still find the stream damaged.
   for (;;) {
-    std::uint32_t got = units->Read(buffer, kChunkUnits);
-    if (got == 0) got = units->Read(buffer, kChunkUnits);
+    const std::uint32_t got = units->Read(buffer, kChunkUnits);
     if (got == 0) break;
-    text.append(buffer, buffer + got);
+    // Copied into the room kept (an append of a range of another type
+    // would build a string of it first).
+    const std::size_t was = text.size();
+    text.resize(was + got);
+    std::copy(buffer, buffer + got, text.begin() + static_cast<std::ptrdiff_t>(was));
   }
   if (!text.empty() && text.back() == u'\r') text.pop_back();
 
@@ -338,7 +358,9 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
 bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
   QDX_StringsMap* strings = m_Context->GetStringsMap();
   RunRecord& r = *m_Record;
-  std::u16string text;
+  // The room the text runs' units are read into: no run is read meanwhile.
+  std::u16string& text = m_Context->m_RunUnits;
+  text.clear();
   QDX_Attr_InSpecialChar record;
   bool breakSeen = false;
   bool tabSeen = false;
@@ -347,7 +369,7 @@ bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
     const char16_t* name = strings ? strings->GetString(record.m_NameRef) : nullptr;
     const char16_t* data = strings && record.m_DataRef != kQDX_None ? strings->GetString(record.m_DataRef) : nullptr;
     std::int32_t kind = 0;
-    const char16_t c = SpecialCharFromName(name ? std::u16string(name) : std::u16string(), data, kind);
+    const char16_t c = SpecialCharFromName(name ? std::u16string_view(name) : std::u16string_view(), data, kind);
     if (kind != 0) {
       // A break is a property of the paragraph the document already has:
       // it is remembered, never written as a character.
