@@ -17,6 +17,7 @@
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/engine/text_run_stepping.h"
+#include "import/engine/unit_scan.h"
 #include "import/reader/qdx_in_records.h"
 
 namespace {
@@ -50,15 +51,6 @@ std::int32_t WriteInChunks(RunRecord& r, std::u16string_view text, std::size_t c
   }
   r.m_Text.clear();
   return count;
-}
-
-// Whether a unit of text lies in [low, high]; every unit is looked at
-// (no early way out), so the loop runs many units at a time.
-bool HoldsUnitIn(std::u16string_view text, char16_t low, char16_t high) {
-  const auto span = static_cast<std::uint16_t>(high - low);
-  unsigned any = 0;
-  for (const char16_t c : text) any |= static_cast<std::uint16_t>(c - low) <= span ? 1U : 0U;
-  return any != 0;
 }
 
 bool IsProtected(char16_t c, bool keepSpecObjects) {
