@@ -543,9 +543,15 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   // Outside the rewritten text nothing is written, so nothing is repaired.
   if (!context.m_StoryProcessFlag || !context.m_InSaveAtRange) return;
   const std::int32_t at = r.m_CurrPos;
-  // Only the paragraph's own return is a break to repair.
+  // Only the paragraph's own return is a break to repair. At the text end
+  // known for the story as it stands, before the paragraph's end, the unit
+  // is that return: its break kind alone is asked for.
+  const bool atKnownReturn = r.m_TextEndFor == r.m_ParaEnd && r.m_TextEnd == at && at < r.m_ParaEnd &&
+                             r.m_TextEndTotal == r.m_TextModel->GetTotalLength();
   char16_t unit = 0;
-  if (BreakKindAt(r.Scanner(), at, &unit) == 0 || unit != u'\r') return;
+  const std::int32_t kind = atKnownReturn ? BreakKindAt(r.Scanner(), at) : BreakKindAt(r.Scanner(), at, &unit);
+  if (atKnownReturn) unit = u'\r';
+  if (kind == 0 || unit != u'\r') return;
   // The plain return goes in before the break (taking the attributes of the
   // text before it), then the break goes.
   r.m_Text = u"\r";

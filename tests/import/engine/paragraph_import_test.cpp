@@ -457,12 +457,14 @@ struct SetBreakCase {
   bool replaced;
 };
 
-class SetBreakCases : public BreakAndStepping, public ::testing::WithParamInterface<SetBreakCase> {};
+class SetBreakCases : public BreakAndStepping,
+                      public ::testing::WithParamInterface<std::tuple<SetBreakCase, bool>> {};
 
 // m_BreakReplaced is set only when the break is really gone; the position,
-// the paragraph's end and its text stay exact on every path.
+// the paragraph's end and its text stay exact on every path, whether the
+// paragraph's text end (its return) is known or read.
 TEST_P(SetBreakCases, MarksOnlyAReplacementThatHappened) {
-  const SetBreakCase& c = GetParam();
+  const auto& [c, endKnown] = GetParam();
   ITextModel* model = Story(u"ab\rcd\r", c.styleBreaks, c.returnBreaks);
   const std::int32_t before = BreakKindAt(*m_Doc, m_Story, 2);
   QDX_DocumentInfo context(m_Object.get(), nullptr, nullptr, c.version);
@@ -470,6 +472,11 @@ TEST_P(SetBreakCases, MarksOnlyAReplacementThatHappened) {
   QDX_ParagraphProcessor p(&context, 0, 0, RunRecord(&context, model, 3, 0), -1, false);
   p.Record().m_CurrPos = 2;
   p.Record().m_BreakKind = c.given;
+  if (endKnown) {
+    p.Record().m_TextEnd = 2;
+    p.Record().m_TextEndFor = 3;
+    p.Record().m_TextEndTotal = model->GetTotalLength();
+  }
   SetBreak(p);
   EXPECT_EQ(context.m_BreakReplaced != 0, c.replaced);
   EXPECT_EQ(p.Record().m_CurrPos, 2);
@@ -480,15 +487,19 @@ TEST_P(SetBreakCases, MarksOnlyAReplacementThatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetBreakCases,
-    ::testing::Values(SetBreakCase{"TheReturnsOwnBreakGoes", 9, false, true, 0, true, true},
-                      SetBreakCase{"Version15", 15, false, true, 0, true, true},
-                      SetBreakCase{"BelowVersion9", 8, false, true, 0, true, false},
-                      SetBreakCase{"TheContainerGaveTheBreak", 9, false, true, 1, true, false},
-                      SetBreakCase{"OutsideSaveAt", 9, false, true, 0, false, false},
-                      // A plain return put in keeps the style's break: nothing was replaced.
-                      SetBreakCase{"TheParagraphStyleBreaks", 9, true, false, 0, true, false},
-                      SetBreakCase{"NoBreak", 9, false, false, 0, true, false}),
-    [](const ::testing::TestParamInfo<SetBreakCase>& p) { return std::string(p.param.name); });
+    ::testing::Combine(
+        ::testing::Values(SetBreakCase{"TheReturnsOwnBreakGoes", 9, false, true, 0, true, true},
+                          SetBreakCase{"Version15", 15, false, true, 0, true, true},
+                          SetBreakCase{"BelowVersion9", 8, false, true, 0, true, false},
+                          SetBreakCase{"TheContainerGaveTheBreak", 9, false, true, 1, true, false},
+                          SetBreakCase{"OutsideSaveAt", 9, false, true, 0, false, false},
+                          // A plain return put in keeps the style's break: nothing was replaced.
+                          SetBreakCase{"TheParagraphStyleBreaks", 9, true, false, 0, true, false},
+                          SetBreakCase{"NoBreak", 9, false, false, 0, true, false}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<SetBreakCase, bool>>& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "EndKnown" : "EndRead");
+    });
 
 struct SteppingCase {
   const char* name;
