@@ -31,7 +31,7 @@ TEST(UnitScan, AnswersAsThePlainLoops) {
                       {0x0016, 0x0016, 0x001F},      {0x001F, 0x0016, 0x001F}, {0xFEFF, 0xFEFF, 0xFEFF},
                       {0xFFFF, 0xFEFF, 0xFFFF},      {0x0000, 0x0000, 0x001F}};
   // Units beside each range, which never count.
-  const std::u16string filler = u"a\u0015\u0020\uD7FF\uDC00\uFEFEz";
+  const std::u16string filler = {u'a', 0x0015, 0x0020, 0xD7FF, 0xDC00, 0xFEFE, u'z'};
   for (const Hit& h : hits) {
     for (std::size_t n = 0; n <= 49; ++n) {
       std::u16string base;
@@ -51,7 +51,9 @@ TEST(UnitScan, AnswersAsThePlainLoops) {
         EXPECT_EQ(HoldsUnitIn(t, h.low, h.high), PlainHolds(t, h.low, h.high)) << n << " " << at;
         EXPECT_TRUE(HoldsUnitIn(t, h.low, h.high));
         // A view that starts and ends inside the text.
-        if (at > 0) EXPECT_EQ(FirstUnitWhere(std::u16string_view(t).substr(1), first), at - 1);
+        if (at > 0) {
+          EXPECT_EQ(FirstUnitWhere(std::u16string_view(t).substr(1), first), at - 1);
+        }
         EXPECT_EQ(HoldsUnitIn(std::u16string_view(t).substr(0, at), h.low, h.high),
                   PlainHolds(std::u16string_view(t).substr(0, at), h.low, h.high));
       }
