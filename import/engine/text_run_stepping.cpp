@@ -216,11 +216,8 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
         next < inRun.size() && inRun[next].fAt >= r.m_CurrPos
             ? std::min(inPara, static_cast<std::size_t>(inRun[next].fAt - r.m_CurrPos))
             : next < inRun.size() ? i : inPara;
-    if (i < plainTo)
-      i += FirstUnitWhere(t.substr(i, plainTo - i), [](char16_t c) {
-        // Below U+0020 or from U+FEFF on, in one comparison.
-        return static_cast<std::uint16_t>(c - 0x0020) >= 0xFEFF - 0x0020;
-      });
+    // Plain units up to the next item are few: a block scan measured no gain.
+    while (i < plainTo && t[i] >= 0x0020 && t[i] < 0xFEFF) ++i;
     if (i == t.size()) break;
     const std::int32_t x = r.m_CurrPos + static_cast<std::int32_t>(i);
     const char16_t c = t[i];
