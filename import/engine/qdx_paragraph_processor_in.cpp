@@ -33,9 +33,10 @@ class ParagraphAttrs final : public QDX_InBundleProcessor {
   bool Process(QDX_InBundle& bundle) override {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     QDX_Attr_In attr;
+    // The paragraph's own attributes are not kept as a list: nothing asks
+    // it (every run reads its own); the value is looked up only for the two
+    // names read here.
     while (bundle.ReadRecord(attr)) {
-      m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
-      // The value is looked up only for the two names read here.
       const ParagraphAttrName kind = ParagraphAttrNameOf(m_Context, attr.m_NameRef);
       if (kind == ParagraphAttrName::kUniqueID) m_Record.m_UniqueID = ParseNumber(strings->GetString(attr.m_ValueRef));
       if (kind == ParagraphAttrName::kPage) m_Page = ParseNumber(strings->GetString(attr.m_ValueRef));

@@ -48,9 +48,8 @@ std::uint32_t StyleNameRef(QDX_DocumentInfo& context, UID style) {
   return strings->AddString(text.GrabUTF16Buffer());
 }
 
-std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttributeStrand* styles,
-                                                      std::int32_t len) {
-  InterfacePtr<IComposeScanner> scanner(m_TextModel, kIID_ComposeScanner);
+std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IComposeScanner* scanner, IStrand* paragraphs,
+                                                      IAttributeStrand* styles, std::int32_t len) {
   if (!scanner) return len;
   // The first paragraph's style name only once its return breaks: most do not.
   std::uint32_t first = kQDX_None;
@@ -64,7 +63,7 @@ std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttr
     // The first look-up takes the unit too: the paragraph's text end.
     char16_t last = 0;
     const bool firstLook = m_LastUnitAt < 0;
-    const std::int32_t kind = BreakKindAt(scanner.get(), at - 1, firstLook ? &last : nullptr);
+    const std::int32_t kind = BreakKindAt(scanner, at - 1, firstLook ? &last : nullptr);
     if (firstLook) {
       m_LastUnitAt = at - 1;
       m_LastUnit = last;
@@ -81,7 +80,7 @@ std::int32_t QDX_ParagraphsSetProcessor::JoinedLength(IStrand* paragraphs, IAttr
     if (count == 1) {
       // The next paragraph is its return alone.
       char16_t unit = 0;
-      if (BreakKindAt(scanner.get(), at, &unit) == kBreakColumn) {
+      if (BreakKindAt(scanner, at, &unit) == kBreakColumn) {
         len += 1;
         more = false;
       } else if (same) {
@@ -112,9 +111,14 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       static_cast<IAttributeStrand*>(m_TextModel->QueryStrand(kClass_ParagraphAttrStrand, kIID_AttributeStrand)));
   if (!paragraphs || !styles) return true;
 
-  // The room of the last paragraph's seen units and attributes goes to the next.
+  // The room of the last paragraph's seen units and attributes goes to the
+  // next, and so do the story's views it asked for.
   WideString spareSeen;
   RunAttrs spareAttrs;
+  RunRecord spareViews(m_Context, m_TextModel, 0, 0);
+  // Asked for once the set, only when paragraphs may be joined.
+  InterfacePtr<IComposeScanner> joinScanner;
+  bool joinScannerAsked = false;
   for (std::uint32_t n = 0;; ++n) {
     std::int32_t len = 0;
     if (m_CurrPos < m_StoryLength) {
@@ -123,7 +127,13 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       if (len <= 0) len = 0;
       m_Context->m_JoinedParagraph = 0;
       m_LastUnitAt = -1;
-      if (len > 0 && m_Context->m_ExporterBuild >= 227) len = JoinedLength(paragraphs.get(), styles.get(), len);
+      if (len > 0 && m_Context->m_ExporterBuild >= 227) {
+        if (!joinScannerAsked) {
+          joinScanner = InterfacePtr<IComposeScanner>(m_TextModel, kIID_ComposeScanner);
+          joinScannerAsked = true;
+        }
+        len = JoinedLength(joinScanner.get(), paragraphs.get(), styles.get(), len);
+      }
     }
     RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
     if (len > 0 && m_LastUnitAt == m_CurrPos + len - 1) {
@@ -136,6 +146,7 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
     record.m_SeenUnits.clear();
     record.m_Attrs = std::move(spareAttrs);
     record.m_Attrs.clear();
+    record.TakeViews(spareViews);
     QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), std::move(record), m_TableID,
                                      m_CurrPos + len >= m_StoryLength);
     m_Context->m_PendingRunKinds.clear();
@@ -143,6 +154,7 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
     const bool found = folder.ProcessSubFolder(paragraph, "Paragraph[]/", n);
     spareSeen = std::move(paragraph.Record().m_SeenUnits);
     spareAttrs = std::move(paragraph.Record().m_Attrs);
+    spareViews.TakeViews(paragraph.Record());
     // The end of this thread's text moves by what the paragraph itself
     // changed (a footnote's text, after it, is not this thread's).
     if (found && len > 0) m_StoryLength += paragraph.Consumed() - len;

@@ -12,6 +12,7 @@
 #include "import/reader/qdx_in_nodes.h"
 
 class IAttributeStrand;
+class IComposeScanner;
 class IStrand;
 class ITextModel;
 class QDX_DocumentInfo;
@@ -31,7 +32,8 @@ class QDX_ParagraphsSetProcessor final : public QDX_InFolderProcessor {
  private:
   // From build 227: the length of the paragraph at m_CurrPos with the
   // paragraphs it continues into at column breaks.
-  std::int32_t JoinedLength(IStrand* paragraphs, IAttributeStrand* styles, std::int32_t len);
+  std::int32_t JoinedLength(IComposeScanner* scanner, IStrand* paragraphs, IAttributeStrand* styles,
+                            std::int32_t len);
   // The unit the join read first (the return of the paragraph at
   // m_CurrPos) and where: the paragraph's text end, known before its edits
   // when the join kept that end. m_LastUnitAt is -1 when nothing was read.

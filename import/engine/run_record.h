@@ -111,6 +111,19 @@ struct RunRecord {
     }
     return m_Cmds.get();
   }
+  // The views and the tracking answer a record of the same story asked for
+  // go to this one (a story's views stand while it lives): asked once a
+  // paragraphs set, not once a paragraph.
+  void TakeViews(RunRecord& from) {
+    if (from.m_TextModel != m_TextModel || &from == this) return;
+    m_Scanner = std::move(from.m_Scanner);
+    m_Cmds = std::move(from.m_Cmds);
+    m_Owned = std::move(from.m_Owned);
+    m_ScannerAsked = std::exchange(from.m_ScannerAsked, false);
+    m_CmdsAsked = std::exchange(from.m_CmdsAsked, false);
+    m_OwnedAsked = std::exchange(from.m_OwnedAsked, false);
+    m_Untracked = std::exchange(from.m_Untracked, std::int8_t{-1});
+  }
   IStrand* OwnedItems() const {
     if (!m_OwnedAsked) {
       m_OwnedAsked = true;

@@ -17,6 +17,7 @@
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/engine/text_run_stepping.h"
+#include "import/engine/unit_scan.h"
 #include "import/reader/qdx_in_records.h"
 
 namespace {
@@ -205,9 +206,11 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
   // the end); a copy only when it holds U+001F, which is left out.
   std::u16string_view fresh = source.substr(0, static_cast<std::size_t>(newSize));
   bool dropped = false;
-  for (char16_t c : fresh) {
-    if (c >= 0x0016) {
-      if (c > 0x001F) continue;  // nearly every unit: one comparison
+  // Nearly every text holds no unit of U+0016-U+001F: one pass without a
+  // branch finds that, and only a text holding one is looked at unit by unit.
+  if (HoldsUnitIn(fresh, 0x0016, 0x001F)) {
+    for (char16_t c : fresh) {
+      if (c < 0x0016 || c > 0x001F) continue;
       if (c == 0x0016 || c == 0x0017) {
         r.m_Text.clear();
         return false;
@@ -244,7 +247,10 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     }
     const auto n = static_cast<std::int32_t>(old.size());
     std::int32_t end = n;
-    for (std::int32_t i = n - 1; i >= -1; --i) {
+    // Without a unit that stays the loop below deletes the whole stretch at
+    // once; the check first is one pass without a branch.
+    const bool anyProtected = HoldsUnitIn(old, 0x0016, 0x0017) || (!keepSpecObjects && HoldsUnitIn(old, 0xFEFF, 0xFEFF));
+    for (std::int32_t i = anyProtected ? n - 1 : -1; i >= -1; --i) {
       if (i >= 0 && !IsProtected(old[static_cast<std::size_t>(i)], keepSpecObjects)) continue;
       const std::int32_t from = i + 1;
       if (end > from) {
@@ -283,7 +289,7 @@ bool CreateText(RunRecord& r, std::int32_t oldSize, std::int32_t newSize, bool /
   return WriteText(r, oldSize, r.m_Text, newSize, keepSpecObjects);
 }
 
-char16_t SpecialCharFromName(const std::u16string& name, const char16_t* data, std::int32_t& breakKind) {
+char16_t SpecialCharFromName(std::u16string_view name, const char16_t* data, std::int32_t& breakKind) {
   struct Row {
     const char16_t* name;
     const char16_t* value;
@@ -322,11 +328,17 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
   std::u16string& text = m_Context->m_RunUnits;
   text.clear();
   unsigned short buffer[kChunkUnits];
+  // A read that gives nothing is the end: the stream only ever gives
+  // nothing more after it, so it is not asked again. A short read is
+  // followed by one more, which may still find the stream damaged.
   for (;;) {
-    std::uint32_t got = units->Read(buffer, kChunkUnits);
-    if (got == 0) got = units->Read(buffer, kChunkUnits);
+    const std::uint32_t got = units->Read(buffer, kChunkUnits);
     if (got == 0) break;
-    text.append(buffer, buffer + got);
+    // Copied into the room kept (an append of a range of another type
+    // would build a string of it first).
+    const std::size_t was = text.size();
+    text.resize(was + got);
+    std::copy(buffer, buffer + got, text.begin() + static_cast<std::ptrdiff_t>(was));
   }
   if (!text.empty() && text.back() == u'\r') text.pop_back();
 
@@ -338,7 +350,9 @@ bool QDX_TextStreamProcessor::Process(QDX_InStream& stream) {
 bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
   QDX_StringsMap* strings = m_Context->GetStringsMap();
   RunRecord& r = *m_Record;
-  std::u16string text;
+  // The room the text runs' units are read into: no run is read meanwhile.
+  std::u16string& text = m_Context->m_RunUnits;
+  text.clear();
   QDX_Attr_InSpecialChar record;
   bool breakSeen = false;
   bool tabSeen = false;
@@ -347,7 +361,7 @@ bool QDX_AttrsBundleProcessorSpecialChar::Process(QDX_InBundle& bundle) {
     const char16_t* name = strings ? strings->GetString(record.m_NameRef) : nullptr;
     const char16_t* data = strings && record.m_DataRef != kQDX_None ? strings->GetString(record.m_DataRef) : nullptr;
     std::int32_t kind = 0;
-    const char16_t c = SpecialCharFromName(name ? std::u16string(name) : std::u16string(), data, kind);
+    const char16_t c = SpecialCharFromName(name ? std::u16string_view(name) : std::u16string_view(), data, kind);
     if (kind != 0) {
       // A break is a property of the paragraph the document already has:
       // it is remembered, never written as a character.
@@ -529,9 +543,15 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   // Outside the rewritten text nothing is written, so nothing is repaired.
   if (!context.m_StoryProcessFlag || !context.m_InSaveAtRange) return;
   const std::int32_t at = r.m_CurrPos;
-  // Only the paragraph's own return is a break to repair.
+  // Only the paragraph's own return is a break to repair. At the text end
+  // known for the story as it stands, before the paragraph's end, the unit
+  // is that return: its break kind alone is asked for.
+  const bool atKnownReturn = r.m_TextEndFor == r.m_ParaEnd && r.m_TextEnd == at && at < r.m_ParaEnd &&
+                             r.m_TextEndTotal == r.m_TextModel->GetTotalLength();
   char16_t unit = 0;
-  if (BreakKindAt(r.Scanner(), at, &unit) == 0 || unit != u'\r') return;
+  const std::int32_t kind = atKnownReturn ? BreakKindAt(r.Scanner(), at) : BreakKindAt(r.Scanner(), at, &unit);
+  if (atKnownReturn) unit = u'\r';
+  if (kind == 0 || unit != u'\r') return;
   // The plain return goes in before the break (taking the attributes of the
   // text before it), then the break goes.
   r.m_Text = u"\r";

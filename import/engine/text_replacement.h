@@ -5,6 +5,7 @@
 // RunRecord's story. Sizes are UTF-16 units; a surrogate pair is never split.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "import/engine/qdx_processors_in.h"
 #include "import/engine/run_record.h"
@@ -21,7 +22,7 @@ bool CreateText(RunRecord& record, std::int32_t oldSize, std::int32_t newSize, b
 
 // The character of a special-character record (0 for a break, whose kind goes
 // to breakKind, and for an unknown name).
-char16_t SpecialCharFromName(const std::u16string& name, const char16_t* data, std::int32_t& breakKind);
+char16_t SpecialCharFromName(std::u16string_view name, const char16_t* data, std::int32_t& breakKind);
 
 // Run kinds of a container run.
 enum QDX_RunKind : std::int32_t {

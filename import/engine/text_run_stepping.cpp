@@ -13,6 +13,7 @@
 #include "import/engine/qdx_document_info.h"
 #include "import/engine/qdx_paragraph_processor_in.h"
 #include "import/engine/text_replacement.h"
+#include "import/engine/unit_scan.h"
 
 namespace {
 
@@ -106,17 +107,13 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   // The run (m units) and the part of it in the paragraph (n units), up to a return.
   const auto m = static_cast<std::int32_t>(chunk.size());
   std::int32_t n = std::min(m, r.m_ParaEnd - r.m_CurrPos);
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (chunk[static_cast<std::size_t>(i)] == u'\r') {
-      n = i;
-      break;
-    }
-  }
+  if (n > 0)
+    n = static_cast<std::int32_t>(
+        FirstUnitWhere(chunk.substr(0, static_cast<std::size_t>(n)), [](char16_t c) { return c == u'\r'; }));
   // A run never ends between the two units of a pair: it takes the low
   // unit when the chunk holds it inside the paragraph, never more.
   if (n > 0 && n < m && IsHigh(chunk[static_cast<std::size_t>(n - 1)]) && r.m_CurrPos + n < r.m_ParaEnd) ++n;
-  for (std::int32_t i = 0; i < n; ++i)
-    if (IsHigh(chunk[static_cast<std::size_t>(i)])) r.m_SurrogateSeen = true;
+  if (n > 0 && HoldsUnitIn(chunk.substr(0, static_cast<std::size_t>(n)), 0xD800, 0xDBFF)) r.m_SurrogateSeen = true;
   r.m_PosTREnd = r.m_CurrPos + n;
   return n;
 }
@@ -219,6 +216,7 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
         next < inRun.size() && inRun[next].fAt >= r.m_CurrPos
             ? std::min(inPara, static_cast<std::size_t>(inRun[next].fAt - r.m_CurrPos))
             : next < inRun.size() ? i : inPara;
+    // Plain units up to the next item are few: a block scan measured no gain.
     while (i < plainTo && t[i] >= 0x0020 && t[i] < 0xFEFF) ++i;
     if (i == t.size()) break;
     const std::int32_t x = r.m_CurrPos + static_cast<std::int32_t>(i);

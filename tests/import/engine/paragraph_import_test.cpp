@@ -387,6 +387,23 @@ TEST_F(ParagraphImport, ACountIsWhatWasWritten) {
   EXPECT_EQ(count, 1022);
 }
 
+// A run's units come whole whatever their number against the pieces they
+// are read in (short of one, exactly one, a piece and a unit, several), and
+// a special character's run between two text runs takes the room they are
+// read into without leaving anything of it in the next.
+class RunLengths : public ParagraphImport, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RunLengths, ComeWhole) {
+  std::u16string body;
+  for (std::size_t i = 0; i < GetParam(); ++i) body.push_back(static_cast<char16_t>(u'a' + i % 26));
+  host::Document& doc = Document(u"source text\r");
+  Write({{Text(body), Special(u"page_number"), Text(u"tail"), Special(u"section_break"), Text(body + u"\r")}});
+  EXPECT_EQ(Import(doc), body + u"\u0018tail\u0019" + body + u"\r");
+  EXPECT_FALSE(failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, RunLengths, ::testing::Values(0, 1, 1021, 1022, 1023, 2044, 2045, 3066));
+
 }  // namespace
 
 namespace {
@@ -440,12 +457,14 @@ struct SetBreakCase {
   bool replaced;
 };
 
-class SetBreakCases : public BreakAndStepping, public ::testing::WithParamInterface<SetBreakCase> {};
+class SetBreakCases : public BreakAndStepping,
+                      public ::testing::WithParamInterface<std::tuple<SetBreakCase, bool>> {};
 
 // m_BreakReplaced is set only when the break is really gone; the position,
-// the paragraph's end and its text stay exact on every path.
+// the paragraph's end and its text stay exact on every path, whether the
+// paragraph's text end (its return) is known or read.
 TEST_P(SetBreakCases, MarksOnlyAReplacementThatHappened) {
-  const SetBreakCase& c = GetParam();
+  const auto& [c, endKnown] = GetParam();
   ITextModel* model = Story(u"ab\rcd\r", c.styleBreaks, c.returnBreaks);
   const std::int32_t before = BreakKindAt(*m_Doc, m_Story, 2);
   QDX_DocumentInfo context(m_Object.get(), nullptr, nullptr, c.version);
@@ -453,6 +472,11 @@ TEST_P(SetBreakCases, MarksOnlyAReplacementThatHappened) {
   QDX_ParagraphProcessor p(&context, 0, 0, RunRecord(&context, model, 3, 0), -1, false);
   p.Record().m_CurrPos = 2;
   p.Record().m_BreakKind = c.given;
+  if (endKnown) {
+    p.Record().m_TextEnd = 2;
+    p.Record().m_TextEndFor = 3;
+    p.Record().m_TextEndTotal = model->GetTotalLength();
+  }
   SetBreak(p);
   EXPECT_EQ(context.m_BreakReplaced != 0, c.replaced);
   EXPECT_EQ(p.Record().m_CurrPos, 2);
@@ -463,15 +487,19 @@ TEST_P(SetBreakCases, MarksOnlyAReplacementThatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetBreakCases,
-    ::testing::Values(SetBreakCase{"TheReturnsOwnBreakGoes", 9, false, true, 0, true, true},
-                      SetBreakCase{"Version15", 15, false, true, 0, true, true},
-                      SetBreakCase{"BelowVersion9", 8, false, true, 0, true, false},
-                      SetBreakCase{"TheContainerGaveTheBreak", 9, false, true, 1, true, false},
-                      SetBreakCase{"OutsideSaveAt", 9, false, true, 0, false, false},
-                      // A plain return put in keeps the style's break: nothing was replaced.
-                      SetBreakCase{"TheParagraphStyleBreaks", 9, true, false, 0, true, false},
-                      SetBreakCase{"NoBreak", 9, false, false, 0, true, false}),
-    [](const ::testing::TestParamInfo<SetBreakCase>& p) { return std::string(p.param.name); });
+    ::testing::Combine(
+        ::testing::Values(SetBreakCase{"TheReturnsOwnBreakGoes", 9, false, true, 0, true, true},
+                          SetBreakCase{"Version15", 15, false, true, 0, true, true},
+                          SetBreakCase{"BelowVersion9", 8, false, true, 0, true, false},
+                          SetBreakCase{"TheContainerGaveTheBreak", 9, false, true, 1, true, false},
+                          SetBreakCase{"OutsideSaveAt", 9, false, true, 0, false, false},
+                          // A plain return put in keeps the style's break: nothing was replaced.
+                          SetBreakCase{"TheParagraphStyleBreaks", 9, true, false, 0, true, false},
+                          SetBreakCase{"NoBreak", 9, false, false, 0, true, false}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<SetBreakCase, bool>>& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "EndKnown" : "EndRead");
+    });
 
 struct SteppingCase {
   const char* name;
@@ -802,7 +830,19 @@ INSTANTIATE_TEST_SUITE_P(
             EditCase{"ReplacingAtTheStorysEnd", u"ab\rcd", 5, false, 5, 1, u"X", false, true, u"ab\rcd", false, 5, 5,
                      0},
             EditCase{"OutsideSaveAt", u"abcdef\r", 2, false, 7, 2, u"XYZ", false, false, u"abcdef\r", true, 4, 7, 0},
-            EditCase{"PastTheStorysEnd", u"abc", 1, false, 9, 5, u"Z", false, true, u"aZ", true, 5, 8, 2}),
+            EditCase{"PastTheStorysEnd", u"abc", 1, false, 9, 5, u"Z", false, true, u"aZ", true, 5, 8, 2},
+            // Units that stay at both ends of the old text: one deletion between them.
+            EditCase{"KeptAtBothEnds", u"a\u0017bc\u0016\r", 1, false, 6, 4, u"Q", false, true,
+                     u"aQ\u0017\u0016\r", true, 4, 5, 2},
+            EditCase{"AllOfItStays", u"a\u0016\u0017b\r", 1, false, 5, 2, u"", false, true, u"a\u0016\u0017b\r",
+                     true, 3, 5, 0},
+            // Units beside those that stay or are refused are plain text.
+            EditCase{"BesideTheMarkerGoes", u"a\uFEFE\uFF00\u0015\u0018b\r", 1, false, 7, 4, u"Q", false, true,
+                     u"aQb\r", true, 2, 4, 2},
+            EditCase{"BesideTheRefusedIsWritten", u"abc\r", 1, false, 4, 0, u"\u0015\u001D\u001E\u0020", false,
+                     true, u"a\u0015\u001D\u001E\u0020bc\r", true, 5, 8, 1},
+            EditCase{"U0016AfterU001FIsRefused", u"abcdef\r", 2, false, 7, 1, u"X\u001FY\u0016", false, true,
+                     u"abcdef\r", false, 2, 7, 0}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<EditCase, bool>>& p) {
       return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "AfterAStep" : "Alone");
