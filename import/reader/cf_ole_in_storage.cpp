@@ -407,10 +407,29 @@ bool CF_OLEInStorage::FindNext(std::string_view name, std::uint32_t elementNumbe
   return false;
 }
 
+void CF_OLEInStorage::PrefetchAhead() const {
+  // The walk goes through the records forwards, a paragraph's few dozen at
+  // a time, with the host's work between them: too slowly and too far
+  // apart for the hardware to fetch them ahead, so each record is a miss
+  // to memory when it is first read. Each look-up asks for the bytes a
+  // fixed distance beyond the record it found (the look-ups of one stretch
+  // cover every line of the stretch that far on), and for its places and
+  // tags further on.
+  const std::size_t k = m_Cursor;
+  const std::size_t at = std::size_t{m_StreamAt[k]} * 4 + kRecordsAhead;
+  if (at < m_Streams.size()) __builtin_prefetch(m_Streams.data() + at, 0, 2);
+  if (k + kPlacesAhead < m_StreamAt.size()) {
+    __builtin_prefetch(m_StreamAt.data() + k + kPlacesAhead, 0, 2);
+    __builtin_prefetch(m_StreamTags.data() + k + kPlacesAhead, 0, 2);
+  }
+}
+
 bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
   if (m_HasStreamLookup) {
-    if (FindNext(name, elementNumber, out)) return true;
-    return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+    const bool found =
+        FindNext(name, elementNumber, out) || FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+    if (found) PrefetchAhead();
+    return found;
   }
   const NameRecord* n = FindName(name);
   const Entry* e = n ? FindEntry(elementNumber, n->id) : nullptr;

@@ -101,6 +101,8 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
               bool near = true) const;
   // The few records beside the last found, compared without a hash.
   bool FindNext(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
+  // Asks for the records a little beyond the one found last (see the .cpp).
+  void PrefetchAhead() const;
   // The entry of stream `name`, `elementNumber`; false when none.
   bool FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
 
@@ -125,6 +127,8 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   // change it: one storage is read by one thread at a time.)
   static constexpr std::uint32_t kNear = 48;
   mutable std::uint32_t m_Cursor = 0;
+  static constexpr std::size_t kRecordsAhead = 2048;  // bytes: a paragraph or two on
+  static constexpr std::size_t kPlacesAhead = 64;     // records
   bool m_HasStreamLookup = false;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;
   std::uint64_t m_StreamBytes = 0;
