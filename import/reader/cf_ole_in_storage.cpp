@@ -377,9 +377,54 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
       return true;
     }
   }
+  if (near && !m_AbsentFilter.empty() && !MayHold(tag)) return false;
   const std::uint32_t k = m_StreamLookup.Find(hash, same);
-  if (k == FlatLookup::kNone) return false;
+  if (k == FlatLookup::kNone) {
+    if (near && ++m_Absent == kAbsentBeforeFilter) BuildAbsentFilter();
+    return false;
+  }
   m_Cursor = k;
+  return true;
+}
+
+namespace {
+
+// A tag's block of the filter and its three bits in the block (512 bits).
+std::uint64_t FilterBits(std::uint32_t tag) {
+  std::uint64_t h = std::uint64_t{tag} * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+void CF_OLEInStorage::BuildAbsentFilter() const {
+  // The walk asks for a stream that is not there about once a paragraph:
+  // the table's slot for it is a miss to memory (and to the page tables) in
+  // a table of megabytes. A filter of the tags, a few bits a record in one
+  // 64-byte block each, says "absent" for nearly all of them from a much
+  // smaller space; one that says "maybe" leaves the table to answer, so
+  // nothing found changes. Made once absent streams are asked for often.
+  std::size_t blocks = 1;
+  while (blocks * kFilterKeysPerBlock < m_StreamTags.size() && blocks < (std::size_t{1} << 24)) blocks *= 2;
+  m_AbsentFilter.assign(blocks * 8, 0);
+  m_FilterMask = blocks - 1;
+  for (const std::uint32_t tag : m_StreamTags) {
+    const std::uint64_t h = FilterBits(tag);
+    std::uint64_t* block = m_AbsentFilter.data() + ((h >> 40) & m_FilterMask) * 8;
+    for (int j = 0; j < 3; ++j) {
+      const auto bit = static_cast<unsigned>((h >> (9 * j)) & 511u);
+      block[bit >> 6] |= std::uint64_t{1} << (bit & 63u);
+    }
+  }
+}
+
+bool CF_OLEInStorage::MayHold(std::uint32_t tag) const {
+  const std::uint64_t h = FilterBits(tag);
+  const std::uint64_t* block = m_AbsentFilter.data() + ((h >> 40) & m_FilterMask) * 8;
+  for (int j = 0; j < 3; ++j) {
+    const auto bit = static_cast<unsigned>((h >> (9 * j)) & 511u);
+    if (!(block[bit >> 6] & (std::uint64_t{1} << (bit & 63u)))) return false;
+  }
   return true;
 }
 
