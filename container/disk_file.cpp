@@ -1,6 +1,11 @@
 #include "container/disk_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
 
 #include "container/filter_exception.h"
 #include "platform/win/sleep.h"
@@ -9,6 +14,25 @@ namespace {
 
 constexpr int kOpenAttempts = 5;
 constexpr std::uint32_t kOpenRetryWaitMs = 200;
+
+// "wb" without truncating a file that is already empty (a temporary file
+// made beforehand): truncating an existing file makes the file system
+// write the new bytes out to the disk at the close, which a file that is
+// read once and removed does not need. A file with bytes in it is
+// truncated as fopen would. Anything else goes to fopen.
+std::FILE* OpenFile(const char* path, const char* mode) {
+  if (std::strcmp(mode, "wb") != 0) return std::fopen(path, mode);
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
+}
 
 }  // namespace
 
@@ -25,7 +49,7 @@ void FileHandle::Open(const char* path, const char* mode) {
   CloseQuietly();
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     if (attempt > 0) win::Sleep(kOpenRetryWaitMs);
-    m_File = std::fopen(path, mode);
+    m_File = OpenFile(path, mode);
     if (m_File) break;
   }
   if (!m_File) ThrowFilterException("Can not open the file '%s'", path);

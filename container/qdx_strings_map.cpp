@@ -43,8 +43,27 @@ void QDX_StringsMap::Remember(std::uint64_t hash, ByTextMap::const_iterator at) 
 
 QDX_StringsMap::~QDX_StringsMap() = default;
 
+void QDX_StringsMap::Index(std::uint32_t ref, const std::u16string* text) {
+  if (ref < m_ByRefDense.size()) {
+    m_ByRefDense[ref] = text;
+    return;
+  }
+  if (ref >= 2 * m_ByRef->size() + 1024) return;
+  // Grown up to ref: the held references between are entered from the tree.
+  const std::size_t from = m_ByRefDense.size();
+  m_ByRefDense.resize(std::size_t{ref} + 1, nullptr);
+  for (auto it = m_ByRef->lower_bound(static_cast<std::uint32_t>(from)); it != m_ByRef->end() && it->first <= ref;
+       ++it) {
+    m_ByRefDense[it->first] = &it->second;
+  }
+}
+
 const char16_t* QDX_StringsMap::GetString(std::uint32_t ref) const {
   if (ref == kQDX_None) return nullptr;
+  if (ref < m_ByRefDense.size()) {
+    const std::u16string* text = m_ByRefDense[ref];
+    return text ? text->c_str() : nullptr;
+  }
   auto it = m_ByRef->find(ref);
   return it == m_ByRef->end() ? nullptr : it->second.c_str();
 }
@@ -63,7 +82,8 @@ std::uint32_t QDX_StringsMap::AddString(const char16_t* text) {
   const std::uint32_t ref = NextReference();
   if (ref == kQDX_None) return kQDX_None;  // every reference is held
   // A new reference is nearly always the largest.
-  m_ByRef->emplace_hint(m_ByRef->end(), ref, key);
+  const auto added = m_ByRef->emplace_hint(m_ByRef->end(), ref, key);
+  Index(ref, &added->second);
   Remember(hash, m_ByText->emplace_hint(at, key, ref));
   return ref;
 }
@@ -101,7 +121,8 @@ void QDX_StringsMap::Enter(std::uint32_t ref, const std::u16string& text) {
     }
     old->second = text;
   } else {
-    m_ByRef->emplace(ref, text);
+    const auto added = m_ByRef->emplace(ref, text).first;
+    Index(ref, &added->second);
   }
   m_ByText->insert_or_assign(text, ref);
 }

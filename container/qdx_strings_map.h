@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "container/polymorphic.h"
 #include "container/qdx_out_nodes.h"
@@ -65,6 +66,13 @@ class QDX_StringsMap : public polymorphic {
   static constexpr std::size_t kRecent = 1024;
   std::unique_ptr<std::array<RecentEntry, kRecent>> m_Recent;
   std::unique_ptr<std::map<std::uint32_t, std::u16string>> m_ByRef;
+  // The texts by reference for the references below its size, null where
+  // none is held (a tree walk a look-up is a cache miss a level in a big
+  // map); it covers references up to twice the count held (plus a little),
+  // so a file's sparse references stay in the tree alone. The texts are
+  // the tree's own: its entries are never erased.
+  void Index(std::uint32_t ref, const std::u16string* text);
+  std::vector<const std::u16string*> m_ByRefDense;
   std::uint32_t m_FreeFrom = 0;  // no reference below it is free
 };
 

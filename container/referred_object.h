@@ -26,6 +26,13 @@ class ReferredObject {
   std::uint32_t Release();
   std::uint32_t ReleaseQuietly() noexcept;
   std::uint32_t RefCount() const noexcept { return m_Count; }
+  // Lets a reference go when it is not the last (what either release does
+  // then); false, with nothing changed, for the last one.
+  bool DropShared() noexcept {
+    if (m_Count <= 1) return false;
+    --m_Count;
+    return true;
+  }
   // While an exception unwinds, or while an object is destroyed unfinished
   // (its own references then go with it): releases stay quiet.
   static bool ReleasingQuietly() noexcept;
@@ -70,6 +77,9 @@ class ReferredPtr {
   ~ReferredPtr() {
     T* old = std::exchange(m_Object, nullptr);
     if (!old) return;
+    // Only the last reference finishes or destroys: the others just go,
+    // without asking whether the thread is unwinding.
+    if (Base(old)->DropShared()) return;
     if (ReferredObject::ReleasingQuietly()) {
       Base(old)->ReleaseQuietly();
       return;

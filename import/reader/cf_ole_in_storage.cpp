@@ -377,9 +377,54 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
       return true;
     }
   }
+  if (near && !m_AbsentFilter.empty() && !MayHold(tag)) return false;
   const std::uint32_t k = m_StreamLookup.Find(hash, same);
-  if (k == FlatLookup::kNone) return false;
+  if (k == FlatLookup::kNone) {
+    if (near && ++m_Absent == kAbsentBeforeFilter) BuildAbsentFilter();
+    return false;
+  }
   m_Cursor = k;
+  return true;
+}
+
+namespace {
+
+// A tag's block of the filter and its three bits in the block (512 bits).
+std::uint64_t FilterBits(std::uint32_t tag) {
+  std::uint64_t h = std::uint64_t{tag} * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+void CF_OLEInStorage::BuildAbsentFilter() const {
+  // The walk asks for a stream that is not there about once a paragraph:
+  // the table's slot for it is a miss to memory (and to the page tables) in
+  // a table of megabytes. A filter of the tags, a few bits a record in one
+  // 64-byte block each, says "absent" for nearly all of them from a much
+  // smaller space; one that says "maybe" leaves the table to answer, so
+  // nothing found changes. Made once absent streams are asked for often.
+  std::size_t blocks = 1;
+  while (blocks * kFilterKeysPerBlock < m_StreamTags.size() && blocks < (std::size_t{1} << 24)) blocks *= 2;
+  m_AbsentFilter.assign(blocks * 8, 0);
+  m_FilterMask = blocks - 1;
+  for (const std::uint32_t tag : m_StreamTags) {
+    const std::uint64_t h = FilterBits(tag);
+    std::uint64_t* block = m_AbsentFilter.data() + ((h >> 40) & m_FilterMask) * 8;
+    for (int j = 0; j < 3; ++j) {
+      const auto bit = static_cast<unsigned>((h >> (9 * j)) & 511u);
+      block[bit >> 6] |= std::uint64_t{1} << (bit & 63u);
+    }
+  }
+}
+
+bool CF_OLEInStorage::MayHold(std::uint32_t tag) const {
+  const std::uint64_t h = FilterBits(tag);
+  const std::uint64_t* block = m_AbsentFilter.data() + ((h >> 40) & m_FilterMask) * 8;
+  for (int j = 0; j < 3; ++j) {
+    const auto bit = static_cast<unsigned>((h >> (9 * j)) & 511u);
+    if (!(block[bit >> 6] & (std::uint64_t{1} << (bit & 63u)))) return false;
+  }
   return true;
 }
 
@@ -407,10 +452,29 @@ bool CF_OLEInStorage::FindNext(std::string_view name, std::uint32_t elementNumbe
   return false;
 }
 
+void CF_OLEInStorage::PrefetchAhead() const {
+  // The walk goes through the records forwards, a paragraph's few dozen at
+  // a time, with the host's work between them: too slowly and too far
+  // apart for the hardware to fetch them ahead, so each record is a miss
+  // to memory when it is first read. Each look-up asks for the bytes a
+  // fixed distance beyond the record it found (the look-ups of one stretch
+  // cover every line of the stretch that far on), and for its places and
+  // tags further on.
+  const std::size_t k = m_Cursor;
+  const std::size_t at = std::size_t{m_StreamAt[k]} * 4 + kRecordsAhead;
+  if (at < m_Streams.size()) __builtin_prefetch(m_Streams.data() + at, 0, 2);
+  if (k + kPlacesAhead < m_StreamAt.size()) {
+    __builtin_prefetch(m_StreamAt.data() + k + kPlacesAhead, 0, 2);
+    __builtin_prefetch(m_StreamTags.data() + k + kPlacesAhead, 0, 2);
+  }
+}
+
 bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
   if (m_HasStreamLookup) {
-    if (FindNext(name, elementNumber, out)) return true;
-    return FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+    const bool found =
+        FindNext(name, elementNumber, out) || FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+    if (found) PrefetchAhead();
+    return found;
   }
   const NameRecord* n = FindName(name);
   const Entry* e = n ? FindEntry(elementNumber, n->id) : nullptr;

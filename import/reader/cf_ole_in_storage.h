@@ -101,6 +101,12 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
               bool near = true) const;
   // The few records beside the last found, compared without a hash.
   bool FindNext(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
+  // A filter of the records' tags for streams asked for and absent (see
+  // the .cpp); MayHold is false only for a tag no record has.
+  void BuildAbsentFilter() const;
+  bool MayHold(std::uint32_t tag) const;
+  // Asks for the records a little beyond the one found last (see the .cpp).
+  void PrefetchAhead() const;
   // The entry of stream `name`, `elementNumber`; false when none.
   bool FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
 
@@ -125,6 +131,15 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   // change it: one storage is read by one thread at a time.)
   static constexpr std::uint32_t kNear = 48;
   mutable std::uint32_t m_Cursor = 0;
+  static constexpr std::size_t kRecordsAhead = 2048;  // bytes: a paragraph or two on
+  static constexpr std::size_t kPlacesAhead = 64;     // records
+  // Absent streams asked for before the filter is made, and the records a
+  // block of it takes (at least 16 bits a record).
+  static constexpr std::uint32_t kAbsentBeforeFilter = 256;
+  static constexpr std::size_t kFilterKeysPerBlock = 32;
+  mutable std::uint32_t m_Absent = 0;
+  mutable std::vector<std::uint64_t> m_AbsentFilter;
+  mutable std::size_t m_FilterMask = 0;
   bool m_HasStreamLookup = false;
   std::uint64_t m_InflateLimit = kDefaultInflateLimit;
   std::uint64_t m_StreamBytes = 0;

@@ -41,6 +41,41 @@ TEST(DiskFile, WriteCloseReadBack) {
   EXPECT_EQ(in.Read(buf, sizeof buf), 0u);
 }
 
+// "wb" leaves only the bytes written, whatever stood at the path before:
+// nothing, an empty file (a temporary file made first, which is not
+// truncated), or a longer file (truncated). A new file gets the mode
+// fopen gives it.
+TEST(DiskFile, WriteModeLeavesOnlyTheBytesWritten) {
+  struct Case {
+    const char* name;
+    bool exists;
+    std::string before;
+  };
+  const Case cases[] = {
+      {"absent", false, ""},
+      {"empty", true, ""},
+      {"longer", true, std::string(10000, 'x')},
+      {"shorter", true, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.File("out.bin");
+    if (c.exists) std::ofstream(path, std::ios::binary) << c.before;
+    OutDiskFile out(path.c_str(), "wb");
+    out.Write("hello", 5);
+    out.Close();
+    std::ifstream in(path, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "hello");
+  }
+  ScratchDir dir;
+  const std::string made = dir.File("made.bin"), byFopen = dir.File("fopen.bin");
+  OutDiskFile(made.c_str(), "wb").Close();
+  std::fclose(std::fopen(byFopen.c_str(), "wb"));
+  EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::status(byFopen).permissions());
+}
+
 TEST(DiskFile, OpenRetriesFiveTimesThenThrows) {
   ScratchDir dir;
   const std::string path = dir.File("missing/none.bin");

@@ -78,3 +78,59 @@ TEST(QDX_StringsMap, RecentLookUpsFollowEveryChange) {
   }
   EXPECT_EQ(m.Size(), 3002u);
 }
+
+namespace {
+
+// A reference finds what the tree holds for it, however the references
+// came: dense from AddString, read in any order, sparse, far above the
+// count, re-entered with another text.
+TEST(QDX_StringsMap, ReferencesFindWhatTheTreeHolds) {
+  struct Entering : QDX_StringsMap {
+    using QDX_StringsMap::Enter;
+  };
+  struct Step {
+    std::uint32_t ref;  // kQDX_None: AddString
+    std::u16string text;
+  };
+  using Steps = std::vector<Step>;
+  const std::pair<const char*, Steps> cases[] = {
+      {"added", {{kQDX_None, u"a"}, {kQDX_None, u"b"}, {kQDX_None, u"a"}, {kQDX_None, u"c"}}},
+      {"read backwards", {{5, u"f"}, {4, u"e"}, {2, u"c"}, {0, u"a"}, {kQDX_None, u"g"}}},
+      {"far above the count", {{0, u"a"}, {100000, u"far"}, {1, u"b"}, {kQDX_None, u"n"}, {3000, u"mid"}}},
+      {"at the top", {{0xFFFFFFFEu, u"top"}, {kQDX_None, u"low"}, {kQDX_None, u"next"}, {7, u"h"}}},
+      {"re-entered", {{0, u"a"}, {1, u"b"}, {0, u"b"}, {1, u"z"}, {kQDX_None, u"a"}, {2000, u"x"}, {2000, u"y"}}},
+  };
+  // Sparse while the map is small, then covered as added texts reach it.
+  Steps grown{{1500, u"sparse"}};
+  for (int i = 0; i < 600; ++i) grown.push_back({kQDX_None, u"t" + std::u16string(static_cast<std::size_t>(i % 50), u'x') +
+                                                     static_cast<char16_t>(u'A' + i / 50)});
+  std::vector<std::pair<const char*, Steps>> all(std::begin(cases), std::end(cases));
+  all.emplace_back("grown over a sparse one", grown);
+  for (const auto& [name, steps] : all) {
+    SCOPED_TRACE(name);
+    Entering m;
+    std::vector<std::uint32_t> asked{0xFFFFFFFDu, 0xFFFFFFFEu, kQDX_None};
+    for (const Step& s : steps) {
+      if (s.ref == kQDX_None) {
+        asked.push_back(m.AddString(s.text.c_str()));
+      } else {
+        m.Enter(s.ref, s.text);
+        asked.push_back(s.ref);
+      }
+      for (std::uint32_t r = 0; r < 3100; ++r) asked.push_back(r);
+      for (const std::uint32_t ref : asked) {
+        const auto held = m.ByRef().find(ref);
+        const char16_t* got = m.GetString(ref);
+        if (held == m.ByRef().end()) {
+          EXPECT_EQ(got, nullptr) << ref;
+        } else {
+          ASSERT_NE(got, nullptr) << ref;
+          EXPECT_EQ(std::u16string(got), held->second) << ref;
+        }
+      }
+      asked.resize(3);
+    }
+  }
+}
+
+}  // namespace

@@ -298,6 +298,46 @@ TEST(CF_OLEInStorage, LookUpsBesideTheLastAnswerAsTheTableDoes) {
   }
 }
 
+// Once absent streams are asked for often, a filter answers most of them:
+// every stream is still found, in any order, and nothing absent is, the
+// same answers as before the filter (asked first, then after many absent).
+TEST(CF_OLEInStorage, AbsentStreamsAskedOftenAnswerAsBefore) {
+  CodeFileBytes g;
+  constexpr int kFolders = 600;
+  std::vector<std::string> names;
+  for (int f = 0; f < kFolders; ++f) {
+    for (const char* member : {"A", "B", "C", "D", "E"}) names.push_back("\x01" + std::to_string(f) + "\x01" + member);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    g.Add(names[i], static_cast<std::uint32_t>(i), 0, g.Stream(Of(names[i])));
+  }
+  auto s = Open(g.Build(false));
+  struct Ask {
+    std::string name;
+    std::uint32_t number;
+    bool present;
+  };
+  std::vector<Ask> asks;
+  for (int f = 0; f < kFolders; ++f) {
+    const std::string folder = "\x01" + std::to_string(f) + "\x01";
+    asks.push_back({folder + "C", 0, true});
+    asks.push_back({folder + "F", 0, false});   // a member no folder has
+    asks.push_back({folder + "A", 1, false});   // another element number
+    asks.push_back({folder + "B", 0, true});
+    asks.push_back({"\x01" + std::to_string(f + kFolders) + "\x01" + "A", 0, false});  // a folder not there
+  }
+  const auto check = [&](const Ask& a) {
+    EXPECT_EQ(ReadStream(*s, a.name.c_str(), a.number), a.present ? Of(a.name) : Of("<null>")) << a.name << " "
+                                                                                                 << a.number;
+  };
+  // Before the filter: the first absent ones go to the table.
+  for (std::size_t i = 0; i < 40; ++i) check(asks[i]);
+  for (const Ask& a : asks) check(a);
+  // In reverse, then every stream there from the last to the first.
+  for (auto it = asks.rbegin(); it != asks.rend(); ++it) check(*it);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) check({*it, 0, true});
+}
+
 TEST(CF_OLEInStorage, NameTableToleratesAShortEnd) {
   CodeFileBytes f;
   f.Add("first", 0, 0, f.Stream(Of("1")));
