@@ -285,7 +285,12 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   }
   // The runs from `last` on start at or after the cut's end: they move back
   // by n (the runs' end may lie short of the text's, so it is moved as a point).
-  for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
+  // Two loops, so that the usual case (no run went) is a plain shift in place.
+  if (gone == 0) {
+    for (std::size_t i = last; i < count; ++i) starts[i] -= n;
+  } else {
+    for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
+  }
   starts[count - gone] = moved(starts[count]);
   starts.resize(count - gone + 1);
 }
@@ -352,7 +357,9 @@ std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story) {
   if (!record) return nullptr;
   return doc.Derived<StoryTextIndex>(story, [&] {
     const DocumentRecord* root = doc.Data().Root();
-    return StoryTextIndex(*record, root ? root->conditions : std::vector<UID>{});
+    StoryTextIndex made(*record, root ? root->conditions : std::vector<UID>{});
+    made.m_KeptAt = doc.Generation();
+    return made;
   });
 }
 
@@ -390,6 +397,7 @@ void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t insert
   if (m_Index && m_Index->m_Size == Size(*record)) {
     // Kept in step by the edit: only the conditions are indexed again.
     m_Index->RefreshConditions(*record, conditions);
+    m_Index->m_KeptAt = m_Doc.Generation();
     if (m_Index == m_Own) {
       m_Finished = true;
     } else {
@@ -405,6 +413,7 @@ void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t insert
     // the old state when the edit ran without it.
     *m_Own = m_Index ? StoryTextIndex(*record, conditions)
                      : StoryTextIndex::Spliced(*m_Own, *record, conditions, at, removed, inserted);
+    m_Own->m_KeptAt = m_Doc.Generation();
     m_Finished = true;
     m_Index = nullptr;
     return;
@@ -558,8 +567,13 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
 }
 
 std::shared_ptr<const StoryTextIndex> KeptStoryIndex::Get(Document& doc, UID story) const {
-  if (m_Document == &doc && m_Story == story && m_Generation == doc.Generation()) {
-    if (auto kept = m_Index.lock()) return kept;
+  if (m_Document == &doc && m_Story == story) {
+    // An edit that kept the document's index in step leaves it where it was.
+    auto kept = m_Index.lock();
+    if (kept && (m_Generation == doc.Generation() || kept->KeptAt() == doc.Generation())) {
+      m_Generation = doc.Generation();
+      return kept;
+    }
   }
   auto index = StoryIndexOf(doc, story);
   m_Document = &doc;

@@ -379,6 +379,82 @@ TEST_F(TextViews, ViewsHeldAcrossEditsAnswerAsTheEditedRecord) {
   check("a tracked replacement");
 }
 
+// A view holds the story's index between calls and takes it again after a
+// text edit that kept it in step; after any other change (an edit the index
+// could not follow, a reader holding the old one, the data written directly)
+// it must look it up anew. Each step: the edit, with or without a reader
+// holding the index over it, then every read compared with a fresh index.
+TEST_F(TextViews, AHeldViewAfterEachKindOfChangeReadsAsAFreshIndex) {
+  InterfacePtr<ITextModel> model = Model();
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  auto charStyles = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  ASSERT_TRUE(cmds && scanner && charStyles);
+  struct Step {
+    const char* what;
+    char kind;  // i insert, d delete, r replace, s runs split in the data, n the document record written
+    TextIndex at;
+    std::int32_t length;
+    std::u16string text;
+    bool readerHolds;
+  };
+  const std::vector<Step> steps = {
+      {"an insertion", 'i', 2, 0, u"xy", false},
+      {"a whole run deleted", 'd', 8, 5, u"", false},
+      {"a deletion, the index held", 'd', 1, 2, u"", true},
+      {"a run split in the data", 's', 0, 0, u"", false},
+      {"an insertion after the split", 'i', 0, 0, u"\rq", false},
+      {"the document record written, the index held", 'n', 0, 0, u"", true},
+      {"a replacement", 'r', 3, 4, u"\rABC", false},
+      {"the document record written", 'n', 0, 0, u"", false},
+      {"a replacement, the index held", 'r', 0, 2, u"Z", true},
+      {"a refused deletion", 'd', 2, 9999, u"", false},
+      {"a last insertion", 'i', 4, 0, u"tail\r", false},
+  };
+  auto compare = [&](const std::string& what) {
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    const auto size = static_cast<TextIndex>(record.text.size());
+    for (TextIndex at = -1; at <= size; ++at) {
+      const std::string where = what + " at " + std::to_string(at);
+      const TextSpan run = TextRunAt(doc->Data(), record, fresh, at);
+      std::int32_t length = -1;
+      scanner->QueryDataAt(nullptr, at, nullptr, &length);
+      ASSERT_EQ(length, run.end - run.start) << where;
+      TextIndex start = 0;
+      const std::size_t i = fresh.CharacterRunAt(at, &start);
+      std::int32_t runLength = -1;
+      const UID style = charStyles->GetStyleUID(at, &runLength);
+      ASSERT_EQ(style, i < record.character_runs.size() ? record.character_runs[i].style : kInvalidUID) << where;
+      ASSERT_EQ(runLength, i < record.character_runs.size() ? start + record.character_runs[i].length - at : 0)
+          << where;
+    }
+  };
+  compare("as opened");
+  for (const Step& e : steps) {
+    std::shared_ptr<const StoryTextIndex> reader = e.readerHolds ? StoryIndexOf(*doc, story) : nullptr;
+    if (e.kind == 's') {
+      auto& runs = doc->Edit().Get<StoryRecord>(story)->character_runs;
+      ASSERT_GT(runs[0].length, 1);
+      StyleRunData second = runs[0];
+      second.length = runs[0].length - 1;
+      second.style = bold;
+      runs[0].length = 1;
+      runs.insert(runs.begin() + 1, second);
+    } else if (e.kind == 'n') {
+      doc->Edit().Root()->conditions = doc->Data().Root()->conditions;
+    } else {
+      InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
+                                 : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
+                                                 : cmds->ReplaceCmd(RangeData(e.at, e.length),
+                                                                    std::make_shared<WideString>(e.text)));
+      CmdUtils::ProcessCommand(cmd);
+      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    }
+    compare(e.what);  // the reader still holds what it had
+  }
+}
+
 TEST_F(TextViews, OwnedItemsOfARange) {
   auto strand = Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand);
   K2Vector<OwnedItemData> items{OwnedItemData{1, 2, ClassID(3)}};
