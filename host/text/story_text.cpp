@@ -285,12 +285,7 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   }
   // The runs from `last` on start at or after the cut's end: they move back
   // by n (the runs' end may lie short of the text's, so it is moved as a point).
-  // Two loops, so that the usual case (no run went) is a plain shift in place.
-  if (gone == 0) {
-    for (std::size_t i = last; i < count; ++i) starts[i] -= n;
-  } else {
-    for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
-  }
+  for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
   starts[count - gone] = moved(starts[count]);
   starts.resize(count - gone + 1);
 }
@@ -544,10 +539,23 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
   const TextSpan paragraph = ParagraphIn(segment, index, at);
   if (memo.paragraph != paragraph.start) {
     memo.paragraph = paragraph.start;
-    memo.styles = ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
-    memo.lengths = memo.styles && !memo.styles->empty()
-                       ? ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths)
-                       : nullptr;
+    const std::size_t c = index.CharacterRunAt(paragraph.start);
+    const std::size_t p = index.ParagraphRunAt(paragraph.start);
+    const bool fromStyles = c < story.character_runs.size() && p < story.paragraph_runs.size() &&
+                            !story.character_runs[c].composition.has_value() &&
+                            !story.paragraph_runs[p].composition.has_value();
+    const UID characterStyle = fromStyles ? story.character_runs[c].style : kInvalidUID;
+    const UID paragraphStyle = fromStyles ? story.paragraph_runs[p].style : kInvalidUID;
+    if (!fromStyles || !memo.fromStyles || memo.characterStyle != characterStyle ||
+        memo.paragraphStyle != paragraphStyle) {
+      memo.styles = ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
+      memo.lengths = memo.styles && !memo.styles->empty()
+                         ? ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths)
+                         : nullptr;
+      memo.fromStyles = fromStyles;
+      memo.characterStyle = characterStyle;
+      memo.paragraphStyle = paragraphStyle;
+    }
   }
   const std::vector<UID>* styles = memo.styles;
   if (!styles || styles->empty()) return run;  // no range to end the run

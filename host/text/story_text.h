@@ -228,11 +228,18 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
 // The same, with the nested styles of the paragraph asked about last kept in
 // `memo`: the runs of one paragraph are then ended without resolving its
 // nested styles again. The memo points into `data`: it holds only while the
-// data is unchanged and the story the same (reset it otherwise).
+// data is unchanged and the story the same (reset it otherwise). When the
+// runs at the paragraph's start set no values of their own, what resolves
+// there comes from their two styles alone: the memo then also holds for
+// another paragraph starting with the same two styles, and across edits that
+// write no style (Document::PlainEditGeneration) once `paragraph` is set to -1.
 struct NestedStylesMemo {
   TextIndex paragraph = -1;                          // its start; -1: nothing kept
   const std::vector<UID>* styles = nullptr;          // resolved there
   const std::vector<std::int32_t>* lengths = nullptr;  // resolved there when styles is not empty
+  bool fromStyles = false;                           // resolved from these two styles alone
+  UID characterStyle = kInvalidUID;
+  UID paragraphStyle = kInvalidUID;
 };
 TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at,
                    NestedStylesMemo& memo);

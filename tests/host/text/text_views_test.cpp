@@ -561,6 +561,49 @@ TEST_F(TextViews, DrawingStyleValuesComeFromRunsThenStyles) {
   EXPECT_TRUE(bodyStyle->GetNestedStyles().empty());
 }
 
+// The style object of a look-up, given back, is made the next look-up's;
+// one still held keeps its values whatever is asked after it; one asked
+// after the class tables changed answers as the tables now say. Each step
+// asks at a position (holding the answer or not) and checks every style held
+// so far.
+TEST_F(TextViews, StylesOfLookUpsHeldOrGivenBackKeepTheirOwnValues) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  struct Step {
+    TextIndex at;
+    bool hold;
+    bool switchOff;  // the composition settings switched off for the class first
+    std::uint64_t fontKey;
+    std::int32_t breakKind;  // -1: the settings do not answer
+  };
+  const std::vector<Step> steps = {
+      {12, false, false, 0, kBreakColumn}, {6, true, false, 99, kBreakNone},  {20, false, false, 7, kBreakNone},
+      {12, true, false, 0, kBreakColumn},  {0, false, false, 0, kBreakNone},  {20, true, false, 7, kBreakNone},
+      {12, false, true, 0, -1},            {6, true, false, 99, kBreakNone},  {12, false, false, 0, kBreakColumn},
+  };
+  const auto before = session.LiveReferences();
+  std::vector<std::pair<InterfacePtr<IDrawingStyle>, const Step*>> held;
+  for (const Step& e : steps) {
+    if (e.switchOff) session.Classes().SwitchOff(kClass_DrawingStyle, kIID_CompositionStyle);
+    IDrawingStyle* raw = nullptr;
+    ASSERT_EQ(scanner->QueryDataAt(nullptr, e.at, &raw, nullptr), kTrue);
+    InterfacePtr<IDrawingStyle> style(raw);
+    ASSERT_TRUE(style) << e.at;
+    InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+    EXPECT_EQ(style->GetFontKey(), e.fontKey) << e.at;
+    EXPECT_EQ(settings ? settings->GetBreakKind() : -1, e.breakKind) << e.at;
+    if (e.switchOff) session.Classes().SwitchOn(kClass_DrawingStyle, kIID_CompositionStyle);
+    if (e.hold) held.emplace_back(std::move(style), &e);
+    for (const auto& [kept, step] : held) {
+      EXPECT_EQ(kept->GetFontKey(), step->fontKey) << "held from " << step->at << ", after " << e.at;
+      InterfacePtr<ICompositionStyle> keptSettings(kept.get(), kIID_CompositionStyle);
+      ASSERT_TRUE(keptSettings);
+      EXPECT_EQ(keptSettings->GetBreakKind(), step->breakKind) << "held from " << step->at << ", after " << e.at;
+    }
+  }
+  held.clear();
+  EXPECT_EQ(session.LiveReferences(), before) << "every style given back";
+}
+
 // A scanner held while many runs are asked for keeps what styles give (runs
 // that set nothing of their own take their styles' values): asked in any
 // order over more pairs of styles than it keeps, and after a style's values
@@ -890,6 +933,75 @@ TEST_F(TextInterfaceRuns, AHeldScannerAnswersInAnyOrderAndAfterAStyleEdit) {
   doc->Edit().Get<ParagraphStyleRecord>(leadStyle)->composition.nested_styles = std::vector<UID>{};
   EXPECT_EQ(RunLength(17), 11);
   expectFresh("nested styles gone");
+}
+
+// The scanner keeps what it resolved from styles alone over text edits
+// (they write no style) and drops it on any other edit. A table of edits,
+// text commands mixed with style and run edits in the data; after each the
+// held scanner answers as a fresh look-up at every position, and the lead
+// paragraph's first nested range is as long as the style now says.
+TEST_F(TextInterfaceRuns, AHeldScannerAfterTextAndStyleEditsAnswersAsAFreshLookUp) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  InterfacePtr<ITextModelCmds> cmds(db, story, kIID_TextModelCmds);
+  ASSERT_TRUE(scanner && cmds);
+  struct Step {
+    const char* what;
+    char kind;  // i insert, d delete, r replace, l the style's lengths, o the lead run's own lengths, c cleared
+    TextIndex at;
+    std::int32_t length;
+    std::u16string text;
+    std::vector<std::int32_t> lengths;
+  };
+  const std::vector<Step> steps = {
+      {"an insertion in the first range", 'i', 18, 0, u"xy", {}},
+      {"the style's lengths changed", 'l', 0, 0, u"", {2, 1}},
+      {"an insertion before the lead paragraph", 'i', 2, 0, u"QQQ", {}},
+      {"a new paragraph before it", 'i', 0, 0, u"new\r", {}},
+      {"the lead run's own lengths", 'o', 0, 0, u"", {5, 5}},
+      {"a deletion in the lead paragraph", 'd', 26, 2, u"", {}},
+      {"the run's lengths cleared", 'c', 0, 0, u"", {}},
+      {"a replacement across the paragraphs' join", 'r', 18, 6, u"\rjoin", {}},
+      {"the style's lengths changed again", 'l', 0, 0, u"", {1, 2}},
+      {"the first paragraph deleted", 'd', 0, 4, u"", {}},
+  };
+  auto expectFresh = [&](const std::string& what) {
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    const auto size = static_cast<TextIndex>(record.text.size());
+    // Forward, then back (the paragraph asked about last changes each time).
+    for (int pass = 0; pass < 2; ++pass) {
+      for (TextIndex i = -1; i <= size; ++i) {
+        const TextIndex at = pass == 0 ? i : size - 1 - i;
+        const TextSpan run = TextRunAt(doc->Data(), record, fresh, at);
+        std::int32_t length = -1;
+        scanner->QueryDataAt(nullptr, at, nullptr, &length);
+        ASSERT_EQ(length, run.end - run.start) << what << " at " << at;
+      }
+    }
+  };
+  expectFresh("as opened");
+  for (const Step& e : steps) {
+    if (e.kind == 'i' || e.kind == 'd' || e.kind == 'r') {
+      InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
+                                 : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
+                                                 : cmds->ReplaceCmd(RangeData(e.at, e.length),
+                                                                    std::make_shared<WideString>(e.text)));
+      ASSERT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess) << e.what;
+    } else if (e.kind == 'l') {
+      doc->Edit().Get<ParagraphStyleRecord>(leadStyle)->composition.nested_style_lengths = e.lengths;
+    } else {
+      StoryRecord& record = *doc->Edit().Get<StoryRecord>(story);
+      for (StyleRunData& run : record.paragraph_runs) {
+        if (run.style != leadStyle) continue;
+        if (e.kind == 'o') {
+          run.composition->nested_style_lengths = e.lengths;
+        } else {
+          run.composition = CompositionData{};
+        }
+      }
+    }
+    expectFresh(e.what);
+  }
 }
 
 }  // namespace
