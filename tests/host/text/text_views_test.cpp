@@ -946,7 +946,8 @@ TEST_F(TextInterfaceRuns, AHeldScannerAfterTextAndStyleEditsAnswersAsAFreshLookU
   ASSERT_TRUE(scanner && cmds);
   struct Step {
     const char* what;
-    char kind;  // i insert, d delete, r replace, l the style's lengths, o the lead run's own lengths, c cleared
+    char kind;  // i insert, d delete, r replace, l the style's lengths, b its base's instead, o the lead run's own
+                // lengths, c cleared
     TextIndex at;
     std::int32_t length;
     std::u16string text;
@@ -955,6 +956,7 @@ TEST_F(TextInterfaceRuns, AHeldScannerAfterTextAndStyleEditsAnswersAsAFreshLookU
   const std::vector<Step> steps = {
       {"an insertion in the first range", 'i', 18, 0, u"xy", {}},
       {"the style's lengths changed", 'l', 0, 0, u"", {2, 1}},
+      {"the lengths now from the style it is based on", 'b', 0, 0, u"", {1, 3}},
       {"an insertion before the lead paragraph", 'i', 2, 0, u"QQQ", {}},
       {"a new paragraph before it", 'i', 0, 0, u"new\r", {}},
       {"the lead run's own lengths", 'o', 0, 0, u"", {5, 5}},
@@ -968,10 +970,11 @@ TEST_F(TextInterfaceRuns, AHeldScannerAfterTextAndStyleEditsAnswersAsAFreshLookU
     const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
     const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
     const auto size = static_cast<TextIndex>(record.text.size());
-    // Forward, then back (the paragraph asked about last changes each time).
+    // Back, then forward (the paragraph asked about last changes each time;
+    // the walk ends in the last paragraph, the lead one, kept over the edit).
     for (int pass = 0; pass < 2; ++pass) {
       for (TextIndex i = -1; i <= size; ++i) {
-        const TextIndex at = pass == 0 ? i : size - 1 - i;
+        const TextIndex at = pass == 1 ? i : size - 1 - i;
         const TextSpan run = TextRunAt(doc->Data(), record, fresh, at);
         std::int32_t length = -1;
         scanner->QueryDataAt(nullptr, at, nullptr, &length);
@@ -989,6 +992,14 @@ TEST_F(TextInterfaceRuns, AHeldScannerAfterTextAndStyleEditsAnswersAsAFreshLookU
       ASSERT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess) << e.what;
     } else if (e.kind == 'l') {
       doc->Edit().Get<ParagraphStyleRecord>(leadStyle)->composition.nested_style_lengths = e.lengths;
+    } else if (e.kind == 'b') {
+      DocumentData& data = doc->Edit();
+      const UID basic = data.Get<StoryRecord>(story)->paragraph_runs.front().style;
+      ASSERT_NE(basic, leadStyle);
+      data.Get<ParagraphStyleRecord>(basic)->composition.nested_style_lengths = e.lengths;
+      ParagraphStyleRecord& lead = *data.Get<ParagraphStyleRecord>(leadStyle);
+      lead.based_on = basic;
+      lead.composition.nested_style_lengths.reset();
     } else {
       StoryRecord& record = *doc->Edit().Get<StoryRecord>(story);
       for (StyleRunData& run : record.paragraph_runs) {
