@@ -179,6 +179,15 @@ bool Boss::HoldsOnlyViewOf(PMIID iid) const {
   return m_SlotCount == 1 && !m_AnyOff && m_Made[0].iid == iid && m_Made[0].view && TablesCurrent();
 }
 
+bool Boss::HoldsOnlyViewsOf(PMIID first, PMIID second) const {
+  if (m_SlotCount > kMadeInPlace || m_AnyOff || !TablesCurrent()) return false;
+  for (std::size_t i = 0; i < m_SlotCount; ++i) {
+    const InterfaceSlot& slot = m_Made[i];
+    if (!slot.view || (slot.iid != first && slot.iid != second)) return false;
+  }
+  return true;
+}
+
 void Boss::SwitchOff(PMIID iid) {
   if (InterfaceSlot* slot = Find(iid)) {
     slot->SetOff(true);

@@ -112,6 +112,8 @@ class Boss {
   // view, no switch of its own), made from the tables as they stand: reused
   // for an object of its class, it answers as a new one would.
   bool HoldsOnlyViewOf(PMIID iid) const;
+  // The same for views of the two interfaces (either or both made).
+  bool HoldsOnlyViewsOf(PMIID first, PMIID second) const;
 
  private:
   friend class Session;  // keeps every live boss in a list through m_PrevLive/m_NextLive

@@ -64,6 +64,7 @@ Document::~Document() {
 
 DocumentData& Document::Edit() {
   EditBegins();
+  m_PlainEditGeneration = m_Generation;
   DropDerived();
   return m_Data;
 }

@@ -86,6 +86,11 @@ class Document {
   const DocumentData& Data() const { return m_Data; }
   DocumentData& Edit();
   std::uint64_t Generation() const { return m_Generation; }
+  // The generation of the last Edit(). An EditKeeping edit (the text edit of
+  // one story: its text and runs and the positions others hold in it; it
+  // writes no style) leaves it, so what was read from styles alone holds
+  // while it stays.
+  std::uint64_t PlainEditGeneration() const { return m_PlainEditGeneration; }
   // Moves with Generation(), but not over edits that wrote only to objects
   // whose records no composition reads (the document record and conditions:
   // the document setting, condition states); compositions follow it. An
@@ -153,6 +158,7 @@ class Document {
   IDFile m_File;
   bool m_Modified = false;
   std::uint64_t m_Generation = 0;
+  std::uint64_t m_PlainEditGeneration = 0;
   BossTable<ObjectBoss> m_Bosses;  // made on first use
   std::map<std::pair<UID, ClassID>, StrandBoss> m_Strands;  // each in its node
   // The strands asked for last: a walk asks for a few strands of one story in turn.

@@ -32,6 +32,7 @@ Session::Session() : m_Classes(StandardClasses()) {
 Session::~Session() {
   m_Ending = true;
   while (m_SpareCount > 0) delete m_SpareCommands[--m_SpareCount];
+  delete std::exchange(m_SpareObject, nullptr);
   m_Documents.clear();
   m_Parked.clear();
   while (!m_Parts.empty()) {
@@ -102,6 +103,23 @@ bool Session::KeepSpareCommand(CommandBoss* boss) noexcept {
   }
   Unregister(boss);
   m_SpareCommands[m_SpareCount++] = boss;
+  return true;
+}
+
+Boss* Session::TakeSpareObject(ClassID cls) {
+  if (!m_SpareObject || m_SpareObject->GetClass() != cls) return nullptr;
+  Boss* boss = std::exchange(m_SpareObject, nullptr);
+  Register(boss);
+  if (boss->TablesCurrent()) return boss;
+  delete boss;  // the tables changed while it was kept: a new one is made
+  return nullptr;
+}
+
+bool Session::KeepSpareObject(Boss* boss) noexcept {
+  if (m_Ending) return false;
+  delete std::exchange(m_SpareObject, nullptr);
+  Unregister(boss);
+  m_SpareObject = boss;
   return true;
 }
 

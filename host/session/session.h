@@ -146,6 +146,11 @@ class Session {
   // Kept (the one kept longest goes when there is no room); false once the
   // session is ending (the caller deletes it).
   bool KeepSpareCommand(CommandBoss* boss) noexcept;
+  // The same for one transient object of another kind (the drawing style
+  // the text interface hands out for every look-up): one is kept, the one
+  // kept before goes.
+  Boss* TakeSpareObject(ClassID cls);
+  bool KeepSpareObject(Boss* boss) noexcept;
 
  private:
   void ReleaseParkedDocuments();
@@ -175,6 +180,7 @@ class Session {
   std::vector<std::function<void()>> m_AtEnd;
   std::array<CommandBoss*, kSpareCommands> m_SpareCommands{};
   std::size_t m_SpareCount = 0;
+  Boss* m_SpareObject = nullptr;
   bool m_Ending = false;
 };
 

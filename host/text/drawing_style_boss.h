@@ -12,6 +12,13 @@ class DrawingStyleBoss : public Boss {
   BossKind Kind() const override { return kKind; }
   DrawingStyleBoss(Session& session, CompositionData values);
   const CompositionData& Values() const { return m_Values; }
+  // A kept object made the style of other values (Session::TakeSpareObject).
+  void Reuse(CompositionData values) { m_Values = std::move(values); }
+
+ protected:
+  // Its views read the values anew on every call, so it is kept for the
+  // next look-up when it holds nothing else.
+  bool KeepForReuse() noexcept override;
 
  private:
   CompositionData m_Values;

@@ -1,6 +1,7 @@
 // The drawing style (IDrawingStyle) and its composition settings (0x210).
 #include "host/core/class_ids.h"
 #include "host/core/view_registration.h"
+#include "host/session/session.h"
 #include "host/text/drawing_style.h"
 #include "host/text/drawing_style_boss.h"
 
@@ -8,6 +9,10 @@ namespace host {
 
 DrawingStyleBoss::DrawingStyleBoss(Session& session, CompositionData values)
     : Boss(session, kClass_DrawingStyle, BossLifetime::kReleasedAtZero), m_Values(std::move(values)) {}
+
+bool DrawingStyleBoss::KeepForReuse() noexcept {
+  return HoldsOnlyViewsOf(kIID_DrawingStyle, kIID_CompositionStyle) && GetSession().KeepSpareObject(this);
+}
 
 namespace {
 

@@ -352,7 +352,9 @@ std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story) {
   if (!record) return nullptr;
   return doc.Derived<StoryTextIndex>(story, [&] {
     const DocumentRecord* root = doc.Data().Root();
-    return StoryTextIndex(*record, root ? root->conditions : std::vector<UID>{});
+    StoryTextIndex made(*record, root ? root->conditions : std::vector<UID>{});
+    made.m_KeptAt = doc.Generation();
+    return made;
   });
 }
 
@@ -390,6 +392,7 @@ void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t insert
   if (m_Index && m_Index->m_Size == Size(*record)) {
     // Kept in step by the edit: only the conditions are indexed again.
     m_Index->RefreshConditions(*record, conditions);
+    m_Index->m_KeptAt = m_Doc.Generation();
     if (m_Index == m_Own) {
       m_Finished = true;
     } else {
@@ -405,6 +408,7 @@ void StoryTextEdit::Done(TextIndex at, std::int32_t removed, std::int32_t insert
     // the old state when the edit ran without it.
     *m_Own = m_Index ? StoryTextIndex(*record, conditions)
                      : StoryTextIndex::Spliced(*m_Own, *record, conditions, at, removed, inserted);
+    m_Own->m_KeptAt = m_Doc.Generation();
     m_Finished = true;
     m_Index = nullptr;
     return;
@@ -535,10 +539,23 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
   const TextSpan paragraph = ParagraphIn(segment, index, at);
   if (memo.paragraph != paragraph.start) {
     memo.paragraph = paragraph.start;
-    memo.styles = ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
-    memo.lengths = memo.styles && !memo.styles->empty()
-                       ? ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths)
-                       : nullptr;
+    const std::size_t c = index.CharacterRunAt(paragraph.start);
+    const std::size_t p = index.ParagraphRunAt(paragraph.start);
+    const bool fromStyles = c < story.character_runs.size() && p < story.paragraph_runs.size() &&
+                            !story.character_runs[c].composition.has_value() &&
+                            !story.paragraph_runs[p].composition.has_value();
+    const UID characterStyle = fromStyles ? story.character_runs[c].style : kInvalidUID;
+    const UID paragraphStyle = fromStyles ? story.paragraph_runs[p].style : kInvalidUID;
+    if (!fromStyles || !memo.fromStyles || memo.characterStyle != characterStyle ||
+        memo.paragraphStyle != paragraphStyle) {
+      memo.styles = ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_styles);
+      memo.lengths = memo.styles && !memo.styles->empty()
+                         ? ResolvedValue(data, story, index, paragraph.start, &CompositionData::nested_style_lengths)
+                         : nullptr;
+      memo.fromStyles = fromStyles;
+      memo.characterStyle = characterStyle;
+      memo.paragraphStyle = paragraphStyle;
+    }
   }
   const std::vector<UID>* styles = memo.styles;
   if (!styles || styles->empty()) return run;  // no range to end the run
@@ -558,8 +575,13 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
 }
 
 std::shared_ptr<const StoryTextIndex> KeptStoryIndex::Get(Document& doc, UID story) const {
-  if (m_Document == &doc && m_Story == story && m_Generation == doc.Generation()) {
-    if (auto kept = m_Index.lock()) return kept;
+  if (m_Document == &doc && m_Story == story) {
+    // An edit that kept the document's index in step leaves it where it was.
+    auto kept = m_Index.lock();
+    if (kept && (m_Generation == doc.Generation() || kept->KeptAt() == doc.Generation())) {
+      m_Generation = doc.Generation();
+      return kept;
+    }
   }
   auto index = StoryIndexOf(doc, story);
   m_Document = &doc;

@@ -24,6 +24,8 @@ struct TextSpan {
 // that a look-up is a binary search: a walk over every run stays linear.
 // It describes the record as it was when built (views keep one per document
 // generation, Document::Derived).
+class Document;
+
 class StoryTextIndex {
  public:
   // `conditions`: the document's condition list; conditions outside it are
@@ -84,6 +86,11 @@ class StoryTextIndex {
   // too deeply to keep every piece's set; the caller then scans the runs.
   bool AppliedConditions(TextIndex start, TextIndex end, std::vector<UID>& out) const;
 
+  // The document generation at which the document last took this index
+  // into its keeping, made or kept in step by an edit (0: never). While it
+  // equals the generation the document is at, this is the index it keeps.
+  std::uint64_t KeptAt() const { return m_KeptAt; }
+
  private:
   // The run the last look-up found. Readers mostly walk forward, so that run
   // or the next one usually holds the next index asked for; a look-up checks
@@ -109,6 +116,7 @@ class StoryTextIndex {
     RunHint hint;                   // a guess, always checked
   };
   friend class StoryTextEdit;
+  friend std::shared_ptr<const StoryTextIndex> StoryIndexOf(Document& doc, UID story);
   StoryTextIndex() = default;
   static Runs IndexRuns(const std::vector<StyleRunData>& runs);
   void IndexReturns(const CompactText& text, std::size_t from, std::size_t to);
@@ -126,6 +134,7 @@ class StoryTextIndex {
   std::vector<UID> m_Conditions;              // the document's list
   std::vector<std::vector<std::uint32_t>> m_PieceConditions;  // per piece, list positions ascending
   bool m_ConditionsKnown = true;
+  std::uint64_t m_KeptAt = 0;
 };
 
 class Document;
@@ -219,11 +228,18 @@ TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const Sto
 // The same, with the nested styles of the paragraph asked about last kept in
 // `memo`: the runs of one paragraph are then ended without resolving its
 // nested styles again. The memo points into `data`: it holds only while the
-// data is unchanged and the story the same (reset it otherwise).
+// data is unchanged and the story the same (reset it otherwise). When the
+// runs at the paragraph's start set no values of their own, what resolves
+// there comes from their two styles alone: the memo then also holds for
+// another paragraph starting with the same two styles, and across edits that
+// write no style (Document::PlainEditGeneration) once `paragraph` is set to -1.
 struct NestedStylesMemo {
   TextIndex paragraph = -1;                          // its start; -1: nothing kept
   const std::vector<UID>* styles = nullptr;          // resolved there
   const std::vector<std::int32_t>* lengths = nullptr;  // resolved there when styles is not empty
+  bool fromStyles = false;                           // resolved from these two styles alone
+  UID characterStyle = kInvalidUID;
+  UID paragraphStyle = kInvalidUID;
 };
 TextSpan TextRunAt(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index, TextIndex at,
                    NestedStylesMemo& memo);

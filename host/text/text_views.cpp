@@ -268,11 +268,19 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
     if (!story) return kFalse;
     const DocumentData& data = Owner().Doc().Data();
     const auto index = m_Index.Get(Owner().Doc(), Owner().GetUID());
-    // The memo points into the data: kept only while the document is unedited.
-    if (m_MemoGeneration != Owner().Doc().Generation()) {
-      m_Memo = NestedStylesMemo{};
-      m_Styles.used = m_Styles.next = 0;
-      m_MemoGeneration = Owner().Doc().Generation();
+    // The memos point into the data or copy it: kept whole only while the
+    // document is unedited; over text edits (they write no style) only what
+    // was resolved from styles alone stays.
+    const std::uint64_t generation = Owner().Doc().Generation();
+    if (m_MemoGeneration != generation) {
+      if (Owner().Doc().PlainEditGeneration() > m_MemoGeneration) {
+        m_Memo = NestedStylesMemo{};
+        m_Styles.used = m_Styles.next = 0;
+      } else {
+        m_Memo.paragraph = -1;
+        if (!m_Memo.fromStyles) m_Memo = NestedStylesMemo{};
+      }
+      m_MemoGeneration = generation;
     }
     const TextSpan run = TextRunAt(data, *story, *index, at, m_Memo);
     if (run.start == run.end) return kFalse;
@@ -287,7 +295,18 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
       *chunk = TextIterator(std::move(units), n, at);
     }
     if (style) {
-      auto* boss = new DrawingStyleBoss(session, ResolveComposition(data, *story, *index, at, m_Styles));
+      CompositionData values = ResolveComposition(data, *story, *index, at, m_Styles);
+      // The object of the look-up before, when it was given back untouched.
+      DrawingStyleBoss* boss = nullptr;
+      if (Boss* spare = session.TakeSpareObject(kClass_DrawingStyle)) {
+        if (spare->Kind() == DrawingStyleBoss::kKind) {
+          boss = static_cast<DrawingStyleBoss*>(spare);
+          boss->Reuse(std::move(values));
+        } else {
+          delete spare;
+        }
+      }
+      if (!boss) boss = new DrawingStyleBoss(session, std::move(values));
       IPMUnknown* p = boss->Query(kIID_DrawingStyle);
       if (p) {
         *style = InterfaceCast<IDrawingStyle>(p);

@@ -379,6 +379,82 @@ TEST_F(TextViews, ViewsHeldAcrossEditsAnswerAsTheEditedRecord) {
   check("a tracked replacement");
 }
 
+// A view holds the story's index between calls and takes it again after a
+// text edit that kept it in step; after any other change (an edit the index
+// could not follow, a reader holding the old one, the data written directly)
+// it must look it up anew. Each step: the edit, with or without a reader
+// holding the index over it, then every read compared with a fresh index.
+TEST_F(TextViews, AHeldViewAfterEachKindOfChangeReadsAsAFreshIndex) {
+  InterfacePtr<ITextModel> model = Model();
+  InterfacePtr<ITextModelCmds> cmds(model, kIID_TextModelCmds);
+  InterfacePtr<IComposeScanner> scanner(model, kIID_ComposeScanner);
+  auto charStyles = Strand<IAttributeStrand>(kClass_CharacterAttrStrand, kIID_AttributeStrand);
+  ASSERT_TRUE(cmds && scanner && charStyles);
+  struct Step {
+    const char* what;
+    char kind;  // i insert, d delete, r replace, s runs split in the data, n the document record written
+    TextIndex at;
+    std::int32_t length;
+    std::u16string text;
+    bool readerHolds;
+  };
+  const std::vector<Step> steps = {
+      {"an insertion", 'i', 2, 0, u"xy", false},
+      {"a whole run deleted", 'd', 8, 5, u"", false},
+      {"a deletion, the index held", 'd', 1, 2, u"", true},
+      {"a run split in the data", 's', 0, 0, u"", false},
+      {"an insertion after the split", 'i', 0, 0, u"\rq", false},
+      {"the document record written, the index held", 'n', 0, 0, u"", true},
+      {"a replacement", 'r', 3, 4, u"\rABC", false},
+      {"the document record written", 'n', 0, 0, u"", false},
+      {"a replacement, the index held", 'r', 0, 2, u"Z", true},
+      {"a refused deletion", 'd', 2, 9999, u"", false},
+      {"a last insertion", 'i', 4, 0, u"tail\r", false},
+  };
+  auto compare = [&](const std::string& what) {
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    const auto size = static_cast<TextIndex>(record.text.size());
+    for (TextIndex at = -1; at <= size; ++at) {
+      const std::string where = what + " at " + std::to_string(at);
+      const TextSpan run = TextRunAt(doc->Data(), record, fresh, at);
+      std::int32_t length = -1;
+      scanner->QueryDataAt(nullptr, at, nullptr, &length);
+      ASSERT_EQ(length, run.end - run.start) << where;
+      TextIndex start = 0;
+      const std::size_t i = fresh.CharacterRunAt(at, &start);
+      std::int32_t runLength = -1;
+      const UID style = charStyles->GetStyleUID(at, &runLength);
+      ASSERT_EQ(style, i < record.character_runs.size() ? record.character_runs[i].style : kInvalidUID) << where;
+      ASSERT_EQ(runLength, i < record.character_runs.size() ? start + record.character_runs[i].length - at : 0)
+          << where;
+    }
+  };
+  compare("as opened");
+  for (const Step& e : steps) {
+    std::shared_ptr<const StoryTextIndex> reader = e.readerHolds ? StoryIndexOf(*doc, story) : nullptr;
+    if (e.kind == 's') {
+      auto& runs = doc->Edit().Get<StoryRecord>(story)->character_runs;
+      ASSERT_GT(runs[0].length, 1);
+      StyleRunData second = runs[0];
+      second.length = runs[0].length - 1;
+      second.style = bold;
+      runs[0].length = 1;
+      runs.insert(runs.begin() + 1, second);
+    } else if (e.kind == 'n') {
+      doc->Edit().Root()->conditions = doc->Data().Root()->conditions;
+    } else {
+      InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
+                                 : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
+                                                 : cmds->ReplaceCmd(RangeData(e.at, e.length),
+                                                                    std::make_shared<WideString>(e.text)));
+      CmdUtils::ProcessCommand(cmd);
+      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    }
+    compare(e.what);  // the reader still holds what it had
+  }
+}
+
 TEST_F(TextViews, OwnedItemsOfARange) {
   auto strand = Strand<IStrand>(kClass_OwnedItemStrand, kIID_Strand);
   K2Vector<OwnedItemData> items{OwnedItemData{1, 2, ClassID(3)}};
@@ -483,6 +559,49 @@ TEST_F(TextViews, DrawingStyleValuesComeFromRunsThenStyles) {
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(bodyStyle->HasNestedStyles(), kFalse);
   EXPECT_TRUE(bodyStyle->GetNestedStyles().empty());
+}
+
+// The style object of a look-up, given back, is made the next look-up's;
+// one still held keeps its values whatever is asked after it; one asked
+// after the class tables changed answers as the tables now say. Each step
+// asks at a position (holding the answer or not) and checks every style held
+// so far.
+TEST_F(TextViews, StylesOfLookUpsHeldOrGivenBackKeepTheirOwnValues) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  struct Step {
+    TextIndex at;
+    bool hold;
+    bool switchOff;  // the composition settings switched off for the class first
+    std::uint64_t fontKey;
+    std::int32_t breakKind;  // -1: the settings do not answer
+  };
+  const std::vector<Step> steps = {
+      {12, false, false, 0, kBreakColumn}, {6, true, false, 99, kBreakNone},  {20, false, false, 7, kBreakNone},
+      {12, true, false, 0, kBreakColumn},  {0, false, false, 0, kBreakNone},  {20, true, false, 7, kBreakNone},
+      {12, false, true, 0, -1},            {6, true, false, 99, kBreakNone},  {12, false, false, 0, kBreakColumn},
+  };
+  const auto before = session.LiveReferences();
+  std::vector<std::pair<InterfacePtr<IDrawingStyle>, const Step*>> held;
+  for (const Step& e : steps) {
+    if (e.switchOff) session.Classes().SwitchOff(kClass_DrawingStyle, kIID_CompositionStyle);
+    IDrawingStyle* raw = nullptr;
+    ASSERT_EQ(scanner->QueryDataAt(nullptr, e.at, &raw, nullptr), kTrue);
+    InterfacePtr<IDrawingStyle> style(raw);
+    ASSERT_TRUE(style) << e.at;
+    InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+    EXPECT_EQ(style->GetFontKey(), e.fontKey) << e.at;
+    EXPECT_EQ(settings ? settings->GetBreakKind() : -1, e.breakKind) << e.at;
+    if (e.switchOff) session.Classes().SwitchOn(kClass_DrawingStyle, kIID_CompositionStyle);
+    if (e.hold) held.emplace_back(std::move(style), &e);
+    for (const auto& [kept, step] : held) {
+      EXPECT_EQ(kept->GetFontKey(), step->fontKey) << "held from " << step->at << ", after " << e.at;
+      InterfacePtr<ICompositionStyle> keptSettings(kept.get(), kIID_CompositionStyle);
+      ASSERT_TRUE(keptSettings);
+      EXPECT_EQ(keptSettings->GetBreakKind(), step->breakKind) << "held from " << step->at << ", after " << e.at;
+    }
+  }
+  held.clear();
+  EXPECT_EQ(session.LiveReferences(), before) << "every style given back";
 }
 
 // A scanner held while many runs are asked for keeps what styles give (runs
@@ -814,6 +933,86 @@ TEST_F(TextInterfaceRuns, AHeldScannerAnswersInAnyOrderAndAfterAStyleEdit) {
   doc->Edit().Get<ParagraphStyleRecord>(leadStyle)->composition.nested_styles = std::vector<UID>{};
   EXPECT_EQ(RunLength(17), 11);
   expectFresh("nested styles gone");
+}
+
+// The scanner keeps what it resolved from styles alone over text edits
+// (they write no style) and drops it on any other edit. A table of edits,
+// text commands mixed with style and run edits in the data; after each the
+// held scanner answers as a fresh look-up at every position, and the lead
+// paragraph's first nested range is as long as the style now says.
+TEST_F(TextInterfaceRuns, AHeldScannerAfterTextAndStyleEditsAnswersAsAFreshLookUp) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  InterfacePtr<ITextModelCmds> cmds(db, story, kIID_TextModelCmds);
+  ASSERT_TRUE(scanner && cmds);
+  struct Step {
+    const char* what;
+    char kind;  // i insert, d delete, r replace, l the style's lengths, b its base's instead, o the lead run's own
+                // lengths, c cleared
+    TextIndex at;
+    std::int32_t length;
+    std::u16string text;
+    std::vector<std::int32_t> lengths;
+  };
+  const std::vector<Step> steps = {
+      {"an insertion in the first range", 'i', 18, 0, u"xy", {}},
+      {"the style's lengths changed", 'l', 0, 0, u"", {2, 1}},
+      {"the lengths now from the style it is based on", 'b', 0, 0, u"", {1, 3}},
+      {"an insertion before the lead paragraph", 'i', 2, 0, u"QQQ", {}},
+      {"a new paragraph before it", 'i', 0, 0, u"new\r", {}},
+      {"the lead run's own lengths", 'o', 0, 0, u"", {5, 5}},
+      {"a deletion in the lead paragraph", 'd', 26, 2, u"", {}},
+      {"the run's lengths cleared", 'c', 0, 0, u"", {}},
+      {"a replacement across the paragraphs' join", 'r', 18, 6, u"\rjoin", {}},
+      {"the style's lengths changed again", 'l', 0, 0, u"", {1, 2}},
+      {"the first paragraph deleted", 'd', 0, 4, u"", {}},
+  };
+  auto expectFresh = [&](const std::string& what) {
+    const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
+    const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
+    const auto size = static_cast<TextIndex>(record.text.size());
+    // Back, then forward (the paragraph asked about last changes each time;
+    // the walk ends in the last paragraph, the lead one, kept over the edit).
+    for (int pass = 0; pass < 2; ++pass) {
+      for (TextIndex i = -1; i <= size; ++i) {
+        const TextIndex at = pass == 1 ? i : size - 1 - i;
+        const TextSpan run = TextRunAt(doc->Data(), record, fresh, at);
+        std::int32_t length = -1;
+        scanner->QueryDataAt(nullptr, at, nullptr, &length);
+        ASSERT_EQ(length, run.end - run.start) << what << " at " << at;
+      }
+    }
+  };
+  expectFresh("as opened");
+  for (const Step& e : steps) {
+    if (e.kind == 'i' || e.kind == 'd' || e.kind == 'r') {
+      InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
+                                 : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
+                                                 : cmds->ReplaceCmd(RangeData(e.at, e.length),
+                                                                    std::make_shared<WideString>(e.text)));
+      ASSERT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess) << e.what;
+    } else if (e.kind == 'l') {
+      doc->Edit().Get<ParagraphStyleRecord>(leadStyle)->composition.nested_style_lengths = e.lengths;
+    } else if (e.kind == 'b') {
+      DocumentData& data = doc->Edit();
+      const UID basic = data.Get<StoryRecord>(story)->paragraph_runs.front().style;
+      ASSERT_NE(basic, leadStyle);
+      data.Get<ParagraphStyleRecord>(basic)->composition.nested_style_lengths = e.lengths;
+      ParagraphStyleRecord& lead = *data.Get<ParagraphStyleRecord>(leadStyle);
+      lead.based_on = basic;
+      lead.composition.nested_style_lengths.reset();
+    } else {
+      StoryRecord& record = *doc->Edit().Get<StoryRecord>(story);
+      for (StyleRunData& run : record.paragraph_runs) {
+        if (run.style != leadStyle) continue;
+        if (e.kind == 'o') {
+          run.composition->nested_style_lengths = e.lengths;
+        } else {
+          run.composition = CompositionData{};
+        }
+      }
+    }
+    expectFresh(e.what);
+  }
 }
 
 }  // namespace
