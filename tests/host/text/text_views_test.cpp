@@ -79,6 +79,18 @@ class TextViews : public hosttest::HostFixture {
     return InterfacePtr<T>::Adopt(Model()->QueryStrand(cls, iid));
   }
 
+  // A run split in the data, the text untouched: the first character run
+  // cut after its first unit, the rest of it bold.
+  void SplitFirstRun() {
+    auto& runs = doc->Edit().Get<StoryRecord>(story)->character_runs;
+    ASSERT_GT(runs[0].length, 1);
+    StyleRunData second = runs[0];
+    second.length = runs[0].length - 1;
+    second.style = bold;
+    runs[0].length = 1;
+    runs.insert(runs.begin() + 1, second);
+  }
+
   DocumentBuilder b;
   UID body = 0, column = 0, heading = 0, bold = 0, red = 0, mark = 0, note = 0, story = 0;
   Document* doc = nullptr;
@@ -361,16 +373,7 @@ TEST_F(TextViews, ViewsHeldAcrossEditsAnswerAsTheEditedRecord) {
   check("a character style applied");
   ASSERT_EQ(model->ApplyStyle(0, 0, heading, kClass_ParagraphAttrStrand), kSuccess);
   check("a paragraph style applied");
-  {
-    // A run split in the data, the text untouched.
-    auto& runs = doc->Edit().Get<StoryRecord>(story)->character_runs;
-    ASSERT_GT(runs[0].length, 1);
-    StyleRunData second = runs[0];
-    second.length = runs[0].length - 1;
-    second.style = bold;
-    runs[0].length = 1;
-    runs.insert(runs.begin() + 1, second);
-  }
+  ASSERT_NO_FATAL_FAILURE(SplitFirstRun());
   check("a run split in the data");
   doc->Edit().Get<StoryRecord>(story)->track_changes = true;
   run(cmds->DeleteCmd(RangeData(2, 2)));
@@ -434,13 +437,7 @@ TEST_F(TextViews, AHeldViewAfterEachKindOfChangeReadsAsAFreshIndex) {
   for (const Step& e : steps) {
     std::shared_ptr<const StoryTextIndex> reader = e.readerHolds ? StoryIndexOf(*doc, story) : nullptr;
     if (e.kind == 's') {
-      auto& runs = doc->Edit().Get<StoryRecord>(story)->character_runs;
-      ASSERT_GT(runs[0].length, 1);
-      StyleRunData second = runs[0];
-      second.length = runs[0].length - 1;
-      second.style = bold;
-      runs[0].length = 1;
-      runs.insert(runs.begin() + 1, second);
+      ASSERT_NO_FATAL_FAILURE(SplitFirstRun());
     } else if (e.kind == 'n') {
       doc->Edit().Root()->conditions = doc->Data().Root()->conditions;
     } else {
