@@ -79,6 +79,18 @@ class TextViews : public hosttest::HostFixture {
     return InterfacePtr<T>::Adopt(Model()->QueryStrand(cls, iid));
   }
 
+  // The text command of `kind` (i insert, d delete, else replace) made and
+  // run, the host's error code left clear.
+  static void RunTextCommand(ITextModelCmds* cmds, char kind, TextIndex at, std::int32_t length,
+                             const std::u16string& text) {
+    InterfacePtr<ICommand> cmd(kind == 'i'   ? cmds->InsertCmd(at, std::make_shared<WideString>(text))
+                               : kind == 'd' ? cmds->DeleteCmd(RangeData(at, length))
+                                             : cmds->ReplaceCmd(RangeData(at, length),
+                                                                std::make_shared<WideString>(text)));
+    CmdUtils::ProcessCommand(cmd);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  }
+
   // A run split in the data, the text untouched: the first character run
   // cut after its first unit, the rest of it bold.
   void SplitFirstRun() {
@@ -275,12 +287,7 @@ TEST_F(TextViews, AKeptIndexAnswersAfterEveryEditAsANewOne) {
         const ClassID cls = e.kind == 'i' ? kClass_InsertTextCmd : e.kind == 'd' ? kClass_DeleteTextCmd : kClass_ReplaceTextCmd;
         session.Faults().LimitEdit(cls, e.limit);
       }
-      InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
-                                 : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
-                                                 : cmds->ReplaceCmd(RangeData(e.at, e.length),
-                                                                    std::make_shared<WideString>(e.text)));
-      CmdUtils::ProcessCommand(cmd);
-      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+      RunTextCommand(cmds.get(), e.kind, e.at, e.length, e.text);
       const StoryRecord& record = *doc->Data().Get<StoryRecord>(story);
       const std::shared_ptr<const StoryTextIndex> kept = StoryIndexOf(*doc, story);
       const StoryTextIndex fresh(record, doc->Data().Root()->conditions);
@@ -441,12 +448,7 @@ TEST_F(TextViews, AHeldViewAfterEachKindOfChangeReadsAsAFreshIndex) {
     } else if (e.kind == 'n') {
       doc->Edit().Root()->conditions = doc->Data().Root()->conditions;
     } else {
-      InterfacePtr<ICommand> cmd(e.kind == 'i'   ? cmds->InsertCmd(e.at, std::make_shared<WideString>(e.text))
-                                 : e.kind == 'd' ? cmds->DeleteCmd(RangeData(e.at, e.length))
-                                                 : cmds->ReplaceCmd(RangeData(e.at, e.length),
-                                                                    std::make_shared<WideString>(e.text)));
-      CmdUtils::ProcessCommand(cmd);
-      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+      RunTextCommand(cmds.get(), e.kind, e.at, e.length, e.text);
     }
     compare(e.what);  // the reader still holds what it had
   }
