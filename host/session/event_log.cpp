@@ -1,6 +1,8 @@
 #include "host/session/event_log.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <ostream>
 
 namespace host {
@@ -49,20 +51,70 @@ void EventLog::Echo(std::string_view kind, const EventText& text) {
   }
 }
 
+template <class T>
+void EventLog::Append(std::string_view kind, T&& text) {
+  const std::size_t slot = m_Count % kBlockEvents;
+  if (slot == 0 && m_Count / kBlockEvents == m_Blocks.size()) {
+    m_Blocks.push_back(std::unique_ptr<Block>(new Block));  // not zeroed: each slot is written as logged
+  }
+  Block& block = *m_Blocks[m_Count / kBlockEvents];
+  const std::uint32_t number = KindNumber(kind);
+  new (block.texts + slot * sizeof(EventText)) EventText(std::forward<T>(text));
+  if (number < kWide && m_Depth >= INT16_MIN && m_Depth <= INT16_MAX) {
+    block.kinds[slot] = static_cast<std::uint16_t>(number);
+    block.depths[slot] = static_cast<std::int16_t>(m_Depth);
+  } else {
+    block.kinds[slot] = kWide;
+    block.depths[slot] = 0;
+    try {
+      m_Wide.emplace(m_Count, std::make_pair(number, m_Depth));
+    } catch (...) {
+      TextAt(m_Count).~EventText();
+      throw;
+    }
+  }
+  ++m_Count;
+}
+
 void EventLog::Add(std::string_view kind, EventText&& text) {
   if (m_Echo || m_Json) Echo(kind, text);
-  m_Entries.emplace_back(std::move(text), KindNumber(kind), m_Depth);
+  Append(kind, std::move(text));
 }
 
 void EventLog::Add(std::string_view kind, const EventText& text) {
   if (m_Echo || m_Json) Echo(kind, text);
-  m_Entries.emplace_back(text, KindNumber(kind), m_Depth);
+  Append(kind, text);
+}
+
+EventLog::~EventLog() { Clear(); }
+
+void EventLog::Clear() {
+  for (std::size_t i = 0; i < m_Count; ++i) TextAt(i).~EventText();
+  m_Count = 0;
+  m_Blocks.clear();
+  m_Wide.clear();
+  m_Read.clear();
+}
+
+const EventText& EventLog::TextAt(std::size_t index) const {
+  const Block& block = *m_Blocks[index / kBlockEvents];
+  return *std::launder(reinterpret_cast<const EventText*>(block.texts + (index % kBlockEvents) * sizeof(EventText)));
+}
+
+std::uint32_t EventLog::KindAt(std::size_t index) const {
+  const std::uint16_t kind = m_Blocks[index / kBlockEvents]->kinds[index % kBlockEvents];
+  return kind == kWide ? m_Wide.at(index).first : kind;
+}
+
+std::int32_t EventLog::DepthAt(std::size_t index) const {
+  const Block& block = *m_Blocks[index / kBlockEvents];
+  if (block.kinds[index % kBlockEvents] == kWide) return m_Wide.at(index).second;
+  return block.depths[index % kBlockEvents];
 }
 
 const std::vector<HostEvent>& EventLog::Events() const {
-  for (std::size_t i = m_Read.size(); i < m_Entries.size(); ++i) {
-    const Entry& e = m_Entries[i];
-    m_Read.push_back(HostEvent{m_Kinds[e.kind], e.text.Str(), e.depth});
+  for (std::size_t i = m_Read.size(); i < m_Count; ++i) {
+    m_Read.push_back(HostEvent{m_Kinds[KindAt(i)], TextAt(i).Str(), DepthAt(i)});
   }
   return m_Read;
 }
@@ -72,8 +124,8 @@ std::vector<std::string> EventLog::Texts(std::string_view kind) const {
   std::size_t number = 0;
   while (number < m_Kinds.size() && m_Kinds[number] != kind) ++number;
   if (number == m_Kinds.size()) return out;
-  for (const Entry& e : m_Entries) {
-    if (e.kind == number) out.push_back(e.text.Str());
+  for (std::size_t i = 0; i < m_Count; ++i) {
+    if (KindAt(i) == number) out.push_back(TextAt(i).Str());
   }
   return out;
 }

@@ -35,8 +35,10 @@
 namespace {
 
 // Pieces of the copies to the temporary files: large enough that the calls
-// cost nothing beside the bytes.
-constexpr std::uint32_t kCopyChunk = 64 * 1024;
+// cost nothing beside the bytes and the file system takes each in large
+// pieces of memory (writing and removing a copy in 64 KiB pieces cost a
+// quarter more).
+constexpr std::uint32_t kCopyChunk = 1024 * 1024;
 constexpr std::uint32_t kNoByteLimit = 0xFFFFFFFFu;
 
 class PMStreamWrapper final : public InStream {

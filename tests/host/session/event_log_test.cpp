@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,49 @@ TEST(EventLog, EveryReadGivesTheSameTextsInTheOrderLogged) {
   ASSERT_EQ(log.Events().size(), 1u);
   EXPECT_EQ(log.Events()[0].kind, "alert");
   EXPECT_EQ(log.Events()[0].text, "after the clear");
+}
+
+// A long log (many blocks of events) reads back whole and in order, with
+// depths far past what most events have, across a clear and after it.
+TEST(EventLog, LongLogsAndDeepNestingReadBackExactly) {
+  EventLog log;
+  std::ostringstream json;
+  const std::int32_t depths[] = {0, 1, 2, 32767, 32768, -32768, -32769, 2147483647, -2147483647 - 1};
+  std::vector<HostEvent> want;
+  for (int round = 0; round < 2; ++round) {
+    want.clear();
+    for (int i = 0; i < 3000; ++i) {
+      const std::int32_t depth = depths[i % std::size(depths)];
+      log.SetDepth(depth);
+      const char* kind = i % 7 == 3 ? "document" : "command";
+      if (i % 5 == 0) {
+        log.Add(kind, std::string("ready text number ") + std::to_string(i) + " of a long log, not a short one");
+        want.push_back({kind, "ready text number " + std::to_string(i) + " of a long log, not a short one", depth});
+      } else {
+        log.Add(kind, EventText::Formatted("insert % units at % in story %", i, -i, round));
+        want.push_back({kind, "insert " + std::to_string(i) + " units at " + std::to_string(-i) + " in story " +
+                                  std::to_string(round), depth});
+      }
+      if (i == 1500) ASSERT_EQ(log.Events().size(), 1501u);  // read halfway: the rest still comes
+    }
+    const std::vector<HostEvent>& all = log.Events();
+    ASSERT_EQ(all.size(), want.size());
+    std::vector<std::string> documents;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(all[i].kind, want[i].kind) << i;
+      ASSERT_EQ(all[i].text, want[i].text) << i;
+      ASSERT_EQ(all[i].depth, want[i].depth) << i;
+      if (want[i].kind == "document") documents.push_back(want[i].text);
+    }
+    EXPECT_EQ(log.Texts("document"), documents);
+    log.Clear();
+  }
+  log.JsonLinesTo(&json);
+  log.SetDepth(-40000);
+  log.Add("alert", "deep");
+  EXPECT_EQ(json.str(), "{\"kind\":\"alert\",\"text\":\"deep\",\"depth\":-40000}\n");
+  ASSERT_EQ(log.Events().size(), 1u);
+  EXPECT_EQ(log.Events()[0].depth, -40000);
 }
 
 }  // namespace
