@@ -97,7 +97,7 @@ TEST(EventLog, LongLogsAndDeepNestingReadBackExactly) {
   for (int round = 0; round < 2; ++round) {
     want.clear();
     for (int i = 0; i < 3000; ++i) {
-      const std::int32_t depth = depths[i % std::size(depths)];
+      const std::int32_t depth = depths[static_cast<std::size_t>(i) % std::size(depths)];
       log.SetDepth(depth);
       const char* kind = i % 7 == 3 ? "document" : "command";
       if (i % 5 == 0) {
@@ -108,7 +108,9 @@ TEST(EventLog, LongLogsAndDeepNestingReadBackExactly) {
         want.push_back({kind, "insert " + std::to_string(i) + " units at " + std::to_string(-i) + " in story " +
                                   std::to_string(round), depth});
       }
-      if (i == 1500) ASSERT_EQ(log.Events().size(), 1501u);  // read halfway: the rest still comes
+      if (i == 1500) {
+        ASSERT_EQ(log.Events().size(), 1501u);  // read halfway: the rest still comes
+      }
     }
     const std::vector<HostEvent>& all = log.Events();
     ASSERT_EQ(all.size(), want.size());
