@@ -416,14 +416,15 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
     while (bundle.ReadRecord(attr)) m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
     return true;
   }
-  // The value text of name in the run's attributes; empty when absent.
-  std::u16string Value(const char16_t* name) const {
+  // The value text of name in the run's attributes; empty when absent. A
+  // view: a text held under a reference stays while the map lives.
+  std::u16string_view Value(const char16_t* name) const {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     if (!strings) return {};
     const std::uint32_t* found = m_Record.m_Attrs.Find(Reference(*strings, name));
     if (!found) return {};
     const char16_t* value = strings->GetString(*found);
-    return value ? std::u16string(value) : std::u16string();
+    return value ? std::u16string_view(value) : std::u16string_view();
   }
 
  private:
@@ -486,7 +487,7 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
     return true;
   }
   if (hasAttrs) {
-    const std::u16string marker = attrs.Value(u"marker_type");
+    const std::u16string_view marker = attrs.Value(u"marker_type");
     if (marker == u"hypertext") m_Kind = kRunHyperlink;
     else if (marker == u"XRefResult") m_Kind = kRunXRef;
     else if (marker == u"quillon_comment") m_Kind = kRunComment;
