@@ -908,15 +908,15 @@ INSTANTIATE_TEST_SUITE_P(
         EditFaultCase{"InsertRefused", u"abcdef\r", 2, false, 2, u"XYZ", kClass_InsertTextCmd, -1, u"abef\r", false, 2,
                       5, {"delete 2 units at 2", "insert 3 units at 2", "failed: InsertText (error 1, injected)"}},
         EditFaultCase{"InsertCutShort", u"abcdef\r", 2, false, 2, u"XYZ", kClass_InsertTextCmd, 1, u"abXef\r", false,
-                      2, 5, {"delete 2 units at 2", "insert 3 units at 2"}},
+                      2, 5, {"delete 2 units at 2", "insert 3 units at 2", "partial: inserted 1 of 3 units"}},
         EditFaultCase{"DeleteRefused", u"abcdef\r", 2, false, 2, u"XYZ", kClass_DeleteTextCmd, -1, u"abXYZcdef\r",
                       true, 7, 10, {"delete 2 units at 2", "failed: DeleteText (error 1, injected)", "insert 3 units at 2"}},
         EditFaultCase{"DeleteCutShort", u"abcdef\r", 2, false, 2, u"XYZ", kClass_DeleteTextCmd, 1, u"abXYZdef\r", true,
-                      6, 9, {"delete 2 units at 2", "insert 3 units at 2"}},
+                      6, 9, {"delete 2 units at 2", "partial: deleted 1 of 2 units", "insert 3 units at 2"}},
         EditFaultCase{"ReplaceRefused", u"ab\rcd\r", 3, true, 0, u"XY", kClass_ReplaceTextCmd, -1, u"ab\rcd\r", false,
                       3, 6, {"replace 1 units at 3 with 3", "failed: ReplaceText (error 1, injected)"}},
         EditFaultCase{"ReplaceCutShort", u"ab\rcd\r", 3, true, 0, u"XY", kClass_ReplaceTextCmd, 0, u"ab\rXYccd\r",
-                      false, 3, 6, {"replace 1 units at 3 with 3"}}),
+                      false, 3, 6, {"replace 1 units at 3 with 3", "partial: replaced 0 of 1 units"}}),
     [](const ::testing::TestParamInfo<EditFaultCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
