@@ -107,6 +107,8 @@ class QDX_DocumentInfo : public QDX_PrivateDataFields {
   std::vector<std::int16_t> m_ListStates;
   // Room the text path reuses from run to run: a container run's units.
   std::u16string m_RunUnits;
+  // An insertion's units as the text model's edit takes them, its room kept.
+  WideString m_EditUnits;
   // The reference of "marker_type" once asked for (kQDX_None until then, and
   // when the map refused it): a text keeps its reference while the map lives.
   std::uint32_t m_MarkerTypeRef = kQDX_None;

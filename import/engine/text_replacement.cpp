@@ -75,20 +75,20 @@ void UnitsAt(IComposeScanner* scanner, std::int32_t at, std::int32_t n, std::u16
   }
 }
 
-// Runs the command; false when it or the host's error code says it failed.
-bool RunCommand(ICommand* raw) {
-  InterfacePtr<ICommand> cmd(raw);
-  if (!cmd) return false;
-  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-  const ErrorCode code = CmdUtils::ProcessCommand(cmd.get());
+// The host's error code after an edit of the text model (which sets it to
+// the edit's result): the import goes on with a clean one, as after a
+// command it runs itself.
+bool EditDone(ErrorCode code) {
   const bool ok = code == kSuccess && ErrorUtils::PMGetGlobalErrorCode() == kSuccess;
   ErrorUtils::PMSetGlobalErrorCode(kSuccess);
   return ok;
 }
 
-// The edits of one CreateText on the record's story through the commands
-// interface it keeps, the story's length read once after each edit (the
-// length before an edit is the one read after the edit before it).
+// The edits of one CreateText on the record's story through the text
+// model's own edits (the commands they run are the commands interface's:
+// the same edits, but the text is read where it stands instead of copied
+// into a text the command holds), the story's length read once after each
+// edit (the length before an edit is the one read after the edit before it).
 class StoryEdits {
  public:
   StoryEdits(const RunRecord& r, std::int32_t total) : m_Record(r), m_Model(r.m_TextModel), m_Total(total) {}
@@ -98,7 +98,8 @@ class StoryEdits {
   std::int32_t Delete(std::int32_t at, std::int32_t n) {
     if (n <= 0 || !Cmds()) return 0;
     const std::int32_t before = m_Total;
-    RunCommand(Cmds()->DeleteCmd(RangeData(at, n)));
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EditDone(m_Model->Delete(at, n));
     m_Total = m_Model->GetTotalLength();
     return std::max(0, before - m_Total);
   }
@@ -115,21 +116,24 @@ class StoryEdits {
     const bool plain = first.size() == 1 && first[0] != 0x0016 && first[0] != 0x0017 && first[0] != 0xFEFF &&
                        first[0] != 0xFFFC && first[0] != 0x0004 && !IsHigh(first[0]) &&
                        !(first[0] >= 0xDC00 && first[0] <= 0xDFFF);
-    // The command's text made in one piece.
-    std::u16string units;
-    units.reserve(text.size() + (plain ? 1 : 0));
-    units.append(text);
+    // The edit's text in the room the context keeps: no new string an edit.
+    WideString& units = m_Record.m_Context->m_EditUnits;
+    units.clear();
+    units.Append(text);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
     if (plain) {
-      units.push_back(first[0]);
-      RunCommand(Cmds()->ReplaceCmd(RangeData(at, 1), std::make_shared<WideString>(std::move(units))));
+      units.Append(first[0]);
+      EditDone(m_Model->Replace(at, 1, units));
     } else {
-      RunCommand(Cmds()->InsertCmd(at, std::make_shared<WideString>(std::move(units))));
+      EditDone(m_Model->Insert(at, units));
     }
     m_Total = m_Model->GetTotalLength();
     return m_Total - before == static_cast<std::int32_t>(text.size());
   }
 
  private:
+  // Asked as before, though the edits go through the text model: a story
+  // without the commands interface is not edited.
   ITextModelCmds* Cmds() const { return m_Record.Cmds(); }
 
   const RunRecord& m_Record;
@@ -412,14 +416,15 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
     while (bundle.ReadRecord(attr)) m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
     return true;
   }
-  // The value text of name in the run's attributes; empty when absent.
-  std::u16string Value(const char16_t* name) const {
+  // The value text of name in the run's attributes; empty when absent. A
+  // view: a text held under a reference stays while the map lives.
+  std::u16string_view Value(const char16_t* name) const {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     if (!strings) return {};
     const std::uint32_t* found = m_Record.m_Attrs.Find(Reference(*strings, name));
     if (!found) return {};
     const char16_t* value = strings->GetString(*found);
-    return value ? std::u16string(value) : std::u16string();
+    return value ? std::u16string_view(value) : std::u16string_view();
   }
 
  private:
@@ -482,7 +487,7 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
     return true;
   }
   if (hasAttrs) {
-    const std::u16string marker = attrs.Value(u"marker_type");
+    const std::u16string_view marker = attrs.Value(u"marker_type");
     if (marker == u"hypertext") m_Kind = kRunHyperlink;
     else if (marker == u"XRefResult") m_Kind = kRunXRef;
     else if (marker == u"quillon_comment") m_Kind = kRunComment;

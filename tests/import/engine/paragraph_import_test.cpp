@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/core/class_ids.h"
+#include "host/core/command.h"
 #include "host/core/interface_ptr.h"
 #include "host/document/document.h"
 #include "host/text/text_model.h"
@@ -847,6 +848,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<EditCase, bool>>& p) {
       return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "AfterAStep" : "Alone");
     });
+
+}  // namespace
+
+namespace {
+
+// CreateText when the host refuses an edit or does less of it than asked:
+// what is left in the story, the answer and the positions stay what the
+// host's report of each edit says (the run counts only what was written),
+// the same commands ran, and the host's error code is clean afterwards.
+struct EditFaultCase {
+  const char* name;
+  std::u16string text;
+  std::int32_t at;
+  bool atStart;
+  std::int32_t oldSize;
+  std::u16string fresh;
+  ClassID command;     // the command class that fails or is limited
+  std::int32_t limit;  // -1: it fails; else at most this many units
+  std::u16string want;
+  bool ok;
+  std::int32_t currPos;
+  std::int32_t paraEnd;
+  std::vector<std::string> commands;  // the command events, in order
+};
+
+class TextEditFaults : public BreakAndStepping, public ::testing::WithParamInterface<EditFaultCase> {};
+
+TEST_P(TextEditFaults, TakeWhatTheHostDid) {
+  const EditFaultCase& c = GetParam();
+  ITextModel* model = Story(c.text, false, false);
+  QDX_DocumentInfo context(m_Object.get(), nullptr, nullptr, 15);
+  context.m_InSaveAtRange = 1;
+  QDX_ParagraphProcessor p(&context, 0, 0,
+                           RunRecord(&context, model, static_cast<std::int32_t>(c.text.size()), c.at), -1, true);
+  RunRecord& r = p.Record();
+  if (!c.atStart) r.m_ParaStart = 0;
+  if (c.limit < 0) {
+    session.Faults().FailCommand(c.command);
+  } else {
+    session.Faults().LimitEdit(c.command, c.limit);
+  }
+  session.Events().Clear();
+  r.m_Text = c.fresh;
+  EXPECT_EQ(CreateText(r, c.oldSize, static_cast<std::int32_t>(c.fresh.size()), true, false), c.ok);
+  EXPECT_EQ(Text(), c.want);
+  EXPECT_EQ(r.m_CurrPos, c.currPos);
+  EXPECT_EQ(r.m_ParaEnd, c.paraEnd);
+  std::vector<std::string> ran = session.Events().Texts("command");
+  for (std::string& t : ran) t = t.substr(0, t.find(" in story "));
+  EXPECT_EQ(ran, c.commands);
+  EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+  session.Faults().Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextEditFaults,
+    ::testing::Values(
+        EditFaultCase{"InsertRefused", u"abcdef\r", 2, false, 2, u"XYZ", kClass_InsertTextCmd, -1, u"abef\r", false, 2,
+                      5, {"delete 2 units at 2", "insert 3 units at 2", "failed: InsertText (error 1, injected)"}},
+        EditFaultCase{"InsertCutShort", u"abcdef\r", 2, false, 2, u"XYZ", kClass_InsertTextCmd, 1, u"abXef\r", false,
+                      2, 5, {"delete 2 units at 2", "insert 3 units at 2", "partial: inserted 1 of 3 units"}},
+        EditFaultCase{"DeleteRefused", u"abcdef\r", 2, false, 2, u"XYZ", kClass_DeleteTextCmd, -1, u"abXYZcdef\r",
+                      true, 7, 10, {"delete 2 units at 2", "failed: DeleteText (error 1, injected)", "insert 3 units at 2"}},
+        EditFaultCase{"DeleteCutShort", u"abcdef\r", 2, false, 2, u"XYZ", kClass_DeleteTextCmd, 1, u"abXYZdef\r", true,
+                      6, 9, {"delete 2 units at 2", "partial: deleted 1 of 2 units", "insert 3 units at 2"}},
+        EditFaultCase{"ReplaceRefused", u"ab\rcd\r", 3, true, 0, u"XY", kClass_ReplaceTextCmd, -1, u"ab\rcd\r", false,
+                      3, 6, {"replace 1 units at 3 with 3", "failed: ReplaceText (error 1, injected)"}},
+        EditFaultCase{"ReplaceCutShort", u"ab\rcd\r", 3, true, 0, u"XY", kClass_ReplaceTextCmd, 0, u"ab\rXYccd\r",
+                      false, 3, 6, {"replace 1 units at 3 with 3", "partial: replaced 0 of 1 units"}}),
+    [](const ::testing::TestParamInfo<EditFaultCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 
