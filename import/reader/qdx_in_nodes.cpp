@@ -142,15 +142,17 @@ class Values : public QDX_In<T> {
       std::uint32_t remaining = GetU16(head);
       constexpr std::uint32_t kUnit = sizeof(typename U::value_type);
       unsigned char piece[256 * kUnit];
+      // At most 65,535 units: room for them all at once.
+      value.reserve(remaining);
       while (remaining > 0) {
         const std::uint32_t units = remaining < 256 ? remaining : 256;
         const std::uint32_t got = ReadFull(*m_Stream, piece, units * kUnit);
-        for (std::uint32_t k = 0; k + kUnit <= got; k += kUnit) {
-          if constexpr (kUnit == 1) {
-            value.push_back(static_cast<char>(piece[k]));
-          } else {
-            value.push_back(static_cast<char16_t>(GetU16(piece + k)));
-          }
+        if constexpr (kUnit == 1) {
+          value.append(reinterpret_cast<const char*>(piece), got);
+        } else {
+          const std::size_t was = value.size();
+          value.resize(was + got / kUnit);
+          for (std::uint32_t k = 0; k < got / kUnit; ++k) value[was + k] = static_cast<char16_t>(GetU16(piece + 2 * k));
         }
         if (got < units * kUnit) return false;
         remaining -= units;
