@@ -15,6 +15,7 @@
 #include "container/little_endian.h"
 #include "container/variant.h"
 #include "import/reader/cf_ole_in_stream.h"
+#include "import/reader/qdx_in_records.h"
 #include "import/reader/small_list.h"
 
 namespace {
@@ -71,7 +72,20 @@ class Values : public QDX_In<T> {
         return 1;
       }
       // Values of a fixed size, many per read of the stream: the bytes a
-      // value at a time would take, in the same order.
+      // value at a time would take, in the same order. Stored as held:
+      // read where they go (a value cut short at the end is not counted).
+      if constexpr (kStoredAsHeld<T>) {
+        constexpr std::uint32_t kPiece = (1u << 30) / sizeof(T);
+        std::uint32_t i = 0;
+        while (i < count) {
+          const std::uint32_t want = std::min(count - i, kPiece);
+          const std::uint32_t got = ReadFull(*m_Stream, values + i, want * static_cast<std::uint32_t>(sizeof(T)));
+          const std::uint32_t whole = got / static_cast<std::uint32_t>(sizeof(T));
+          i += whole;
+          if (whole < want) break;
+        }
+        return i;
+      }
       constexpr std::uint32_t kMany = 1024 / sizeof(T);
       unsigned char bytes[kMany * sizeof(T)];
       std::uint32_t i = 0;
@@ -79,11 +93,7 @@ class Values : public QDX_In<T> {
         const std::uint32_t want = std::min(count - i, kMany);
         const std::uint32_t got = ReadFull(*m_Stream, bytes, want * static_cast<std::uint32_t>(sizeof(T)));
         const std::uint32_t whole = got / static_cast<std::uint32_t>(sizeof(T));
-        if constexpr (kStoredAsHeld<T>) {
-          if (whole) std::memcpy(values + i, bytes, whole * sizeof(T));
-        } else {
-          for (std::uint32_t k = 0; k < whole; ++k) values[i + k] = Decode<T>(bytes + k * sizeof(T));
-        }
+        for (std::uint32_t k = 0; k < whole; ++k) values[i + k] = Decode<T>(bytes + k * sizeof(T));
         i += whole;
         if (whole < want) break;
       }
@@ -132,15 +142,17 @@ class Values : public QDX_In<T> {
       std::uint32_t remaining = GetU16(head);
       constexpr std::uint32_t kUnit = sizeof(typename U::value_type);
       unsigned char piece[256 * kUnit];
+      // At most 65,535 units: room for them all at once.
+      value.reserve(remaining);
       while (remaining > 0) {
         const std::uint32_t units = remaining < 256 ? remaining : 256;
         const std::uint32_t got = ReadFull(*m_Stream, piece, units * kUnit);
-        for (std::uint32_t k = 0; k + kUnit <= got; k += kUnit) {
-          if constexpr (kUnit == 1) {
-            value.push_back(static_cast<char>(piece[k]));
-          } else {
-            value.push_back(static_cast<char16_t>(GetU16(piece + k)));
-          }
+        if constexpr (kUnit == 1) {
+          value.append(reinterpret_cast<const char*>(piece), got);
+        } else {
+          const std::size_t was = value.size();
+          value.resize(was + got / kUnit);
+          for (std::uint32_t k = 0; k < got / kUnit; ++k) value[was + k] = static_cast<char16_t>(GetU16(piece + 2 * k));
         }
         if (got < units * kUnit) return false;
         remaining -= units;
@@ -226,6 +238,11 @@ class FieldsInOrder final : public QDX_FieldReceiver {
   };
   void AddField(const std::type_info& type, const char* name, std::uint32_t index) override {
     const Field field{index, &type, name ? name : ""};
+    // The prototypes list their fields in ascending index.
+    if (m_More.empty() && m_Count < kInline && (m_Count == 0 || m_Inline[m_Count - 1].index < index)) {
+      m_Inline[m_Count++] = field;
+      return;
+    }
     Field* first = Data();
     Field* at = std::lower_bound(first, first + m_Count, index,
                                  [](const Field& f, std::uint32_t i) { return f.index < i; });
@@ -311,6 +328,17 @@ class Columns {
   }
 
   bool ReadRecord(QDX_InRecord& record) {
+    // A record of u32 fields alone: what ClearFields and ReadField do,
+    // without a call a field.
+    QDX_LongFields longs;
+    if (record.LongFields(longs)) {
+      for (std::uint32_t i = 0; i < longs.count; ++i) *longs.at[i] = kQDX_None;
+      if (m_Columns.empty()) return false;
+      for (const Column& c : m_Columns) {
+        if (c.index >= longs.count || !QDX_ReadLongField(c.stream, *longs.at[c.index])) return false;
+      }
+      return true;
+    }
     record.ClearFields();
     if (m_Columns.empty()) return false;
     for (const Column& c : m_Columns) {

@@ -48,6 +48,13 @@ class QDX_InStreamProcessor : public polymorphic {
   virtual bool Process(QDX_InStream& stream) = 0;
 };
 
+// Where a record's fields lie, field index i at at[i] for i < count.
+struct QDX_LongFields {
+  static constexpr std::uint32_t kMax = 8;
+  std::uint32_t* at[kMax];
+  std::uint32_t count = 0;
+};
+
 class QDX_InRecord : public virtual QDX_FieldsEnumerator {
  public:
   // Sets every field to none before a record is read.
@@ -55,6 +62,14 @@ class QDX_InRecord : public virtual QDX_FieldsEnumerator {
   // Reads one value of field index; false for an index the record lacks or
   // a value that is not there.
   virtual bool ReadField(std::uint32_t index, QDX_InStream* stream) = 0;
+  // True, with fields filled, for a record whose fields are all u32 values
+  // of "long" columns: ClearFields sets each to none and ReadField is
+  // QDX_ReadLongField into at[index] (false past count). A bundle then
+  // reads a record with one call instead of one a field.
+  virtual bool LongFields(QDX_LongFields& fields) {
+    (void)fields;
+    return false;
+  }
 };
 
 class QDX_InFolder : public polymorphic {

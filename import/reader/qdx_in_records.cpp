@@ -3,9 +3,20 @@
 #include <initializer_list>
 
 namespace {
-bool ReadOneOf(std::uint32_t index, QDX_InStream* stream, std::initializer_list<std::uint32_t*> fields) {
-  if (index >= fields.size()) return false;
-  return QDX_ReadLongField(stream, *fields.begin()[index]);
+bool PointAt(QDX_LongFields& fields, std::initializer_list<std::uint32_t*> at) {
+  fields.count = 0;
+  for (std::uint32_t* field : at) fields.at[fields.count++] = field;
+  return true;
+}
+
+// One value of field index of a record of u32 fields; the record's own
+// list, without a virtual call.
+template <typename Record>
+bool ReadLongOf(Record& record, std::uint32_t index, QDX_InStream* stream) {
+  QDX_LongFields fields;
+  record.Record::LongFields(fields);
+  if (index >= fields.count) return false;
+  return QDX_ReadLongField(stream, *fields.at[index]);
 }
 }  // namespace
 
@@ -16,23 +27,38 @@ bool QDX_ReadLongValue(QDX_InStream* stream, std::uint32_t& field) {
   return true;
 }
 
-bool QDX_Attr_Rec_In::ReadField(std::uint32_t index, QDX_InStream* stream) {
-  return ReadOneOf(index, stream, {&m_NameRef, &m_ValueRef});
+bool QDX_Attr_Rec_In::LongFields(QDX_LongFields& fields) { return PointAt(fields, {&m_NameRef, &m_ValueRef}); }
+bool QDX_Attr_Rec_In::ReadField(std::uint32_t index, QDX_InStream* stream) { return ReadLongOf(*this, index, stream); }
+
+void QDX_Attr_In::EnumerateFields(QDX_FieldReceiver& receiver) const {
+  static const QDX_Attr_Rec kFields;  // not one made per bundle
+  kFields.EnumerateFields(receiver);
 }
-bool QDX_Attr_In::ReadField(std::uint32_t index, QDX_InStream* stream) {
-  return ReadOneOf(index, stream, {&m_NameRef, &m_ValueRef});
-}
+bool QDX_Attr_In::LongFields(QDX_LongFields& fields) { return PointAt(fields, {&m_NameRef, &m_ValueRef}); }
+bool QDX_Attr_In::ReadField(std::uint32_t index, QDX_InStream* stream) { return ReadLongOf(*this, index, stream); }
+
+bool QDX_SpecialChar_Rec_In::LongFields(QDX_LongFields& fields) { return PointAt(fields, {&m_NameRef, &m_DataRef}); }
 bool QDX_SpecialChar_Rec_In::ReadField(std::uint32_t index, QDX_InStream* stream) {
-  return ReadOneOf(index, stream, {&m_NameRef, &m_DataRef});
+  return ReadLongOf(*this, index, stream);
 }
+
+bool QDX_TextVariables_Rec_In::LongFields(QDX_LongFields& fields) { return PointAt(fields, {&m_UIDRef, &m_ValueRef}); }
 bool QDX_TextVariables_Rec_In::ReadField(std::uint32_t index, QDX_InStream* stream) {
-  return ReadOneOf(index, stream, {&m_UIDRef, &m_ValueRef});
+  return ReadLongOf(*this, index, stream);
+}
+
+bool QDX_ConditionalText_Rec_In::LongFields(QDX_LongFields& fields) {
+  return PointAt(fields, {&m_UIDRef, &m_ValueRef});
 }
 bool QDX_ConditionalText_Rec_In::ReadField(std::uint32_t index, QDX_InStream* stream) {
-  return ReadOneOf(index, stream, {&m_UIDRef, &m_ValueRef});
+  return ReadLongOf(*this, index, stream);
+}
+
+bool QDX_PlaceHolder_Rec_In::LongFields(QDX_LongFields& fields) {
+  return PointAt(fields, {&m_ObjectFolderID, &m_ObjectTypeRef, &m_ObjectUID});
 }
 bool QDX_PlaceHolder_Rec_In::ReadField(std::uint32_t index, QDX_InStream* stream) {
-  return ReadOneOf(index, stream, {&m_ObjectFolderID, &m_ObjectTypeRef, &m_ObjectUID});
+  return ReadLongOf(*this, index, stream);
 }
 
 void QDX_Attr_InXRef::EnumerateFields(QDX_FieldReceiver& receiver) const {
@@ -42,9 +68,10 @@ void QDX_Attr_InXRef::EnumerateFields(QDX_FieldReceiver& receiver) const {
   QDX_AddLongField(receiver, "m_ObjectUID", 3);
   QDX_AddLongField(receiver, "m_ObjectName", 4);
 }
-bool QDX_Attr_InXRef::ReadField(std::uint32_t index, QDX_InStream* stream) {
-  return ReadOneOf(index, stream, {&m_ObjectFolderID, &m_ObjectTypeRef, &m_RefTypeRef, &m_ObjectUID, &m_Name});
+bool QDX_Attr_InXRef::LongFields(QDX_LongFields& fields) {
+  return PointAt(fields, {&m_ObjectFolderID, &m_ObjectTypeRef, &m_RefTypeRef, &m_ObjectUID, &m_Name});
 }
+bool QDX_Attr_InXRef::ReadField(std::uint32_t index, QDX_InStream* stream) { return ReadLongOf(*this, index, stream); }
 
 bool QDX_NumberedString_In::ReadField(std::uint32_t index, QDX_InStream* stream) {
   if (index == 0) return QDX_ReadLongField(stream, m_Ref);

@@ -3,6 +3,8 @@
 // fill themselves from one value per column. Every u32 field is read from a
 // "long" column; ClearFields sets each to none (0xFFFFFFFF) and empties the
 // string, so a missing or short column never keeps an earlier value.
+// A record of u32 fields alone lists them (LongFields), the one list its
+// ReadField reads by as well.
 #include <cstdint>
 
 #include "container/little_endian.h"
@@ -30,21 +32,24 @@ class QDX_Attr_Rec_In : public QDX_Attr_Rec, public QDX_InRecord {
  public:
   void ClearFields() override { m_NameRef = m_ValueRef = kQDX_None; }
   bool ReadField(std::uint32_t index, QDX_InStream* stream) override;
+  bool LongFields(QDX_LongFields& fields) override;
 };
 
 // An attribute as the import's processors read it; fields as QDX_Attr_Rec.
 class QDX_Attr_In : public CF_Attr, public QDX_InRecord {
  public:
   QDX_Attr_In() : CF_Attr{kQDX_None, kQDX_None} {}
-  void EnumerateFields(QDX_FieldReceiver& receiver) const override { QDX_Attr_Rec().EnumerateFields(receiver); }
+  void EnumerateFields(QDX_FieldReceiver& receiver) const override;
   void ClearFields() override { m_NameRef = m_ValueRef = kQDX_None; }
   bool ReadField(std::uint32_t index, QDX_InStream* stream) override;
+  bool LongFields(QDX_LongFields& fields) override;
 };
 
 class QDX_SpecialChar_Rec_In : public QDX_SpecialChar_Rec, public QDX_InRecord {
  public:
   void ClearFields() override { m_NameRef = m_DataRef = kQDX_None; }
   bool ReadField(std::uint32_t index, QDX_InStream* stream) override;
+  bool LongFields(QDX_LongFields& fields) override;
 };
 class QDX_Attr_InSpecialChar : public QDX_SpecialChar_Rec_In {};
 
@@ -52,6 +57,7 @@ class QDX_TextVariables_Rec_In : public QDX_TextVariables_Rec, public QDX_InReco
  public:
   void ClearFields() override { m_UIDRef = m_ValueRef = kQDX_None; }
   bool ReadField(std::uint32_t index, QDX_InStream* stream) override;
+  bool LongFields(QDX_LongFields& fields) override;
 };
 class QDX_Attr_InTextVariables : public QDX_TextVariables_Rec_In {};
 
@@ -59,6 +65,7 @@ class QDX_ConditionalText_Rec_In : public QDX_ConditionalText_Rec, public QDX_In
  public:
   void ClearFields() override { m_UIDRef = m_ValueRef = kQDX_None; }
   bool ReadField(std::uint32_t index, QDX_InStream* stream) override;
+  bool LongFields(QDX_LongFields& fields) override;
 };
 class QDX_Attr_InConditionalText : public QDX_ConditionalText_Rec_In {};
 
@@ -66,6 +73,7 @@ class QDX_PlaceHolder_Rec_In : public QDX_PlaceHolder_Rec, public QDX_InRecord {
  public:
   void ClearFields() override { m_ObjectFolderID = m_ObjectTypeRef = m_ObjectUID = kQDX_None; }
   bool ReadField(std::uint32_t index, QDX_InStream* stream) override;
+  bool LongFields(QDX_LongFields& fields) override;
 };
 
 // Lists its fifth field as "m_ObjectName"; the import opens the bundle with
@@ -77,6 +85,7 @@ class QDX_Attr_InXRef : public QDX_RefPoint_Rec, public QDX_InRecord {
     m_ObjectFolderID = m_ObjectTypeRef = m_RefTypeRef = m_ObjectUID = m_Name = kQDX_None;
   }
   bool ReadField(std::uint32_t index, QDX_InStream* stream) override;
+  bool LongFields(QDX_LongFields& fields) override;
 };
 
 class QDX_NumberedString_In : public QDX_NumberedString, public QDX_InRecord {

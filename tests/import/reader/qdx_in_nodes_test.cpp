@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -402,6 +404,128 @@ TEST(QDX_InNodes, NodesGoWhenTheirProcessorsReturnAndTheReaderWithTheRoot) {
   EXPECT_FALSE(in.weakReader.expired());
   in.root.Reset();
   EXPECT_TRUE(in.weakReader.expired());
+}
+
+}  // namespace
+
+namespace {
+
+// The record read field by field, as every record was before records of
+// u32 fields were read with one call.
+template <typename R>
+class PerField final : public R {
+ public:
+  bool LongFields(QDX_LongFields&) override { return false; }
+};
+
+struct FieldNames final : QDX_FieldReceiver {
+  void AddField(const std::type_info&, const char* name, std::uint32_t index) override {
+    if (names.size() <= index) names.resize(index + 1);
+    names[index] = name;
+  }
+  std::vector<std::string> names;
+};
+
+// The record's fields after each read, the read's result last, up to the
+// first read that fails.
+template <typename R>
+std::vector<std::vector<std::uint32_t>> Reads(QDX_InFolder2& root, const QDX_FieldsEnumerator& prototype, R& record) {
+  std::vector<std::vector<std::uint32_t>> out;
+  InBundleFn read([&](QDX_InBundle& b) {
+    for (bool more = true; more;) {
+      // Old values in every field: a read must not keep them.
+      QDX_LongFields fields;
+      record.R::LongFields(fields);
+      for (std::uint32_t i = 0; i < fields.count; ++i) *fields.at[i] = 1000 + i;
+      more = b.ReadRecord(record);
+      std::vector<std::uint32_t> seen;
+      for (std::uint32_t i = 0; i < fields.count; ++i) seen.push_back(*fields.at[i]);
+      seen.push_back(more ? 1 : 0);
+      out.push_back(seen);
+    }
+  });
+  EXPECT_TRUE(root.ProcessBundle(read, prototype, "B{}", 0));
+  return out;
+}
+
+// A prototype of the record's fields and one past them.
+struct WithExtra final : QDX_FieldsEnumerator {
+  explicit WithExtra(const QDX_FieldsEnumerator& of) : inner(of) {}
+  void EnumerateFields(QDX_FieldReceiver& receiver) const override {
+    inner.EnumerateFields(receiver);
+    QDX_AddLongField(receiver, "extra", 7);
+  }
+  const QDX_FieldsEnumerator& inner;
+};
+
+// Every record of u32 fields over bundles of every kind of column: read
+// with one call, it gives field for field what reading it a field at a
+// time gives.
+template <typename R>
+void ExpectOneCallAsPerField() {
+  SCOPED_TRACE(typeid(R).name());
+  FieldNames fieldNames;
+  R().EnumerateFields(fieldNames);
+  const std::vector<std::string>& names = fieldNames.names;
+  ASSERT_FALSE(names.empty());
+  const auto longs = [](std::initializer_list<std::uint32_t> values, std::uint16_t code = 6) {
+    Bytes b{static_cast<unsigned char>(code), 0};
+    for (const std::uint32_t v : values) {
+      for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+    }
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::map<std::string, Bytes>&)> edit;
+    bool extra;  // the prototype lists a field past the record's
+  };
+  const std::vector<Case> cases = {
+      {"every column whole", [](auto&) {}, false},
+      {"first missing", [&](auto& s) { s.erase(names.front()); }, false},
+      {"last missing", [&](auto& s) { s.erase(names.back()); }, false},
+      {"last shorter", [&](auto& s) { s[names.back()] = longs({9}); }, false},
+      {"first shorter", [&](auto& s) { s[names.front()] = longs({9, 8}); }, false},
+      {"last of another type", [&](auto& s) { s[names.back()] = longs({1, 2, 3}, 7); }, false},
+      {"first of another type", [&](auto& s) { s[names.front()] = longs({1, 2, 3}, 7); }, false},
+      {"a value cut short", [&](auto& s) { s[names.back()] = Bytes{6, 0, 1, 0, 0, 0, 2, 0}; }, false},
+      {"type code only", [&](auto& s) { s[names.front()] = Bytes{6, 0}; }, false},
+      {"no type code", [&](auto& s) { s[names.back()] = Bytes{6}; }, false},
+      {"no column", [](auto& s) { s.clear(); }, false},
+      {"a column past the record", [](auto& s) { s["extra"] = Bytes{6, 0, 4, 0, 0, 0}; }, true},
+      {"listed past the record, absent", [](auto&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, Bytes> streams;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const auto v = static_cast<std::uint32_t>(i * 16);
+      streams[names[i]] = longs({v, v + 1, v + 2});
+    }
+    c.edit(streams);
+    streams["unlisted"] = longs({5});
+    cftest::ContainerFile file;
+    WriteRaw(file, {{"B{}", streams}});
+    Opened in(file.Path());
+    R prototype;
+    const WithExtra extra(prototype);
+    const QDX_FieldsEnumerator& listed = c.extra ? static_cast<const QDX_FieldsEnumerator&>(extra) : prototype;
+    R oneCall;
+    PerField<R> perField;
+    const auto want = Reads<R>(*in.root, listed, perField);
+    EXPECT_EQ(Reads<R>(*in.root, listed, oneCall), want);
+    ASSERT_FALSE(want.empty());
+  }
+}
+
+TEST(QDX_InNodes, RecordsOfLongFieldsReadInOneCallAsFieldByField) {
+  ExpectOneCallAsPerField<QDX_Attr_Rec_In>();
+  ExpectOneCallAsPerField<QDX_Attr_In>();
+  ExpectOneCallAsPerField<QDX_SpecialChar_Rec_In>();
+  ExpectOneCallAsPerField<QDX_TextVariables_Rec_In>();
+  ExpectOneCallAsPerField<QDX_ConditionalText_Rec_In>();
+  ExpectOneCallAsPerField<QDX_PlaceHolder_Rec_In>();
+  ExpectOneCallAsPerField<QDX_Attr_InXRef>();
 }
 
 }  // namespace
