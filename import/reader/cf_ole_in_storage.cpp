@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "container/container_names.h"
 #include "container/filter_exception.h"
@@ -74,6 +79,31 @@ std::atomic<std::uint64_t> gStreamBytesOfClosed{0};
 CF_OLEInStorage::~CF_OLEInStorage() { gStreamBytesOfClosed.fetch_add(m_StreamBytes, std::memory_order_relaxed); }
 
 std::uint64_t CF_OLEInStorage::StreamBytesOfClosed() { return gStreamBytesOfClosed.load(std::memory_order_relaxed); }
+
+std::uint32_t CF_OLEInStorage::ShapeOf(std::string_view name, std::uint32_t elementNumber) {
+  // Made for every look-up: a multiply a word, the last word read where it
+  // ends (overlapping the one before), no call.
+  auto step = [](std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+  };
+  std::uint64_t h = ((std::uint64_t{elementNumber} << 32) | name.size()) * 0x9E3779B97F4A7C15ull;
+  const char* p = name.data();
+  const std::size_t size = name.size();
+  std::uint64_t w = 0;
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&w, p + at, 8);
+      h = step(h, w);
+    }
+    std::memcpy(&w, p + size - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  h = step(h, w);
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::uint32_t>(h >> 32);
+}
 
 void CF_OLEInStorage::Open() {
   const std::uint16_t major = Low16(GetProperty(kCF_MajorVersionId));
@@ -272,7 +302,7 @@ bool CF_OLEInStorage::BuildStreamLookup() {
   if (bytes / 4 >= FlatLookup::kNone || records >= FlatLookup::kNone) return false;
   m_Streams.reserve(bytes);
   m_StreamAt.reserve(records);
-  m_StreamTags.reserve(records);
+  m_StreamShapes.reserve(records);
   auto hashAt = [&](std::uint32_t k) {
     const StreamRecord r = RecordAt(k);
     return StreamHash(FlatHash(StreamName(k, r)), r.entry.elementNumber);
@@ -325,7 +355,7 @@ bool CF_OLEInStorage::BuildStreamLookup() {
     if (keptAt != at) std::memmove(m_Streams.data() + keptAt, m_Streams.data() + at, length);
     const auto k = static_cast<std::uint32_t>(kept++);
     m_StreamAt[k] = static_cast<std::uint32_t>(keptAt / 4);
-    m_StreamTags.push_back(static_cast<std::uint32_t>(hashes[i] >> 32));
+    m_StreamShapes.push_back(ShapeOf(name, r.entry.elementNumber));
     m_StreamLookup.Add(hashes[i], k, hashAt);
     keptAt += length;
   }
@@ -337,50 +367,17 @@ bool CF_OLEInStorage::BuildStreamLookup() {
   return true;
 }
 
-CF_OLEInStorage::StreamRecord CF_OLEInStorage::RecordAt(std::uint32_t k) const {
-  StreamRecord r;
-  std::memcpy(&r, m_Streams.data() + std::size_t{m_StreamAt[k]} * 4, sizeof r);
-  return r;
-}
-
-std::string_view CF_OLEInStorage::StreamName(std::uint32_t k, const StreamRecord& r) const {
-  return {reinterpret_cast<const char*>(m_Streams.data() + std::size_t{m_StreamAt[k]} * 4 + sizeof r),
-          r.nameLength};
-}
-
 bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out,
-                             bool near) const {
+                             bool counted) const {
   auto same = [&](std::uint32_t k) {
     const StreamRecord r = RecordAt(k);
     if (r.entry.elementNumber != elementNumber || StreamName(k, r) != name) return false;
     out = r.entry;
     return true;
   };
-  // The walk asks for streams close to the one it asked for last: their
-  // tags lie side by side, in cache, where the table's slot would not be.
-  // Outwards from it, the next one first: the walk mostly reads a few
-  // records on or back. A stream has one record, so the order of the scan
-  // changes nothing found.
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
-  const std::size_t count = m_StreamTags.size();
-  const std::size_t cursor = m_Cursor;
-  for (std::size_t d = 0; near && d < kNear; ++d) {
-    const std::size_t after = cursor + d, before = cursor - 1 - d;
-    const bool hasAfter = after < count, hasBefore = cursor > d;
-    if (!hasAfter && !hasBefore) break;
-    if (hasAfter && m_StreamTags[after] == tag && same(static_cast<std::uint32_t>(after))) {
-      m_Cursor = static_cast<std::uint32_t>(after);
-      return true;
-    }
-    if (hasBefore && m_StreamTags[before] == tag && same(static_cast<std::uint32_t>(before))) {
-      m_Cursor = static_cast<std::uint32_t>(before);
-      return true;
-    }
-  }
-  if (near && !m_AbsentFilter.empty() && !MayHold(tag)) return false;
   const std::uint32_t k = m_StreamLookup.Find(hash, same);
   if (k == FlatLookup::kNone) {
-    if (near && ++m_Absent == kAbsentBeforeFilter) BuildAbsentFilter();
+    if (counted && ++m_Absent == kAbsentBeforeFilter) BuildAbsentFilter();
     return false;
   }
   m_Cursor = k;
@@ -389,9 +386,25 @@ bool CF_OLEInStorage::FindIn(std::uint64_t hash, std::string_view name, std::uin
 
 namespace {
 
-// A tag's block of the filter and its three bits in the block (512 bits).
-std::uint64_t FilterBits(std::uint32_t tag) {
-  std::uint64_t h = std::uint64_t{tag} * 0x9E3779B97F4A7C15ull;
+// Bit i set where shapes[i] == shape, of sixteen.
+std::uint32_t MatchesOf16(const std::uint32_t* shapes, std::uint32_t shape) {
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi32(static_cast<int>(shape));
+  auto eq = [&](int i) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shapes) + i), want);
+  };
+  const __m128i halves = _mm_packs_epi16(_mm_packs_epi32(eq(0), eq(1)), _mm_packs_epi32(eq(2), eq(3)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(halves));
+#else
+  std::uint32_t hits = 0;
+  for (int i = 0; i < 16; ++i) hits |= std::uint32_t{shapes[i] == shape} << i;
+  return hits;
+#endif
+}
+
+// A shape's block of the filter and its three bits in the block (512 bits).
+std::uint64_t FilterBits(std::uint32_t shape) {
+  std::uint64_t h = std::uint64_t{shape} * 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
 }
 
@@ -400,16 +413,16 @@ std::uint64_t FilterBits(std::uint32_t tag) {
 void CF_OLEInStorage::BuildAbsentFilter() const {
   // The walk asks for a stream that is not there about once a paragraph:
   // the table's slot for it is a miss to memory (and to the page tables) in
-  // a table of megabytes. A filter of the tags, a few bits a record in one
+  // a table of megabytes. A filter of the shapes, a few bits a record in one
   // 64-byte block each, says "absent" for nearly all of them from a much
   // smaller space; one that says "maybe" leaves the table to answer, so
   // nothing found changes. Made once absent streams are asked for often.
   std::size_t blocks = 1;
-  while (blocks * kFilterKeysPerBlock < m_StreamTags.size() && blocks < (std::size_t{1} << 24)) blocks *= 2;
+  while (blocks * kFilterKeysPerBlock < m_StreamShapes.size() && blocks < (std::size_t{1} << 24)) blocks *= 2;
   m_AbsentFilter.assign(blocks * 8, 0);
   m_FilterMask = blocks - 1;
-  for (const std::uint32_t tag : m_StreamTags) {
-    const std::uint64_t h = FilterBits(tag);
+  for (const std::uint32_t shape : m_StreamShapes) {
+    const std::uint64_t h = FilterBits(shape);
     std::uint64_t* block = m_AbsentFilter.data() + ((h >> 40) & m_FilterMask) * 8;
     for (int j = 0; j < 3; ++j) {
       const auto bit = static_cast<unsigned>((h >> (9 * j)) & 511u);
@@ -418,8 +431,8 @@ void CF_OLEInStorage::BuildAbsentFilter() const {
   }
 }
 
-bool CF_OLEInStorage::MayHold(std::uint32_t tag) const {
-  const std::uint64_t h = FilterBits(tag);
+bool CF_OLEInStorage::MayHold(std::uint32_t shape) const {
+  const std::uint64_t h = FilterBits(shape);
   const std::uint64_t* block = m_AbsentFilter.data() + ((h >> 40) & m_FilterMask) * 8;
   for (int j = 0; j < 3; ++j) {
     const auto bit = static_cast<unsigned>((h >> (9 * j)) & 511u);
@@ -428,26 +441,46 @@ bool CF_OLEInStorage::MayHold(std::uint32_t tag) const {
   return true;
 }
 
-bool CF_OLEInStorage::FindNext(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
-  // The walk mostly asks for a record two before the last one found (a
-  // run's folder index after its columns) or one or two after it: those
-  // are compared as they stand, without the name's hash. Names that share
-  // a folder differ at their ends, so the last bytes are compared first. A
-  // stream has one record, so what they find is what the table would find.
-  static constexpr int kSteps[] = {-2, 1, 2, -1};
-  const std::size_t count = m_StreamAt.size();
-  const std::size_t size = name.size();
-  for (const int step : kSteps) {
-    const std::size_t k = std::size_t{m_Cursor} + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step));
-    if (k >= count) continue;  // before the first (wrapped round) or past the last
+bool CF_OLEInStorage::FindNear(std::uint32_t shape, std::string_view name, std::uint32_t elementNumber,
+                               Entry& out) const {
+  auto same = [&](std::size_t k) {
     const StreamRecord r = RecordAt(static_cast<std::uint32_t>(k));
-    if (r.entry.elementNumber != elementNumber || r.nameLength != size) continue;
-    const std::string_view held = StreamName(static_cast<std::uint32_t>(k), r);
-    if (size > 0 && held[size - 1] != name[size - 1]) continue;
-    if (held != name) continue;
+    if (r.entry.elementNumber != elementNumber || StreamName(static_cast<std::uint32_t>(k), r) != name) return false;
     out = r.entry;
     m_Cursor = static_cast<std::uint32_t>(k);
     return true;
+  };
+  // The walk mostly asks for a record two before the last one found (a
+  // run's folder index after its columns) or one or two after it: those
+  // first. Then the kNear records either side, their shapes compared
+  // sixteen at a time without a branch each (they lie side by side, in
+  // cache, where the table's slot would not be). Only a record of the same
+  // shape is read, and a stream has one record, so the order changes
+  // nothing found.
+  static constexpr int kSteps[] = {-2, 1, 2, -1};
+  const std::uint32_t* shapes = m_StreamShapes.data();
+  const std::size_t count = m_StreamShapes.size();
+  const std::size_t cursor = m_Cursor;
+  for (const int step : kSteps) {
+    const std::size_t k = cursor + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(step));
+    if (k < count && shapes[k] == shape && same(k)) return true;  // k wraps round before the first
+  }
+  const std::size_t from = cursor > kNear ? cursor - kNear : 0;
+  const std::size_t to = std::min(count, cursor + kNear);
+  for (std::size_t block = from; block < to; block += kScanBlock) {
+    const std::size_t n = std::min(kScanBlock, to - block);
+    std::uint32_t hits = 0;
+    if (n == kScanBlock) {
+      hits = MatchesOf16(shapes + block, shape);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) hits |= std::uint32_t{shapes[block + i] == shape} << i;
+    }
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t k = block + static_cast<std::size_t>(std::countr_zero(hits));
+      const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(k) - static_cast<std::ptrdiff_t>(cursor);
+      if (d >= -2 && d <= 2 && d != 0) continue;  // tried above
+      if (same(k)) return true;
+    }
   }
   return false;
 }
@@ -465,14 +498,19 @@ void CF_OLEInStorage::PrefetchAhead() const {
   if (at < m_Streams.size()) __builtin_prefetch(m_Streams.data() + at, 0, 2);
   if (k + kPlacesAhead < m_StreamAt.size()) {
     __builtin_prefetch(m_StreamAt.data() + k + kPlacesAhead, 0, 2);
-    __builtin_prefetch(m_StreamTags.data() + k + kPlacesAhead, 0, 2);
+    __builtin_prefetch(m_StreamShapes.data() + k + kPlacesAhead, 0, 2);
   }
 }
 
 bool CF_OLEInStorage::FindStream(std::string_view name, std::uint32_t elementNumber, Entry& out) const {
   if (m_HasStreamLookup) {
-    const bool found =
-        FindNext(name, elementNumber, out) || FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out);
+    // The name is hashed only when the records beside the last one found
+    // and the filter leave the question open.
+    const std::uint32_t shape = ShapeOf(name, elementNumber);
+    bool found = FindNear(shape, name, elementNumber, out);
+    if (!found && (m_AbsentFilter.empty() || MayHold(shape))) {
+      found = FindIn(StreamHash(FlatHash(name), elementNumber), name, elementNumber, out, true);
+    }
     if (found) PrefetchAhead();
     return found;
   }

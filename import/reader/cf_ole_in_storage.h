@@ -9,6 +9,7 @@
 // Compressed streams inflate with window bits 10, bounded by an output
 // limit per stream.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,13 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   std::uint64_t StreamBytes() const { return m_StreamBytes; }
   static std::uint64_t StreamBytesOfClosed();
 
+  // An unkeyed fingerprint of a full name and an element number, for the
+  // records beside the last one found and the filter of absent streams:
+  // what it matches is compared with the record, and a stream it rules out
+  // is not there, so a file made to share fingerprints costs at most the
+  // window's records a look-up (the keyed table answers the rest).
+  static std::uint32_t ShapeOf(std::string_view name, std::uint32_t elementNumber);
+
   struct Entry {
     std::uint32_t nameId;
     std::uint32_t elementNumber;
@@ -94,17 +102,25 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   void BuildEntryLookup();
   // False (nothing built) for ids too sparse or shared too widely.
   bool BuildStreamLookup();
-  StreamRecord RecordAt(std::uint32_t k) const;
-  std::string_view StreamName(std::uint32_t k, const StreamRecord& r) const;
-  // `near`: the records around the last found first.
+  StreamRecord RecordAt(std::uint32_t k) const {
+    StreamRecord r;
+    std::memcpy(&r, m_Streams.data() + std::size_t{m_StreamAt[k]} * 4, sizeof r);
+    return r;
+  }
+  std::string_view StreamName(std::uint32_t k, const StreamRecord& r) const {
+    return {reinterpret_cast<const char*>(m_Streams.data() + std::size_t{m_StreamAt[k]} * 4 + sizeof r),
+            r.nameLength};
+  }
+  // The table's answer; `counted`: an absent stream counts towards the
+  // filter.
   bool FindIn(std::uint64_t hash, std::string_view name, std::uint32_t elementNumber, Entry& out,
-              bool near = true) const;
-  // The few records beside the last found, compared without a hash.
-  bool FindNext(std::string_view name, std::uint32_t elementNumber, Entry& out) const;
-  // A filter of the records' tags for streams asked for and absent (see
-  // the .cpp); MayHold is false only for a tag no record has.
+              bool counted) const;
+  // The records beside the last found, by their shapes, without a hash.
+  bool FindNear(std::uint32_t shape, std::string_view name, std::uint32_t elementNumber, Entry& out) const;
+  // A filter of the records' shapes for streams asked for and absent (see
+  // the .cpp); MayHold is false only for a shape no record has.
   void BuildAbsentFilter() const;
-  bool MayHold(std::uint32_t tag) const;
+  bool MayHold(std::uint32_t shape) const;
   // Asks for the records a little beyond the one found last (see the .cpp).
   void PrefetchAhead() const;
   // The entry of stream `name`, `elementNumber`; false when none.
@@ -125,11 +141,14 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   FlatLookup m_NameLookup;
   std::vector<unsigned char> m_Streams;
   std::vector<std::uint32_t> m_StreamAt;    // by record: its place in m_Streams, in 4-byte units
-  std::vector<std::uint32_t> m_StreamTags;  // by record: the high half of its hash
+  // By record: an unkeyed fingerprint of its name and element number (the
+  // .cpp's ShapeOf), for the records beside the last found and the filter.
+  std::vector<std::uint32_t> m_StreamShapes;
   FlatLookup m_StreamLookup;                // the records by hash
   // The record found last; the records around it are tried first. (Look-ups
   // change it: one storage is read by one thread at a time.)
   static constexpr std::uint32_t kNear = 48;
+  static constexpr std::size_t kScanBlock = 16;  // shapes compared at once
   mutable std::uint32_t m_Cursor = 0;
   static constexpr std::size_t kRecordsAhead = 2048;  // bytes: a paragraph or two on
   static constexpr std::size_t kPlacesAhead = 64;     // records

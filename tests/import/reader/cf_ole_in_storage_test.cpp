@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "container/lz_in_stream.h"
@@ -294,6 +295,91 @@ TEST(CF_OLEInStorage, LookUpsBesideTheLastAnswerAsTheTableDoes) {
       EXPECT_EQ(ReadStream(*s, before.name.c_str(), before.number), expected(before.name, before.number));
       EXPECT_EQ(ReadStream(*s, ask.name.c_str(), ask.number), expected(ask.name, ask.number))
           << ask.name << " " << ask.number;
+    }
+  }
+}
+
+// A look-up a few dozen records from the last one found compares the tags
+// around it before the table: every distance inside, at and past the edge
+// of that window, either way, near both ends of the directory, and a
+// stream entered twice beside it (the first entry counts), answer what the
+// table answers; absent ones asked from anywhere stay absent.
+TEST(CF_OLEInStorage, LookUpsAFewDozenRecordsAwayAnswerAsTheTableDoes) {
+  constexpr int kStreams = 160;
+  CodeFileBytes g;
+  std::vector<std::string> names;
+  for (int i = 0; i < kStreams; ++i) names.push_back("\x01" + std::to_string(i / 5) + "\x01m" + std::to_string(i % 5));
+  for (int i = 0; i < kStreams; ++i) {
+    g.Add(names[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i), 0,
+          g.Stream(Of(names[static_cast<std::size_t>(i)])));
+    // Stream 80 entered again beside itself: the second entry is never read.
+    if (i == 80) g.Add(names[80], 80, 0, g.Stream(Of("second entry")));
+  }
+  auto s = Open(g.Build(false));
+  const auto check = [&](int i) {
+    if (i < 0 || i >= kStreams) return;
+    const std::string& n = names[static_cast<std::size_t>(i)];
+    EXPECT_EQ(ReadStream(*s, n.c_str(), 0), Of(n)) << i;
+  };
+  struct Ask {
+    std::string name;
+    std::uint32_t number;
+  };
+  const std::vector<Ask> absent = {
+      {names[81], 1},              // another element number
+      {"\x01" "16\x01m5", 0},     // a member no folder has, where the scan looks
+      {"\x01" "99\x01m0", 0},     // a folder not there
+      {"\x01" "16\x01m", 0},      // a prefix of a name there
+  };
+  for (int from : {0, 1, 15, 16, 17, 47, 48, 49, 80, 81, 111, 112, 113, kStreams - 2, kStreams - 1}) {
+    for (int d : {-50, -49, -48, -47, -33, -32, -31, -17, -16, -15, -3, 0, 3, 15, 16, 17, 31, 32, 33, 46, 47, 48, 49, 50}) {
+      SCOPED_TRACE(std::to_string(from) + " " + std::to_string(d));
+      check(from);
+      check(from + d);
+      check(from);
+      for (const Ask& a : absent) EXPECT_EQ(ReadStream(*s, a.name.c_str(), a.number), Of("<null>")) << a.name;
+      check(from + d);
+    }
+  }
+}
+
+// Two names of one shape (the unkeyed fingerprint the records beside the
+// last one found are compared by first): each finds its own record beside
+// the other, and with only one of them in the file the other is absent,
+// before the filter of absent streams and after it (which says "maybe"
+// for it and leaves the answer to the table).
+TEST(CF_OLEInStorage, NamesOfOneShapeFindOnlyTheirOwnRecords) {
+  const auto nameOf = [](std::uint32_t i) { return "\x01" "7\x01m" + std::to_string(i); };
+  std::unordered_map<std::uint32_t, std::uint32_t> seen;
+  std::string a, b;
+  for (std::uint32_t i = 0; a.empty() && i < 2000000; ++i) {
+    const auto [it, added] = seen.try_emplace(CF_OLEInStorage::ShapeOf(nameOf(i), 0), i);
+    if (!added) {
+      a = nameOf(it->second);
+      b = nameOf(i);
+    }
+  }
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(CF_OLEInStorage::ShapeOf(a, 0), CF_OLEInStorage::ShapeOf(b, 0));
+  for (const bool both : {true, false}) {
+    SCOPED_TRACE(both ? "both" : "only the first");
+    CodeFileBytes g;
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("\x01" "8\x01f" + std::to_string(i));
+    names.insert(names.begin() + 10, a);
+    if (both) names.insert(names.begin() + 13, b);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      g.Add(names[i], static_cast<std::uint32_t>(i), 0, g.Stream(Of(names[i])));
+    }
+    auto s = Open(g.Build(false));
+    for (int round = 0; round < 300; ++round) {  // past the asks that make the filter
+      for (const std::string& from : {names[9], names[11], names[12], names[14], names[30]}) {
+        ASSERT_EQ(ReadStream(*s, from.c_str(), 0), Of(from));
+        ASSERT_EQ(ReadStream(*s, a.c_str(), 0), Of(a));
+        ASSERT_EQ(ReadStream(*s, b.c_str(), 0), both ? Of(b) : Of("<null>"));
+        ASSERT_EQ(ReadStream(*s, b.c_str(), 1), Of("<null>"));
+        ASSERT_EQ(ReadStream(*s, "\x01" "8\x01g", 0), Of("<null>"));
+      }
     }
   }
 }
