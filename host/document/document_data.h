@@ -110,6 +110,7 @@ class CompositionBox {
   const CompositionData& operator*() const { return Get(); }
 
   friend bool operator==(const CompositionBox& a, const CompositionBox& b) { return a.Get() == b.Get(); }
+  friend void swap(CompositionBox& a, CompositionBox& b) noexcept { a.m_Values.swap(b.m_Values); }
 
  private:
   static const CompositionData& None() {
@@ -189,6 +190,7 @@ class AttributeListBox {
   friend bool operator==(const AttributeListBox& a, const AttributeListBox& b) {
     return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
   }
+  friend void swap(AttributeListBox& a, AttributeListBox& b) noexcept { std::swap(a.m_List, b.m_List); }
 
  private:
   // The mark of the empty list: a value no list has, never read through, so
@@ -212,6 +214,14 @@ struct StyleRunData {
   AttributeListBox overrides = AttributeList{};
   CompositionBox composition;
   friend bool operator==(const StyleRunData&, const StyleRunData&) = default;
+  // Four words exchanged, no block freed or checked: what an edit moving
+  // the runs after an erased one down uses.
+  friend void swap(StyleRunData& a, StyleRunData& b) noexcept {
+    std::swap(a.length, b.length);
+    std::swap(a.style, b.style);
+    swap(a.overrides, b.overrides);
+    swap(a.composition, b.composition);
+  }
 };
 
 struct OwnedItemRecord {

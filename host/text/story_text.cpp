@@ -270,14 +270,20 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   for (; last < count && starts[last] < cutEnd; ++last) {
     runs[last].length = moved(starts[last] + runs[last].length) - moved(starts[last]);
   }
+  // The runs left without text go to the end by swaps (a run is four words;
+  // a move would check and free boxes for each run after the cut) and are
+  // dropped there.
   std::size_t kept = first;
   for (std::size_t i = first; i < last; ++i) {
     if (runs[i].length <= 0) continue;
-    if (kept != i) runs[kept] = std::move(runs[i]);
+    if (kept != i) swap(runs[kept], runs[i]);
     ++kept;
   }
   const std::size_t gone = last - kept;
-  if (gone > 0) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.begin() + static_cast<std::ptrdiff_t>(last));
+  if (gone > 0) {
+    for (std::size_t i = last; i < count; ++i) swap(runs[i - gone], runs[i]);
+    runs.erase(runs.end() - static_cast<std::ptrdiff_t>(gone), runs.end());
+  }
   TextIndex start = moved(starts[first]);
   for (std::size_t i = first; i < kept; ++i) {
     starts[i] = start;
@@ -340,6 +346,12 @@ TextIndex StoryTextIndex::NextReturn(TextIndex at) const {
 TextIndex StoryTextIndex::PreviousReturn(TextIndex at) const {
   const auto it = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
   return it == m_Returns.begin() ? -1 : *(it - 1);
+}
+
+void StoryTextIndex::ReturnsAround(TextIndex at, TextIndex& before, TextIndex& next) const {
+  const auto it = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
+  before = it == m_Returns.begin() ? -1 : *(it - 1);
+  next = it == m_Returns.end() ? -1 : *it;
 }
 
 TextIndex StoryTextIndex::NextConditionChange(TextIndex at) const {
@@ -464,9 +476,10 @@ namespace {
 
 // The paragraph holding `at` within its segment (not empty).
 TextSpan ParagraphIn(const TextSpan& segment, const StoryTextIndex& index, TextIndex at) {
-  const TextIndex before = index.PreviousReturn(at);
+  TextIndex before = -1;
+  TextIndex mark = -1;
+  index.ReturnsAround(at, before, mark);
   const TextIndex start = std::max(segment.start, before + 1);
-  const TextIndex mark = index.NextReturn(at);
   // The U+000D belongs to its paragraph.
   const TextIndex end = mark >= 0 && mark < segment.end ? mark + 1 : segment.end;
   return {start, end};

@@ -77,6 +77,8 @@ class StoryTextIndex {
   // -1 when there is none.
   TextIndex NextReturn(TextIndex at) const;
   TextIndex PreviousReturn(TextIndex at) const;
+  // Both, found by one search: the last mark before `at` and the first at or after it.
+  void ReturnsAround(TextIndex at, TextIndex& before, TextIndex& next) const;
   // The first index after `at` where the set of applied conditions differs
   // from the set at `at`; the end of the text when it never does.
   TextIndex NextConditionChange(TextIndex at) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -249,6 +250,74 @@ TEST(StoryTextIndex, AnIndexKeptThroughEditsAnswersAsANewOne) {
         ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
         ASSERT_EQ(index.NextReturn(i), fresh.NextReturn(i)) << where << " @" << i;
         ASSERT_EQ(index.PreviousReturn(i), fresh.PreviousReturn(i)) << where << " @" << i;
+      }
+    }
+  }
+}
+
+// An index kept through many edits walking through a story in order, as an
+// import writes it (each run's text deleted, the new text inserted, a unit
+// replaced), with a step back now and then, answers as one made from the
+// edited story after every edit; the runs after an emptied one keep their
+// overrides and composition values as they move down.
+TEST(StoryTextIndex, AnIndexKeptThroughAWalkAnswersAsANewOne) {
+  std::mt19937 random(808);
+  for (int round = 0; round < 20; ++round) {
+    DocumentData plain;
+    plain.root = plain.Add(kClass_Document, DocumentRecord{});
+    StoryRecord s;
+    s.text = RandomText(random, 150);
+    s.own_length = static_cast<TextIndex>(s.text.size());
+    s.paragraph_runs = RandomRuns(random, s.own_length, false);
+    s.character_runs = RandomRuns(random, s.own_length, false);
+    for (std::size_t r = 0; r < s.character_runs.size(); ++r) {
+      if (r % 3 == 1) s.character_runs[r].overrides = AttributeList{AttributeData{}};
+      if (r % 4 == 2) s.character_runs[r].composition->alignment = static_cast<std::int32_t>(r);
+    }
+    const UID story = plain.Add(kClass_TextStory, s);
+    DocumentData kept = plain;
+    StoryTextIndex index(*kept.Get<StoryRecord>(story));
+    TextIndex at = 0;
+    for (int e = 0; e < 120; ++e) {
+      const auto now = static_cast<TextIndex>(kept.Get<StoryRecord>(story)->text.size());
+      if (at > now) at = now;
+      ASSERT_TRUE(index.FollowsEdits(*kept.Get<StoryRecord>(story)));
+      const int kind = static_cast<int>(random() % 3);
+      const auto count = std::min<std::int32_t>(now - at, static_cast<std::int32_t>(random() % 5));
+      const std::u16string text = RandomText(random, static_cast<TextIndex>(1 + random() % 4));
+      const std::string where = "round " + std::to_string(round) + " edit " + std::to_string(e) + " at " +
+                                std::to_string(at);
+      bool a = false, b = false;
+      if (kind == 0) {
+        a = DeleteText(plain, story, at, count);
+        b = DeleteText(kept, story, at, count, &index);
+      } else if (kind == 1) {
+        a = InsertText(plain, story, at, text);
+        b = InsertText(kept, story, at, text, &index);
+        at += static_cast<TextIndex>(text.size());
+      } else {
+        a = ReplaceText(plain, story, at, std::min<std::int32_t>(count, 1), text.substr(0, 1));
+        b = ReplaceText(kept, story, at, std::min<std::int32_t>(count, 1), text.substr(0, 1), &index);
+        at += 1;
+      }
+      ASSERT_EQ(a, b) << where;
+      at += static_cast<TextIndex>(random() % 4);
+      if (random() % 10 == 0) at = std::max<TextIndex>(0, at - 20);  // a step back
+      const StoryRecord& edited = *kept.Get<StoryRecord>(story);
+      ASSERT_TRUE(*plain.Get<StoryRecord>(story) == edited) << where;
+      const StoryTextIndex fresh(edited);
+      for (TextIndex i = -1; i < static_cast<TextIndex>(edited.text.size()) + 2; ++i) {
+        TextIndex keptStart = -7, freshStart = -7;
+        ASSERT_EQ(index.ParagraphRunAt(i, &keptStart), fresh.ParagraphRunAt(i, &freshStart)) << where << " @" << i;
+        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
+        keptStart = freshStart = -7;
+        ASSERT_EQ(index.CharacterRunAt(i, &keptStart), fresh.CharacterRunAt(i, &freshStart)) << where << " @" << i;
+        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
+        ASSERT_EQ(index.NextReturn(i), fresh.NextReturn(i)) << where << " @" << i;
+        ASSERT_EQ(index.PreviousReturn(i), fresh.PreviousReturn(i)) << where << " @" << i;
+        const TextSpan found = ParagraphAt(edited, index, i);
+        const TextSpan scanned = ScannedParagraph(edited, i);
+        ASSERT_EQ(std::make_pair(found.start, found.end), std::make_pair(scanned.start, scanned.end)) << where << " @" << i;
       }
     }
   }
