@@ -133,7 +133,20 @@ void CF_InFolderImpl::SetPrefix(std::string_view parent, const char* tail, std::
 
 void CF_InFolderImpl::ReadIndex() {
   CF_HeldStream index;
-  OpenIn(index, kCF_IndexMark, nullptr, 0);
+  if (m_Code) {
+    // Most indexes are empty (a bundle's folder, a run's): the code file's
+    // chunk list says so without a stream made and read.
+    bool empty = false;
+    if (CF_OLEInStream* s = m_Code->OpenStreamAtUnlessEmpty(index.m_Place, FullName(kCF_IndexMark, nullptr), 0, empty)) {
+      index.m_Stream = s;
+      index.m_Code = s;
+      index.m_InPlace = true;
+    } else if (empty) {
+      return;
+    }
+  } else {
+    OpenIn(index, kCF_IndexMark, nullptr, 0);
+  }
   if (!index) Corrupt();
   IndexReader in(*index.get());
   for (;;) {

@@ -545,6 +545,34 @@ CF_OLEInStream* CF_OLEInStorage::OpenStreamAt(void* place, std::string_view name
   }
 }
 
+CF_OLEInStream* CF_OLEInStorage::OpenStreamAtUnlessEmpty(void* place, std::string_view name,
+                                                         std::uint32_t elementNumber, bool& empty) {
+  empty = false;
+  Entry entry{};
+  if (!FindStream(name, elementNumber, entry)) return nullptr;
+  if (entry.compressed != 1) {
+    // The checks of the stream's own reading of its chunk list, in its
+    // order, as far as they go for a list of no bytes; the read itself
+    // leaves the pager as the stream's would.
+    const std::uint64_t size = Size();
+    const std::uint64_t list = entry.chunkListOffset;
+    if (list + 4 > size) Corrupt();
+    unsigned char head[4 + 8];
+    const bool withFirst = list + sizeof head <= size;
+    ReadAt(head, withFirst ? sizeof head : 4, entry.chunkListOffset);
+    const std::uint32_t count = GetU32(head);
+    if (count == 0 || (count == 1 && withFirst && GetU32(head + 8) == 0)) {
+      empty = true;
+      return nullptr;
+    }
+  }
+  try {
+    return ::new (place) CF_OLEInStream(shared_from_this(), entry, m_InflateLimit);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {
   // Directory order: element numbers as signed values, then name ids. A
   // name id given to several names reports the last of them in the order

@@ -45,6 +45,12 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   // aligned for it), which the caller destroys; null where OpenStream
   // gives null. Folders open their members so, without an allocation each.
   CF_OLEInStream* OpenStreamAt(void* place, std::string_view name, std::uint32_t elementNumber);
+  // OpenStreamAt, except that a stream its chunk list shows to hold no
+  // bytes (stored, no chunk or one chunk of none) is not made: `empty` is
+  // then true. The list is checked as the stream checks it, so damage
+  // fails the same call. (A folder's index is nearly always empty.)
+  CF_OLEInStream* OpenStreamAtUnlessEmpty(void* place, std::string_view name, std::uint32_t elementNumber,
+                                          bool& empty);
   bool EnumerateStreams(IdentifierReceiver& receiver) override;
 
   std::uint32_t Read(void* buffer, std::uint32_t count) override;

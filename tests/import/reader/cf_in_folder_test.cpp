@@ -351,6 +351,71 @@ TEST(CF_InFolder, StreamsHeldInPlaceReadAsOpenedOnes) {
   }
 }
 
+// An index the code-file reader's chunk list shows to be empty is not
+// read as a stream: every index, empty, damaged or not, gives over the
+// reader what it gives read through OpenStream.
+TEST(CF_InFolder, IndexChunkListsReadAsThroughOpenStream) {
+  struct Case {
+    const char* what;
+    // The index's chunk list, or (atEnd) the file's last 4 bytes (the last
+    // name's id, lastId), where no chunk record fits after the count.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chunks;
+    std::uint8_t compressed;
+    bool atEnd;
+    std::uint32_t lastId;
+    bool corrupt;
+  } cases[] = {
+      {"no chunk", {}, 0, false, 0, false},
+      {"one chunk of none, past the file", {{0xFFFFFF00u, 0}}, 0, false, 0, false},
+      {"two chunks of none", {{0xFFFFFF00u, 0}, {3, 0}}, 0, false, 0, false},
+      {"no chunk, flag 2 (stored)", {}, 2, false, 0, false},
+      {"no chunk, compressed", {}, 1, false, 0, false},
+      {"one chunk of none, compressed", {{8, 0}}, 1, false, 0, false},
+      {"one chunk past the file", {{0xFFFFFF00u, 5}}, 0, false, 0, true},
+      {"one chunk longer than the file", {{8, 0xFFFFFFF0u}}, 0, false, 0, true},
+      {"a chunk of none, then one past the file", {{0xFFFFFF00u, 0}, {0xFFFFFF00u, 4}}, 0, false, 0, true},
+      {"count 0 in the file's last bytes", {}, 0, true, 0, false},
+      {"count 1 in the file's last bytes", {}, 0, true, 1, true},
+      {"a count past every record", {}, 0, true, 0x7FFFFFFFu, true},
+  };
+  const Bytes record = Record("a", 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The index is the last entry and its name the last one in the table.
+    auto build = [&](std::uint32_t listAt) {
+      CodeFileBytes f;
+      f.Add("\x01" "0\x02", c.lastId + 1, 0, f.Stream({}));
+      const std::uint32_t list = f.List(c.chunks);
+      f.Add("\x02", c.lastId, 0, listAt == 0 ? list : listAt, c.compressed);
+      return f.Build(false);
+    };
+    Bytes bytes = build(0);
+    if (c.atEnd) bytes = build(static_cast<std::uint32_t>(bytes.size() - 4));
+    const std::shared_ptr<CF_OLEInStorage> code = Open(bytes);
+    std::string outcome[2];
+    const std::shared_ptr<CF_EnumerableInStorage> overs[2] = {code, std::make_shared<Forwarding>(code)};
+    for (int k = 0; k < 2; ++k) {
+      outcome[k] = MessageOf([&] {
+        Collect folders;
+        CreateRootInFolder(overs[k])->EnumerateFolders(folders);
+        EXPECT_TRUE(folders.items.empty());
+      });
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+    EXPECT_EQ(outcome[0], c.corrupt ? kCorrupt : "<no FilterException>");
+  }
+  // An index that holds records is still read, over either.
+  auto c = Container({{"\x02", 0, record}, {"\x01" "0\x02", 0, {}}});
+  for (const std::shared_ptr<CF_EnumerableInStorage>& over :
+       {std::shared_ptr<CF_EnumerableInStorage>(c), std::shared_ptr<CF_EnumerableInStorage>(std::make_shared<Forwarding>(c))}) {
+    Collect folders;
+    auto root = CreateRootInFolder(over);
+    root->EnumerateFolders(folders);
+    EXPECT_EQ(folders.items, (Items{{"a", 0}}));
+    EXPECT_NE(root->OpenFolder("a", 0), nullptr);
+  }
+}
+
 TEST(CF_UnfoldedStorage, ShowsOnlyStreamsOutsideFolders) {
   auto c = Container({{"\x02", 0, {}}, {"plain", 3, Of("p")}, {"\x01" "member", 0, Of("m")}});
   auto unfolded = CreateRootInFolder(c)->GetUnfoldedStorage();
