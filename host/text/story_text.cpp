@@ -296,21 +296,17 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   starts.resize(count - gone + 1);
 }
 
-void StoryTextIndex::TextInserted(const CompactText& text, TextIndex at, std::int32_t n) {
+void StoryTextIndex::TextInserted(std::u16string_view units, TextIndex at) {
+  const auto n = static_cast<std::int32_t>(units.size());
   const auto from = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
   for (auto it = from; it != m_Returns.end(); ++it) *it += n;
-  const auto first = static_cast<std::size_t>(at);
-  const auto to = first + static_cast<std::size_t>(n);
-  text.Visit([&](auto units) {
-    std::size_t added = 0;
-    for (std::size_t i = first; i < to; ++i) added += units[i] == u'\r';
-    if (added > 0) {
-      auto out = m_Returns.insert(from, added, 0);
-      for (std::size_t i = first; i < to; ++i) {
-        if (units[i] == u'\r') *out++ = static_cast<TextIndex>(i);
-      }
+  const auto added = static_cast<std::size_t>(std::count(units.begin(), units.end(), u'\r'));
+  if (added > 0) {
+    auto out = m_Returns.insert(from, added, 0);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      if (units[i] == u'\r') *out++ = at + static_cast<TextIndex>(i);
     }
-  });
+  }
   m_Size += n;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "host/document/document_data.h"
@@ -64,8 +65,8 @@ class StoryTextIndex {
   void GrowRun(std::vector<StyleRunData>& runs, bool paragraph, std::size_t i, std::int32_t n);
   // The units [at, at + n) leave the runs; runs left without text go.
   void DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragraph, TextIndex at, std::int32_t n);
-  // `text` (the story's text after the insertion) got n units at `at`.
-  void TextInserted(const CompactText& text, TextIndex at, std::int32_t n);
+  // The text got `units` at `at`.
+  void TextInserted(std::u16string_view units, TextIndex at);
   // n units at `at` left the text.
   void TextDeleted(TextIndex at, std::int32_t n);
   void RefreshConditions(const StoryRecord& story, const std::vector<UID>& conditions);

@@ -145,8 +145,10 @@ bool FitsInsertion(const StoryRecord& story, std::size_t units) {
          story.text.size() + units <= (std::size_t{1} << 28);
 }
 
+// With `moveText` false everything but the story's text follows the
+// insertion; the caller puts the units in (a replacement splices once).
 bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, bool holdsEnd,
-            StoryTextIndex* index) {
+            StoryTextIndex* index, bool moveText = true) {
   StoryRecord* story = data.Get<StoryRecord>(storyUid);
   if (!story || at < 0 || static_cast<std::size_t>(at) > story->text.size()) return false;
   if (text.empty()) return true;
@@ -199,8 +201,8 @@ bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view 
   for (ConditionRunData& c : story->condition_runs) InsertIntoRange(c.start, c.length, at, n);
   ShiftOthersForInsert(data, storyUid, at, n, holdsEnd);
 
-  story->text.insert(static_cast<std::size_t>(at), text);
-  if (index) index->TextInserted(story->text, at, n);
+  if (moveText) story->text.insert(static_cast<std::size_t>(at), text);
+  if (index) index->TextInserted(text, at);
   if (story->track_changes) {
     TrackedChangeData change{ChangeKind::kInsert, at, n};
     const auto pos = std::find_if(story->changes.begin(), story->changes.end(),
@@ -210,27 +212,11 @@ bool Insert(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view 
   return true;
 }
 
-}  // namespace
-
-bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text) {
-  return Insert(data, storyUid, at, text, false, nullptr);
-}
-
-bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, StoryTextIndex* index) {
-  return Insert(data, storyUid, at, text, false, index);
-}
-
-bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count) {
-  return DeleteText(data, storyUid, at, count, nullptr);
-}
-
-bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count, StoryTextIndex* index) {
-  StoryRecord* story = data.Get<StoryRecord>(storyUid);
-  if (!story || at < 0 || count < 0 || static_cast<std::size_t>(at) > story->text.size() ||
-      static_cast<std::size_t>(count) > story->text.size() - static_cast<std::size_t>(at)) {
-    return false;
-  }
-  if (count == 0) return true;
+// [at, at + count) checked. With `moveText` false everything but the story's
+// text follows the deletion (as Insert's).
+void Delete(DocumentData& data, UID storyUid, StoryRecord* story, TextIndex at, std::int32_t count,
+            StoryTextIndex* index, bool moveText) {
+  if (count == 0) return;
   if (story->composed) DeleteFromComposed(*story->composed, at, count);
   if (index) {
     index->DeleteFromRuns(story->paragraph_runs, true, at, count);
@@ -262,8 +248,31 @@ bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t cou
                                              [](const ConditionRunData& c) { return c.length <= 0; }),
                               story->condition_runs.end());
   ShiftOthersForDelete(data, storyUid, at, count);
-  story->text.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
+  if (moveText) story->text.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
   if (index) index->TextDeleted(at, count);
+}
+
+}  // namespace
+
+bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text) {
+  return Insert(data, storyUid, at, text, false, nullptr);
+}
+
+bool InsertText(DocumentData& data, UID storyUid, TextIndex at, std::u16string_view text, StoryTextIndex* index) {
+  return Insert(data, storyUid, at, text, false, index);
+}
+
+bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count) {
+  return DeleteText(data, storyUid, at, count, nullptr);
+}
+
+bool DeleteText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t count, StoryTextIndex* index) {
+  StoryRecord* story = data.Get<StoryRecord>(storyUid);
+  if (!story || at < 0 || count < 0 || static_cast<std::size_t>(at) > story->text.size() ||
+      static_cast<std::size_t>(count) > story->text.size() - static_cast<std::size_t>(at)) {
+    return false;
+  }
+  Delete(data, storyUid, story, at, count, index, true);
   return true;
 }
 
@@ -285,14 +294,19 @@ bool ReplaceText(DocumentData& data, UID storyUid, TextIndex at, std::int32_t co
   // The new text goes in after the first replaced unit, so it takes that
   // unit's runs, thread and ranges; then the old units around it go.
   const auto n = static_cast<std::int32_t>(text.size());
-  Insert(data, storyUid, at + 1, text, true, index);
   if (tracking) {
+    Insert(data, storyUid, at + 1, text, true, index);
     TrackDeletion(data, storyUid, at, 1);
     if (count > 1) TrackDeletion(data, storyUid, at + 1 + n, count - 1);
-  } else {
-    DeleteText(data, storyUid, at, 1, index);
-    DeleteText(data, storyUid, at + n, count - 1, index);
+    return true;
   }
+  // Runs, threads and ranges follow the three steps; the text itself is
+  // spliced once, so its tail moves once.
+  StoryRecord* edited = data.Get<StoryRecord>(storyUid);
+  Insert(data, storyUid, at + 1, text, true, index, false);
+  Delete(data, storyUid, edited, at, 1, index, false);
+  Delete(data, storyUid, edited, at + n, count - 1, index, false);
+  edited->text.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(count), text);
   return true;
 }
 

@@ -313,6 +313,46 @@ TEST(TextEdit, EveryEditMovesEveryRecordAfterItAndNoneBefore) {
   }
 }
 
+// A replacement is the insertion after the first replaced unit and the two
+// deletions around it; records that end at the insertion point aside (a
+// replacement keeps them growing), the document after it is the one those
+// three edits make, at every point of a story holding every kind of record.
+TEST(TextEdit, AReplacementLeavesTheDocumentItsThreeStepsLeave) {
+  const std::u16string wide(24, u'\u4E2D');
+  const std::u16string texts[] = {u"", u"*", u"xy\rz", u"\u4E2D\r\u00E9", wide + u"\r" + wide};
+  const std::size_t size = AllKinds().S().text.size();
+  const Positions before = [] {
+    AllKinds f;
+    return AllPositions(f.b.Data(), f.story);
+  }();
+  int compared = 0;
+  for (TextIndex at = 0; at < static_cast<TextIndex>(size); ++at) {
+    const bool endsAtPoint = std::any_of(before.begin(), before.end(), [&](const auto& p) {
+      return p.second == at + 1 && (p.first == "tracked change end" || p.first == "hyperlink source end" ||
+                                    p.first == "xml element end");
+    });
+    if (endsAtPoint) continue;
+    const auto rest = static_cast<std::int32_t>(size) - at;
+    for (const std::int32_t count : {1, 2, 5, rest}) {
+      if (count > rest) continue;
+      for (const std::u16string& text : texts) {
+        SCOPED_TRACE("at " + std::to_string(at) + " count " + std::to_string(count) + " new " +
+                     std::to_string(text.size()));
+        AllKinds replaced, stepped;
+        ASSERT_TRUE(ReplaceText(replaced.b.Data(), replaced.story, at, count, text));
+        const auto n = static_cast<std::int32_t>(text.size());
+        ASSERT_TRUE(InsertText(stepped.b.Data(), stepped.story, at + 1, text));
+        ASSERT_TRUE(DeleteText(stepped.b.Data(), stepped.story, at, 1));
+        ASSERT_TRUE(DeleteText(stepped.b.Data(), stepped.story, at + n, count - 1));
+        EXPECT_EQ(replaced.S().text.ToUtf16(), stepped.S().text.ToUtf16());
+        EXPECT_TRUE(replaced.b.Data() == stepped.b.Data());
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);
+}
+
 // Edits find the sources and elements of a story through an index the data
 // keeps; objects outside the document's lists count, and the index follows
 // every change of the object set between edits.
