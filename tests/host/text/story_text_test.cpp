@@ -94,6 +94,28 @@ std::vector<StyleRunData> RandomRuns(std::mt19937& random, TextIndex size, bool 
   return runs;
 }
 
+// A kept index answers every look-up from `from` to two past the edited
+// story's end as one made from that story does (and, with `paragraphs`,
+// finds each unit's paragraph as the scan does).
+void ExpectAnswersAsNew(StoryTextIndex& index, const StoryRecord& edited, TextIndex from, bool paragraphs,
+                        const std::string& where) {
+  const StoryTextIndex fresh(edited);
+  for (TextIndex i = from; i < static_cast<TextIndex>(edited.text.size()) + 2; ++i) {
+    TextIndex keptStart = -7, freshStart = -7;
+    ASSERT_EQ(index.ParagraphRunAt(i, &keptStart), fresh.ParagraphRunAt(i, &freshStart)) << where << " @" << i;
+    ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
+    keptStart = freshStart = -7;
+    ASSERT_EQ(index.CharacterRunAt(i, &keptStart), fresh.CharacterRunAt(i, &freshStart)) << where << " @" << i;
+    ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
+    ASSERT_EQ(index.NextReturn(i), fresh.NextReturn(i)) << where << " @" << i;
+    ASSERT_EQ(index.PreviousReturn(i), fresh.PreviousReturn(i)) << where << " @" << i;
+    if (!paragraphs) continue;
+    const TextSpan found = ParagraphAt(edited, index, i);
+    const TextSpan scanned = ScannedParagraph(edited, i);
+    ASSERT_EQ(std::make_pair(found.start, found.end), std::make_pair(scanned.start, scanned.end)) << where << " @" << i;
+  }
+}
+
 TEST(StoryTextIndex, AnswersAsTheScansDo) {
   std::mt19937 random(1234);
   for (int round = 0; round < 200; ++round) {
@@ -240,17 +262,7 @@ TEST(StoryTextIndex, AnIndexKeptThroughEditsAnswersAsANewOne) {
       ASSERT_EQ(a, b) << where;
       const StoryRecord& edited = *kept.Get<StoryRecord>(story);
       ASSERT_TRUE(*plain.Get<StoryRecord>(story) == edited) << where;
-      const StoryTextIndex fresh(edited);
-      for (TextIndex i = -2; i < static_cast<TextIndex>(edited.text.size()) + 2; ++i) {
-        TextIndex keptStart = -7, freshStart = -7;
-        ASSERT_EQ(index.ParagraphRunAt(i, &keptStart), fresh.ParagraphRunAt(i, &freshStart)) << where << " @" << i;
-        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
-        keptStart = freshStart = -7;
-        ASSERT_EQ(index.CharacterRunAt(i, &keptStart), fresh.CharacterRunAt(i, &freshStart)) << where << " @" << i;
-        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
-        ASSERT_EQ(index.NextReturn(i), fresh.NextReturn(i)) << where << " @" << i;
-        ASSERT_EQ(index.PreviousReturn(i), fresh.PreviousReturn(i)) << where << " @" << i;
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectAnswersAsNew(index, edited, -2, false, where));
     }
   }
 }
@@ -305,20 +317,7 @@ TEST(StoryTextIndex, AnIndexKeptThroughAWalkAnswersAsANewOne) {
       if (random() % 10 == 0) at = std::max<TextIndex>(0, at - 20);  // a step back
       const StoryRecord& edited = *kept.Get<StoryRecord>(story);
       ASSERT_TRUE(*plain.Get<StoryRecord>(story) == edited) << where;
-      const StoryTextIndex fresh(edited);
-      for (TextIndex i = -1; i < static_cast<TextIndex>(edited.text.size()) + 2; ++i) {
-        TextIndex keptStart = -7, freshStart = -7;
-        ASSERT_EQ(index.ParagraphRunAt(i, &keptStart), fresh.ParagraphRunAt(i, &freshStart)) << where << " @" << i;
-        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
-        keptStart = freshStart = -7;
-        ASSERT_EQ(index.CharacterRunAt(i, &keptStart), fresh.CharacterRunAt(i, &freshStart)) << where << " @" << i;
-        ASSERT_EQ(keptStart, freshStart) << where << " @" << i;
-        ASSERT_EQ(index.NextReturn(i), fresh.NextReturn(i)) << where << " @" << i;
-        ASSERT_EQ(index.PreviousReturn(i), fresh.PreviousReturn(i)) << where << " @" << i;
-        const TextSpan found = ParagraphAt(edited, index, i);
-        const TextSpan scanned = ScannedParagraph(edited, i);
-        ASSERT_EQ(std::make_pair(found.start, found.end), std::make_pair(scanned.start, scanned.end)) << where << " @" << i;
-      }
+      ASSERT_NO_FATAL_FAILURE(ExpectAnswersAsNew(index, edited, -1, true, where));
     }
   }
 }
