@@ -535,14 +535,18 @@ std::unique_ptr<CF_InStream> CF_OLEInStorage::OpenStream(const char* name, std::
   }
 }
 
-CF_OLEInStream* CF_OLEInStorage::OpenStreamAt(void* place, std::string_view name, std::uint32_t elementNumber) {
-  Entry entry{};
-  if (!FindStream(name, elementNumber, entry)) return nullptr;
+CF_OLEInStream* CF_OLEInStorage::MakeStreamAt(void* place, const Entry& entry) {
   try {
     return ::new (place) CF_OLEInStream(shared_from_this(), entry, m_InflateLimit);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+CF_OLEInStream* CF_OLEInStorage::OpenStreamAt(void* place, std::string_view name, std::uint32_t elementNumber) {
+  Entry entry{};
+  if (!FindStream(name, elementNumber, entry)) return nullptr;
+  return MakeStreamAt(place, entry);
 }
 
 CF_OLEInStream* CF_OLEInStorage::OpenStreamAtUnlessEmpty(void* place, std::string_view name,
@@ -551,26 +555,15 @@ CF_OLEInStream* CF_OLEInStorage::OpenStreamAtUnlessEmpty(void* place, std::strin
   Entry entry{};
   if (!FindStream(name, elementNumber, entry)) return nullptr;
   if (entry.compressed != 1) {
-    // The checks of the stream's own reading of its chunk list, in its
-    // order, as far as they go for a list of no bytes; the read itself
-    // leaves the pager as the stream's would.
-    const std::uint64_t size = Size();
-    const std::uint64_t list = entry.chunkListOffset;
-    if (list + 4 > size) Corrupt();
-    unsigned char head[4 + 8];
-    const bool withFirst = list + sizeof head <= size;
-    ReadAt(head, withFirst ? sizeof head : 4, entry.chunkListOffset);
-    const std::uint32_t count = GetU32(head);
-    if (count == 0 || (count == 1 && withFirst && GetU32(head + 8) == 0)) {
+    // The stream's own first read of its chunk list, with its checks; the
+    // read leaves the pager as the stream's would.
+    const CF_OLEInStream::ChunkListHead head = CF_OLEInStream::ReadChunkListHead(*this, entry);
+    if (head.count == 0 || (head.count == 1 && head.withFirst && GetU32(head.first + 4) == 0)) {
       empty = true;
       return nullptr;
     }
   }
-  try {
-    return ::new (place) CF_OLEInStream(shared_from_this(), entry, m_InflateLimit);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return MakeStreamAt(place, entry);
 }
 
 bool CF_OLEInStorage::EnumerateStreams(IdentifierReceiver& receiver) {

@@ -83,6 +83,8 @@ class CF_OLEInStorage final : public CF_EnumerableInStorage,
   };
 
  private:
+  // The stream of `entry` made at `place`; null when memory runs out.
+  CF_OLEInStream* MakeStreamAt(void* place, const Entry& entry);
   struct NameRecord {
     std::uint32_t offset;  // in m_NameBytes
     std::uint32_t length;

@@ -30,16 +30,28 @@ std::uint32_t CF_OLEInStream::Read(void* buffer, std::uint32_t count) {
   return n;
 }
 
-CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::Entry& entry) : m_Reader(reader) {
+CF_OLEInStream::ChunkListHead CF_OLEInStream::ReadChunkListHead(CF_OLEInStorage& reader,
+                                                                 const CF_OLEInStorage::Entry& entry) {
   const std::uint64_t size = reader.Size();
   const std::uint64_t list = entry.chunkListOffset;
   if (list + 4 > size) Corrupt();
   // Most streams have one chunk: the count and its record in one read
   // where the file holds them.
   unsigned char head[4 + 8];
-  const bool withFirst = list + sizeof head <= size;
-  reader.ReadAt(head, withFirst ? sizeof head : 4, entry.chunkListOffset);
-  const std::uint64_t count = GetU32(head);
+  ChunkListHead out;
+  out.withFirst = list + sizeof head <= size;
+  reader.ReadAt(head, out.withFirst ? sizeof head : 4, entry.chunkListOffset);
+  out.count = GetU32(head);
+  if (out.withFirst) std::memcpy(out.first, head + 4, sizeof out.first);
+  return out;
+}
+
+CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::Entry& entry) : m_Reader(reader) {
+  const std::uint64_t size = reader.Size();
+  const std::uint64_t list = entry.chunkListOffset;
+  const ChunkListHead head = ReadChunkListHead(reader, entry);
+  const bool withFirst = head.withFirst;
+  const std::uint64_t count = head.count;
   if (count * 8 > size - (list + 4)) Corrupt();
   std::uint64_t total = 0;
   auto read = [&](const unsigned char* record) {
@@ -51,7 +63,7 @@ CF_OLEInStream::InImpl::InImpl(CF_OLEInStorage& reader, const CF_OLEInStorage::E
   };
   if (count == 0) return;
   if (count == 1 && withFirst) {
-    m_Single = read(head + 4);
+    m_Single = read(head.first);
     m_HasSingle = true;
     return;
   }

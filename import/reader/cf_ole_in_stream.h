@@ -33,6 +33,16 @@ class CF_OLEInStream final : public CF_InStream {
   }
   const CF_OLEInStorage::Entry& GetEntry() const { return m_Entry; }
 
+  // The start of an entry's chunk list as a stream reads it when it opens:
+  // the count, and the first chunk's record in the same read where the
+  // file holds it. A list that cannot start in the file is corrupt.
+  struct ChunkListHead {
+    std::uint32_t count = 0;
+    bool withFirst = false;
+    unsigned char first[8] = {};
+  };
+  static ChunkListHead ReadChunkListHead(CF_OLEInStorage& reader, const CF_OLEInStorage::Entry& entry);
+
  private:
   class InImpl final : public InStream {
    public:
