@@ -85,10 +85,7 @@ CommandBoss* Session::TakeSpareCommand(ClassID cls) {
               m_SpareCommands.begin() + static_cast<std::ptrdiff_t>(m_SpareCount),
               m_SpareCommands.begin() + static_cast<std::ptrdiff_t>(i));
     --m_SpareCount;
-    Register(boss);
-    if (boss->TablesCurrent()) return boss;
-    delete boss;  // the tables changed while it was kept: a new one is made
-    return nullptr;
+    return Revive(boss) ? boss : nullptr;
   }
   return nullptr;
 }
@@ -109,10 +106,14 @@ bool Session::KeepSpareCommand(CommandBoss* boss) noexcept {
 Boss* Session::TakeSpareObject(ClassID cls) {
   if (!m_SpareObject || m_SpareObject->GetClass() != cls) return nullptr;
   Boss* boss = std::exchange(m_SpareObject, nullptr);
+  return Revive(boss) ? boss : nullptr;
+}
+
+bool Session::Revive(Boss* boss) {
   Register(boss);
-  if (boss->TablesCurrent()) return boss;
+  if (boss->TablesCurrent()) return true;
   delete boss;  // the tables changed while it was kept: a new one is made
-  return nullptr;
+  return false;
 }
 
 bool Session::KeepSpareObject(Boss* boss) noexcept {

@@ -154,6 +154,8 @@ class Session {
 
  private:
   void ReleaseParkedDocuments();
+  // A kept spare taken back: true when it answers as a new one would; deleted otherwise.
+  bool Revive(Boss* boss);
 
   ClassRegistry m_Classes;
   EventLog m_Events;
