@@ -115,10 +115,8 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
   // next, and so do the story's views it asked for.
   WideString spareSeen;
   RunAttrs spareAttrs;
+  // The join of paragraphs reads through the same scanner, asked for once.
   RunRecord spareViews(m_Context, m_TextModel, 0, 0);
-  // Asked for once the set, only when paragraphs may be joined.
-  InterfacePtr<IComposeScanner> joinScanner;
-  bool joinScannerAsked = false;
   for (std::uint32_t n = 0;; ++n) {
     std::int32_t len = 0;
     if (m_CurrPos < m_StoryLength) {
@@ -127,13 +125,8 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
       if (len <= 0) len = 0;
       m_Context->m_JoinedParagraph = 0;
       m_LastUnitAt = -1;
-      if (len > 0 && m_Context->m_ExporterBuild >= 227) {
-        if (!joinScannerAsked) {
-          joinScanner = InterfacePtr<IComposeScanner>(m_TextModel, kIID_ComposeScanner);
-          joinScannerAsked = true;
-        }
-        len = JoinedLength(joinScanner.get(), paragraphs.get(), styles.get(), len);
-      }
+      if (len > 0 && m_Context->m_ExporterBuild >= 227)
+        len = JoinedLength(spareViews.Scanner(), paragraphs.get(), styles.get(), len);
     }
     RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
     if (len > 0 && m_LastUnitAt == m_CurrPos + len - 1) {
