@@ -20,6 +20,8 @@
 #include "import/engine/unit_scan.h"
 #include "import/reader/qdx_in_records.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::uint32_t kChunkUnits = 1022;
@@ -71,13 +73,13 @@ void UnitsAt(IComposeScanner* scanner, std::int32_t at, std::int32_t n, std::u16
   }
 }
 
-// The host's error code after an edit of the text model (which sets it to
-// the edit's result): the import goes on with a clean one, as after a
-// command it runs itself.
+// The host's error code after an edit of the text model, which makes it
+// the edit's result (so it is not cleared before the edit, nor read after
+// it): the import goes on with a clean one, as after a command it runs itself.
 bool EditDone(ErrorCode code) {
-  const bool ok = code == kSuccess && ErrorUtils::PMGetGlobalErrorCode() == kSuccess;
+  if (code == kSuccess) return true;
   ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-  return ok;
+  return false;
 }
 
 // The edits of one CreateText on the record's story through the text
@@ -94,7 +96,6 @@ class StoryEdits {
   std::int32_t Delete(std::int32_t at, std::int32_t n) {
     if (n <= 0 || !Cmds()) return 0;
     const std::int32_t before = m_Total;
-    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
     EditDone(m_Model->Delete(at, n));
     m_Total = m_Model->GetTotalLength();
     return std::max(0, before - m_Total);
@@ -115,7 +116,6 @@ class StoryEdits {
     WideString& units = m_Record.m_Context->m_EditUnits;
     units.clear();
     units.Append(text);
-    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
     if (plain) {
       units.Append(first);
       EditDone(m_Model->Replace(at, 1, units));
@@ -403,28 +403,23 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
     while (bundle.ReadRecord(attr)) m_Record.m_Attrs.Set(attr.m_NameRef, attr.m_ValueRef);
     return true;
   }
-  // The value text of name in the run's attributes; empty when absent. A
-  // view: a text held under a reference stays while the map lives.
-  std::u16string_view Value(const char16_t* name) const {
+  // The value text of "marker_type" in the run's attributes; empty when
+  // absent. A view: a text held under a reference stays while the map lives.
+  std::u16string_view MarkerType() const {
     QDX_StringsMap* strings = m_Context.GetStringsMap();
     if (!strings) return {};
-    const std::uint32_t* found = m_Record.m_Attrs.Find(Reference(*strings, name));
+    // Asked for by every run: its reference from the context once it was entered.
+    if (!m_Context.m_MarkerTypeAsked) {
+      m_Context.m_MarkerTypeRef = strings->AddString(u"marker_type");
+      m_Context.m_MarkerTypeAsked = true;
+    }
+    const std::uint32_t* found = m_Record.m_Attrs.Find(m_Context.m_MarkerTypeRef);
     if (!found) return {};
     const char16_t* value = strings->GetString(*found);
     return value ? std::u16string_view(value) : std::u16string_view();
   }
 
  private:
-  // The name's reference, entered when new; "marker_type", asked for by
-  // every run, from the context once it was entered.
-  std::uint32_t Reference(QDX_StringsMap& strings, const char16_t* name) const {
-    if (std::u16string_view(name) != u"marker_type") return strings.AddString(name);
-    if (!m_Context.m_MarkerTypeAsked) {
-      m_Context.m_MarkerTypeRef = strings.AddString(name);
-      m_Context.m_MarkerTypeAsked = true;
-    }
-    return m_Context.m_MarkerTypeRef;
-  }
 
   QDX_DocumentInfo& m_Context;
   RunRecord& m_Record;
@@ -462,9 +457,9 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
   PlaceHolderProbe holder;
   if (ProcessPlaceHolders(folder, holder, "!1:PlaceHolders{}")) {
     m_FolderID = holder.m_FolderID;
-    m_Marker = attrs.Value(u"marker_type");
+    m_Marker = attrs.MarkerType();
     r.m_AfterCharacter = true;
-    if (m_Marker == u"table") {
+    if (std::u16string_view(m_Marker) == u"table"sv) {
       m_Kind = kRunTable;
       m_RunLen = m_Context->m_PendingTableSizes.empty() ? 0 : m_Context->m_PendingTableSizes.front();
     } else {
@@ -474,11 +469,12 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
     return true;
   }
   if (hasAttrs) {
-    const std::u16string_view marker = attrs.Value(u"marker_type");
-    if (marker == u"hypertext") m_Kind = kRunHyperlink;
-    else if (marker == u"XRefResult") m_Kind = kRunXRef;
-    else if (marker == u"quillon_comment") m_Kind = kRunComment;
-    else if (marker == u"text_anchor") m_Kind = kRunTextAnchor;
+    // Literals of known length: a run without a marker compares nothing.
+    const std::u16string_view marker = attrs.MarkerType();
+    if (marker == u"hypertext"sv) m_Kind = kRunHyperlink;
+    else if (marker == u"XRefResult"sv) m_Kind = kRunXRef;
+    else if (marker == u"quillon_comment"sv) m_Kind = kRunComment;
+    else if (marker == u"text_anchor"sv) m_Kind = kRunTextAnchor;
   }
   Exists refPoints;
   if (ProcessRefPoints(folder, refPoints, "!1:RefPoints{}")) {

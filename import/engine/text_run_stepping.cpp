@@ -15,6 +15,8 @@
 #include "import/engine/text_replacement.h"
 #include "import/engine/unit_scan.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -35,18 +37,20 @@ void ReadRunAt(RunRecord& r, std::int32_t at, std::int32_t limit) {
 
 char16_t First(std::u16string_view units) { return units.empty() ? 0 : units[0]; }
 
-// What the step read at the position, for the deletion that may follow.
-std::u16string_view Remember(RunRecord& r, bool whole) {
+// What the step read at the position, for the deletion that may follow
+// (the story then `total` units long).
+std::u16string_view Remember(RunRecord& r, bool whole, std::int32_t total) {
   r.m_SeenAt = r.m_CurrPos;
-  r.m_SeenTotal = r.m_TextModel->GetTotalLength();
+  r.m_SeenTotal = total;
   r.m_SeenWhole = whole;
   return r.Seen();
 }
 
 // ReadRunAt(r, m_CurrPos, limit), from what the step before read there when
-// nothing was edited since (then only its first `limit` units count).
-void ReadAtPosition(RunRecord& r, std::int32_t limit) {
-  if (limit > 0 && r.m_SeenAt == r.m_CurrPos && r.m_SeenTotal == r.m_TextModel->GetTotalLength() &&
+// nothing was edited since (the story is `total` units long; then only its
+// first `limit` units count).
+void ReadAtPosition(RunRecord& r, std::int32_t limit, std::int32_t total) {
+  if (limit > 0 && r.m_SeenAt == r.m_CurrPos && r.m_SeenTotal == total &&
       (r.m_SeenWhole || r.m_SeenCount >= static_cast<std::size_t>(limit))) {
     r.m_SeenCount = std::min(r.m_SeenCount, static_cast<std::size_t>(limit));
     return;
@@ -89,7 +93,7 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
-  const std::u16string_view chunk = Remember(r, true);
+  const std::u16string_view chunk = Remember(r, true, r.m_TextModel->GetTotalLength());
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
   if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
@@ -100,13 +104,18 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
   // The run (m units) and the part of it in the paragraph (n units), up to a return.
   const auto m = static_cast<std::int32_t>(chunk.size());
   std::int32_t n = std::min(m, r.m_ParaEnd - r.m_CurrPos);
-  if (n > 0)
-    n = static_cast<std::int32_t>(
-        FirstUnitWhere(chunk.substr(0, static_cast<std::size_t>(n)), [](char16_t c) { return c == u'\r'; }));
+  // The return and the high surrogates before it looked for in one pass.
+  bool high = false;
+  if (n > 0) {
+    const StopScan scan = FirstStopHolding(chunk.substr(0, static_cast<std::size_t>(n)), u'\r', 0xD800, 0xDBFF);
+    n = static_cast<std::int32_t>(scan.stop);
+    high = scan.holds;
+  }
   // A run never ends between the two units of a pair: it takes the low
-  // unit when the chunk holds it inside the paragraph, never more.
+  // unit when the chunk holds it inside the paragraph, never more (its high
+  // unit was passed already).
   if (n > 0 && n < m && IsHigh(chunk[static_cast<std::size_t>(n - 1)]) && r.m_CurrPos + n < r.m_ParaEnd) ++n;
-  if (n > 0 && HoldsUnitIn(chunk.substr(0, static_cast<std::size_t>(n)), 0xD800, 0xDBFF)) r.m_SurrogateSeen = true;
+  if (n > 0 && high) r.m_SurrogateSeen = true;
   r.m_PosTREnd = r.m_CurrPos + n;
   return n;
 }
@@ -142,7 +151,7 @@ QDX_RunFromQDX NextTRFromQDX(QDX_ParagraphProcessor& p, QDX_InFolder& paragraph,
   out.bookmarkQDX = run.Kind() == kRunBookmarkStart;
   out.xrefQDX = run.Kind() == kRunXRef;
   out.folderID = run.FolderID();
-  out.footnote = run.Marker() == u"footnote";
+  out.footnote = std::u16string_view(run.Marker()) == u"footnote"sv;
   out.returns = run.Returns();
   p.Record().m_ReturnsRead += out.returns;
   p.Record().m_TRStart = p.Record().m_CurrPos;
@@ -186,12 +195,14 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     out.offset = 0;
     return out;
   }
-  ReadAtPosition(r, r.m_ParaEnd - r.m_CurrPos);
+  // Asked once: the reads below edit nothing.
+  const std::int32_t total = r.m_TextModel->GetTotalLength();
+  ReadAtPosition(r, r.m_ParaEnd - r.m_CurrPos, total);
   while (r.m_CurrPos < r.m_ParaEnd && First(r.Seen()) == 0x0017) {
     ++r.m_CurrPos;
     ReadRunAt(r, r.m_CurrPos, r.m_ParaEnd - r.m_CurrPos);
   }
-  const std::u16string_view t = Remember(r, false);
+  const std::u16string_view t = Remember(r, false, total);
   const bool endnoteStory = GetClass(r.m_TextModel) == kClass_EndnoteStory;
   // The run's items in one look-up (they come in text order), each unit's
   // taken from them as the scan passes it.

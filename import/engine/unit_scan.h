@@ -5,6 +5,7 @@
 // a plain loop over the units.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The offset of the first unit for which hit holds; text.size() when none.
@@ -30,4 +31,45 @@ inline bool HoldsUnitIn(std::u16string_view text, char16_t low, char16_t high) {
   unsigned any = 0;
   for (const char16_t c : text) any |= static_cast<std::uint16_t>(c - low) <= span ? 1U : 0U;
   return any != 0;
+}
+
+// The offset of the first unit equal to `stop` (text.size() when none) and
+// whether a unit in [low, high] stands before it: FirstUnitWhere and
+// HoldsUnitIn over the units it passed, in one pass, eight units a step
+// where the compiler has vectors of them.
+struct StopScan {
+  std::size_t stop;
+  bool holds;
+};
+inline StopScan FirstStopHolding(std::u16string_view text, char16_t stop, char16_t low, char16_t high) {
+  const auto span = static_cast<std::uint16_t>(high - low);
+  const char16_t* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  bool holds = false;
+#if defined(__GNUC__)
+  using Units = std::uint16_t __attribute__((vector_size(16)));
+  constexpr std::size_t kStep = sizeof(Units) / sizeof(char16_t);
+  auto any = [](Units v) {
+    std::uint64_t half[2];
+    std::memcpy(half, &v, sizeof half);
+    return (half[0] | half[1]) != 0;
+  };
+  const Units stops = Units{} + static_cast<std::uint16_t>(stop);
+  const Units lows = Units{} + static_cast<std::uint16_t>(low);
+  const Units spans = Units{} + span;
+  Units held = Units{};
+  for (; i + kStep <= n; i += kStep) {
+    Units v;
+    std::memcpy(&v, p + i, sizeof v);
+    if (any(reinterpret_cast<Units>(v == stops))) break;
+    held |= reinterpret_cast<Units>((v - lows) <= spans);
+  }
+  holds = any(held);
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == stop) return {i, holds};
+    if (static_cast<std::uint16_t>(p[i] - low) <= span) holds = true;
+  }
+  return {n, holds};
 }

@@ -560,6 +560,96 @@ TEST_F(TextViews, DrawingStyleValuesComeFromRunsThenStyles) {
   EXPECT_TRUE(bodyStyle->GetNestedStyles().empty());
 }
 
+// The text interface's narrow look-ups (a run's units, a unit, a break kind)
+// answer what QueryDataAt's chunk, length and style give, at every index in
+// and around the text and for every limit, once the view has answered
+// before (its memos filled) and the document or the classes then changed.
+enum class Change { kNone, kRunWithoutText, kSettingsOff, kStyleOff, kTextEdit, kStylesBreak, kRunsBreak };
+struct NarrowCase {
+  const char* name;
+  Change change;
+};
+
+class NarrowLookUps : public TextViews, public ::testing::WithParamInterface<NarrowCase> {
+ protected:
+  void Make(Change change) {
+    switch (change) {
+      case Change::kNone: break;
+      case Change::kRunWithoutText: {
+        // The run's end is then found for every answer.
+        auto& runs = doc->Edit().Get<StoryRecord>(story)->character_runs;
+        StyleRunData empty = runs[1];
+        empty.length = 0;
+        runs.insert(runs.begin() + 1, empty);
+        break;
+      }
+      case Change::kSettingsOff: session.Classes().SwitchOff(kClass_DrawingStyle, kIID_CompositionStyle); break;
+      case Change::kStyleOff: session.Classes().SwitchOff(kClass_DrawingStyle, kIID_DrawingStyle); break;
+      case Change::kTextEdit: {
+        InterfacePtr<ITextModelCmds> cmds(db, story, kIID_TextModelCmds);
+        RunTextCommand(cmds.get(), 'i', 13, 0, u"xyz\r");
+        break;
+      }
+      case Change::kStylesBreak:
+        doc->Edit().Get<ParagraphStyleRecord>(body)->composition.break_kind = kBreakPage;
+        doc->Edit().Get<ParagraphStyleRecord>(column)->composition.break_kind.reset();
+        break;
+      case Change::kRunsBreak:
+        doc->Edit().Get<StoryRecord>(story)->character_runs[0].composition->break_kind = kBreakPage;
+        break;
+    }
+  }
+
+  void ExpectAsQueryDataAt(IComposeScanner* scanner) {
+    const auto size = static_cast<TextIndex>(doc->Data().Get<StoryRecord>(story)->text.size());
+    for (TextIndex at = -2; at <= size + 1; ++at) {
+      TextIterator chunk;
+      IDrawingStyle* raw = nullptr;
+      std::int32_t length = 0;
+      scanner->QueryDataAt(&chunk, at, &raw, &length);
+      InterfacePtr<IDrawingStyle> style(raw);
+      InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+      const char16_t unit = length > 0 && !chunk.IsEnd() ? *chunk : 0;
+      const std::int32_t kind = settings && length > 0 ? settings->GetBreakKind() : 0;
+      for (const std::int32_t limit : {0, 1, 3, 1 << 20}) {
+        WideString read;
+        TextIterator copy = chunk;
+        copy.AppendToStringAndIncrement(&read, std::max(0, std::min({length, limit, copy.Remaining()})));
+        std::u16string units = u"xy";
+        EXPECT_EQ(scanner->AppendRunAt(at, limit, units), length) << at;
+        EXPECT_EQ(units, u"xy" + read.GetUTF16()) << at << " limit " << limit;
+      }
+      char16_t got = 1;
+      EXPECT_EQ(scanner->UnitAt(at, &got), length > 0 ? kTrue : kFalse) << at;
+      EXPECT_EQ(got, unit) << at;
+      got = 1;
+      EXPECT_EQ(scanner->BreakKindAt(at, &got), kind) << at;
+      EXPECT_EQ(got, unit) << at;
+      EXPECT_EQ(scanner->BreakKindAt(at, nullptr), kind) << at;
+    }
+  }
+};
+
+TEST_P(NarrowLookUps, AnswerAsTheWholeLookUp) {
+  InterfacePtr<IComposeScanner> scanner(db, story, kIID_ComposeScanner);
+  ASSERT_TRUE(scanner);
+  ExpectAsQueryDataAt(scanner.get());
+  Make(GetParam().change);
+  ExpectAsQueryDataAt(scanner.get());
+  session.Classes().SwitchOn(kClass_DrawingStyle, kIID_CompositionStyle);
+  session.Classes().SwitchOn(kClass_DrawingStyle, kIID_DrawingStyle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NarrowLookUps,
+    ::testing::Values(NarrowCase{"None", Change::kNone}, NarrowCase{"ARunWithoutText", Change::kRunWithoutText},
+                      NarrowCase{"SettingsSwitchedOff", Change::kSettingsOff},
+                      NarrowCase{"StyleSwitchedOff", Change::kStyleOff},
+                      NarrowCase{"AfterATextEdit", Change::kTextEdit},
+                      NarrowCase{"AStylesBreakChanged", Change::kStylesBreak},
+                      NarrowCase{"ARunsOwnBreak", Change::kRunsBreak}),
+    [](const ::testing::TestParamInfo<NarrowCase>& p) { return std::string(p.param.name); });
+
 // The style object of a look-up, given back, is made the next look-up's;
 // one still held keeps its values whatever is asked after it; one asked
 // after the class tables changed answers as the tables now say. Each step

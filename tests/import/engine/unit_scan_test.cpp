@@ -26,6 +26,14 @@ struct Hit {
   char16_t high;
 };
 
+// FirstStopHolding with the return as its stop, as the two plain loops give it.
+void ExpectFirstStopHolding(std::u16string_view t, const Hit& h) {
+  const std::size_t stop = PlainFirst(t, u'\r', u'\r');
+  const StopScan scan = FirstStopHolding(t, u'\r', h.low, h.high);
+  EXPECT_EQ(scan.stop, stop) << t.size();
+  EXPECT_EQ(scan.holds, PlainHolds(t.substr(0, stop), h.low, h.high)) << t.size() << " stop " << stop;
+}
+
 TEST(UnitScan, AnswersAsThePlainLoops) {
   const Hit hits[] = {{u'\r', u'\r', u'\r'},         {0xD800, 0xD800, 0xDBFF}, {0xDBFF, 0xD800, 0xDBFF},
                       {0x0016, 0x0016, 0x001F},      {0x001F, 0x0016, 0x001F}, {0xFEFF, 0xFEFF, 0xFEFF},
@@ -42,6 +50,7 @@ TEST(UnitScan, AnswersAsThePlainLoops) {
       auto first = [&](char16_t c) { return c == h.unit || c == h.high; };
       EXPECT_EQ(FirstUnitWhere(base, first), PlainFirst(base, h.unit, h.high)) << n;
       EXPECT_EQ(HoldsUnitIn(base, h.low, h.high), PlainHolds(base, h.low, h.high)) << n;
+      ExpectFirstStopHolding(base, h);
       for (std::size_t at = 0; at < n; ++at) {
         std::u16string t = base;
         t[at] = h.unit;
@@ -56,6 +65,17 @@ TEST(UnitScan, AnswersAsThePlainLoops) {
         }
         EXPECT_EQ(HoldsUnitIn(std::u16string_view(t).substr(0, at), h.low, h.high),
                   PlainHolds(std::u16string_view(t).substr(0, at), h.low, h.high));
+        ExpectFirstStopHolding(t, h);
+        // The stop after a unit of the range, and a unit of the range after the stop.
+        if (at + 1 < n) {
+          std::u16string u = base;
+          u[at] = h.low;
+          u[at + 1] = u'\r';
+          ExpectFirstStopHolding(u, h);
+          u[at] = u'\r';
+          u[at + 1] = h.high;
+          ExpectFirstStopHolding(u, h);
+        }
       }
     }
   }
