@@ -337,7 +337,9 @@ void StoryTextIndex::TextInserted(std::u16string_view units, TextIndex at) {
 
 void StoryTextIndex::TextDeleted(TextIndex at, std::int32_t n) {
   const auto first = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
-  const auto rest = std::lower_bound(first, m_Returns.end(), at + n);
+  // The marks in the cut are walked (they go anyway, and most cuts hold none or one).
+  auto rest = first;
+  while (rest != m_Returns.end() && *rest < at + n) ++rest;
   for (auto it = rest; it != m_Returns.end(); ++it) *it -= n;
   m_Returns.erase(first, rest);
   m_Size -= n;
