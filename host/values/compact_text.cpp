@@ -5,10 +5,6 @@
 #include <ostream>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace host {
 
 namespace {
@@ -81,34 +77,16 @@ void CompactText::Splice(size_type pos, size_type n, std::u16string_view units) 
   // ones marked and kept aside.
   char* out = t.bytes.data() + pos;
   bool anyWide = false;
-  size_type k = 0;
-#if defined(__SSE2__)
-  // Sixteen units a step: their low bytes packed into one store, and a unit
-  // that is not a byte told by its high byte or by being 0.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_set1_epi16(0x00FF);
-  __m128i high = zero;
-  __m128i zeros = zero;
-  for (; k + 16 <= m; k += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + k));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + k + 8));
-    high = _mm_or_si128(high, _mm_or_si128(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
-    zeros = _mm_or_si128(zeros, _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                     _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
-  }
-  anyWide = _mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)) != 0xFFFF || _mm_movemask_epi8(zeros) != 0;
-#endif
-  for (; k < m; ++k) {
+  for (size_type k = 0; k < m; ++k) {
     out[k] = static_cast<char>(units[k]);
     anyWide |= static_cast<unsigned>(units[k]) - 1u >= 0xFFu;  // not 0x01 to 0xFF
   }
   if (!anyWide) return;
   std::vector<WideUnit> added;
-  for (size_type i = 0; i < m; ++i) {
-    if (IsByte(units[i])) continue;
-    out[i] = static_cast<char>(kMark);
-    added.push_back({static_cast<std::uint32_t>(pos + i), units[i]});
+  for (size_type k = 0; k < m; ++k) {
+    if (IsByte(units[k])) continue;
+    out[k] = static_cast<char>(kMark);
+    added.push_back({static_cast<std::uint32_t>(pos + k), units[k]});
   }
   t.wide.insert(first, added.begin(), added.end());
   Settle();

@@ -70,15 +70,6 @@ TEST(CompactText, EditsGiveTheUnitsOfTheSameEditOnUtf16) {
   };
   const std::u16string han(20, u'\u4E2D');  // more wide units than a short text keeps aside
   const std::u16string anchors = u"\uFEFF\uFFFC";
-  // Long insertions go sixteen units at a time: every byte, and one unit
-  // that is not a byte in each part of a step and after the last step.
-  std::u16string bytes;
-  for (char16_t u = 1; u <= 0xFF; ++u) bytes.push_back(u);
-  auto longWith = [](std::size_t at, char16_t unit) {
-    std::u16string units(40, u'e');
-    units[at] = unit;
-    return units;
-  };
   const std::vector<Case> cases = {
       {"empty", u"", {}, true},
       {"empty insert", u"", {insert(0, u"")}, true},
@@ -107,11 +98,6 @@ TEST(CompactText, EditsGiveTheUnitsOfTheSameEditOnUtf16) {
       {"edits after widening", u"abc", {append(han), insert(0, u"\xFF"), erase(1, 2), replace(0, 1, u"\U0001F600")},
        false},
       {"erase in a narrow text", u"a\x80\xFF\r", {erase(1, 2), erase(1, std::u16string::npos)}, true},
-      {"a long insertion of every byte", u"ab", {insert(1, bytes), replace(3, 2, bytes)}, true},
-      {"a long insertion, a wide unit in a step's first half", u"ab", {insert(1, longWith(3, u'\u0100'))}, true},
-      {"a long insertion, a wide unit in a step's second half", u"ab", {insert(1, longWith(28, u'\uFF00'))}, true},
-      {"a long insertion, a wide unit after the steps", u"ab", {insert(2, longWith(37, u'\uFEFF'))}, true},
-      {"a long insertion, a 0x00 ending a step", u"ab", {insert(0, longWith(15, u'\0'))}, true},
   };
   for (const Case& c : cases) {
     CompactText t(c.start);
