@@ -15,6 +15,31 @@ namespace {
 
 TextIndex Size(const StoryRecord& story) { return static_cast<TextIndex>(story.text.size()); }
 
+// Takes the runs [from, to), which hold no text, out of `runs` by moving the
+// bytes of the runs after them down at once: a run is its length, its style
+// and two boxes of one pointer each, which own what they point to and
+// nothing points back at them. The boxes of the runs taken out are emptied
+// first, and the places left at the end get the bytes of an empty run, so
+// that no block is freed twice or lost.
+void EraseRuns(std::vector<StyleRunData>& runs, std::size_t from, std::size_t to) {
+  static_assert(sizeof(StyleRunData) == sizeof(std::int32_t) + sizeof(UID) + sizeof(AttributeListBox) +
+                                            sizeof(CompositionBox),
+                "a run's members changed: check that its bytes still move as the run");
+  for (std::size_t i = from; i < to; ++i) {
+    runs[i].overrides.reset();
+    runs[i].composition = CompositionBox();
+  }
+  const std::size_t count = runs.size();
+  StyleRunData* const data = runs.data();
+  std::memmove(static_cast<void*>(data + from), static_cast<const void*>(data + to),
+               (count - to) * sizeof(StyleRunData));
+  const StyleRunData empty{};
+  for (std::size_t i = count - (to - from); i < count; ++i) {
+    std::memcpy(static_cast<void*>(data + i), static_cast<const void*>(&empty), sizeof empty);
+  }
+  runs.resize(count - (to - from));
+}
+
 TextIndex RunEnd(const std::vector<StyleRunData>& runs, std::size_t i, TextIndex start, TextIndex fallback) {
   return i < runs.size() ? start + runs[i].length : fallback;
 }
@@ -270,9 +295,9 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   for (; last < count && starts[last] < cutEnd; ++last) {
     runs[last].length = moved(starts[last] + runs[last].length) - moved(starts[last]);
   }
-  // The runs left without text go to the end by swaps (a run is four words;
-  // a move would check and free boxes for each run after the cut) and are
-  // dropped there.
+  // The runs left without text go to the end of the changed ones by swaps
+  // (a run is four words; a move would check and free boxes), and from
+  // there at once.
   std::size_t kept = first;
   for (std::size_t i = first; i < last; ++i) {
     if (runs[i].length <= 0) continue;
@@ -280,10 +305,7 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
     ++kept;
   }
   const std::size_t gone = last - kept;
-  if (gone > 0) {
-    for (std::size_t i = last; i < count; ++i) swap(runs[i - gone], runs[i]);
-    runs.erase(runs.end() - static_cast<std::ptrdiff_t>(gone), runs.end());
-  }
+  if (gone > 0) EraseRuns(runs, kept, last);
   TextIndex start = moved(starts[first]);
   for (std::size_t i = first; i < kept; ++i) {
     starts[i] = start;
@@ -291,9 +313,12 @@ void StoryTextIndex::DeleteFromRuns(std::vector<StyleRunData>& runs, bool paragr
   }
   // The runs from `last` on start at or after the cut's end: they move back
   // by n (the runs' end may lie short of the text's, so it is moved as a point).
-  for (std::size_t i = last; i < count; ++i) starts[i - gone] = starts[i] - n;
-  starts[count - gone] = moved(starts[count]);
-  starts.resize(count - gone + 1);
+  if (gone > 0) {
+    starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(kept), starts.begin() + static_cast<std::ptrdiff_t>(last));
+  }
+  const std::size_t end = count - gone;
+  for (std::size_t i = kept; i < end; ++i) starts[i] -= n;
+  starts[end] = moved(starts[end]);
 }
 
 void StoryTextIndex::TextInserted(std::u16string_view units, TextIndex at) {
@@ -312,13 +337,20 @@ void StoryTextIndex::TextInserted(std::u16string_view units, TextIndex at) {
 
 void StoryTextIndex::TextDeleted(TextIndex at, std::int32_t n) {
   const auto first = std::lower_bound(m_Returns.begin(), m_Returns.end(), at);
-  const auto rest = std::lower_bound(first, m_Returns.end(), at + n);
+  // The marks in the cut are walked (they go anyway, and most cuts hold none or one).
+  auto rest = first;
+  while (rest != m_Returns.end() && *rest < at + n) ++rest;
   for (auto it = rest; it != m_Returns.end(); ++it) *it -= n;
   m_Returns.erase(first, rest);
   m_Size -= n;
 }
 
 void StoryTextIndex::RefreshConditions(const StoryRecord& story, const std::vector<UID>& conditions) {
+  // Nothing indexed and nothing to index (most stories after most edits).
+  if (story.condition_runs.empty() && m_ConditionsKnown && m_ConditionChanges.empty() && m_Conditions.empty() &&
+      m_PieceConditions.empty()) {
+    return;
+  }
   m_ConditionChanges.clear();
   m_Conditions.clear();
   m_PieceConditions.clear();
