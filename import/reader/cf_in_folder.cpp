@@ -38,6 +38,12 @@ class IndexReader {
     }
     return done;
   }
+  // Reads the first piece, as the first Read would, so that the first
+  // record is taken from the buffer like the others.
+  void Start() {
+    m_End = ReadUpTo(m_In, m_Buffer, sizeof m_Buffer);
+    if (m_End < sizeof m_Buffer) m_Ended = true;
+  }
   // The next `count` bytes where the buffer holds them whole, without a
   // copy; null, nothing taken, otherwise (Read then gives them).
   const unsigned char* Take(std::uint32_t count) {
@@ -103,9 +109,9 @@ CF_InFolderImpl::CF_InFolderImpl(const CF_InFolderImpl& parent, std::uint32_t nu
   ReadIndex();
 }
 
-void CF_InFolderImpl::OpenIn(CF_HeldStream& out, char mark, const char* name, std::uint32_t elementNumber) {
+void CF_InFolderImpl::OpenIn(CF_HeldStream& out, char mark, std::string_view name, std::uint32_t elementNumber) {
   out.Reset();
-  const char* full = FullName(mark, name);
+  const std::string_view full = FullName(mark, name);
   if (m_Code) {
     if (CF_OLEInStream* s = m_Code->OpenStreamAt(out.m_Place, full, elementNumber)) {
       out.m_Stream = s;
@@ -114,7 +120,7 @@ void CF_InFolderImpl::OpenIn(CF_HeldStream& out, char mark, const char* name, st
     }
     return;
   }
-  std::unique_ptr<CF_InStream> s = m_Container->OpenStream(full, elementNumber);
+  std::unique_ptr<CF_InStream> s = m_Container->OpenStream(full.data(), elementNumber);
   if (s && typeid(*s) == typeid(CF_OLEInStream)) out.m_Code = static_cast<CF_OLEInStream*>(s.get());
   out.m_Stream = s.release();
 }
@@ -137,7 +143,7 @@ void CF_InFolderImpl::ReadIndex() {
     // Most indexes are empty (a bundle's folder, a run's): the code file's
     // chunk list says so without a stream made and read.
     bool empty = false;
-    if (CF_OLEInStream* s = m_Code->OpenStreamAtUnlessEmpty(index.m_Place, FullName(kCF_IndexMark, nullptr), 0, empty)) {
+    if (CF_OLEInStream* s = m_Code->OpenStreamAtUnlessEmpty(index.m_Place, FullName(kCF_IndexMark, {}), 0, empty)) {
       index.m_Stream = s;
       index.m_Code = s;
       index.m_InPlace = true;
@@ -145,10 +151,11 @@ void CF_InFolderImpl::ReadIndex() {
       return;
     }
   } else {
-    OpenIn(index, kCF_IndexMark, nullptr, 0);
+    OpenIn(index, kCF_IndexMark, {}, 0);
   }
   if (!index) Corrupt();
   IndexReader in(*index.get());
+  in.Start();
   for (;;) {
     // Each record from the buffer where it holds it whole (nearly always:
     // an index is a few short records), else through reads.
@@ -214,10 +221,15 @@ void CF_InFolderImpl::ReadIndex() {
     std::stable_sort(m_SubFolders.begin(), m_SubFolders.end(), byKey);
     if (!strictlyAscending()) Corrupt();
   }
-  // A run's folder has a sub-folder or two: no list for them.
-  if (m_SubFolders.size() < 2) return;
-  if (m_SubFolders.size() == 2) {
-    if (m_SubFolders[0].number == m_SubFolders[1].number) Corrupt();
+  // A run's folder has a sub-folder or two, a paragraph's a few: each
+  // pair compared, no list for them.
+  if (m_SubFolders.size() <= 8) {
+    const SubFolder* f = m_SubFolders.data();
+    for (std::size_t i = 1; i < m_SubFolders.size(); ++i) {
+      for (std::size_t k = 0; k < i; ++k) {
+        if (f[k].number == f[i].number) Corrupt();
+      }
+    }
     return;
   }
   SmallList<std::uint32_t, 64> numbers;
@@ -226,53 +238,68 @@ void CF_InFolderImpl::ReadIndex() {
   if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) Corrupt();
 }
 
-const char* CF_InFolderImpl::FullName(char mark, const char* name) {
+std::string_view CF_InFolderImpl::FullName(char mark, std::string_view name) {
   const std::string_view prefix = GetPrefix();
-  const std::size_t n = name ? std::strlen(name) : 0;
-  if (prefix.size() + 1 + n < sizeof m_Short) {
+  const std::size_t n = name.size();
+  const std::size_t size = prefix.size() + 1 + n;
+  if (size < sizeof m_Short) {
     // A short prefix lies there already.
     if (!m_LongPrefix.empty()) std::memcpy(m_Short, prefix.data(), prefix.size());
     m_Short[prefix.size()] = mark;
-    if (n) std::memcpy(m_Short + prefix.size() + 1, name, n);
-    m_Short[prefix.size() + 1 + n] = '\0';
-    return m_Short;
+    if (n) std::memcpy(m_Short + prefix.size() + 1, name.data(), n);
+    m_Short[size] = '\0';
+    return {m_Short, size};
   }
   m_Name.assign(prefix);
   m_Name += mark;
-  if (name) m_Name.append(name, n);
-  return m_Name.c_str();
+  m_Name.append(name);
+  return m_Name;
 }
 
 Variant CF_InFolderImpl::GetProperty(std::uint32_t id) { return m_Container->GetProperty(id); }
 
 std::unique_ptr<CF_InStream> CF_InFolderImpl::OpenStream(const char* name, std::uint32_t elementNumber) {
-  return m_Container->OpenStream(FullName(kCF_MemberMark, name), elementNumber);
+  return m_Container->OpenStream(FullName(kCF_MemberMark, name ? std::string_view(name) : std::string_view()).data(),
+                                 elementNumber);
 }
 
 bool CF_InFolderImpl::FindSubFolder(const char* name, std::uint32_t elementNumber, std::uint32_t& number) const {
-  // Without a string made for the look-up: most names asked for are
-  // absent. Keys are unique, so a short list is searched for the key
-  // itself (number and length first), a long one by the key's order.
-  const std::string_view want = name ? name : "";
+  // Without a string made for the look-up, nor the name's length: most
+  // names asked for are absent. A stored name is NUL-ended without a NUL
+  // inside, so it is compared with the name asked as C strings (first byte
+  // first). Keys are unique: the record after the last found is tried
+  // first, then a short list is searched for the key itself (number
+  // first), a long one by the key's order.
+  const char* want = name ? name : "";
+  const SubFolder* list = m_SubFolders.data();
+  const std::size_t count = m_SubFolders.size();
+  const char* names = m_SubFolderNames.data();
+  auto is = [&](const SubFolder& f) {
+    const char* stored = names + f.nameAt;
+    return f.elementNumber == elementNumber && stored[0] == want[0] && std::strcmp(stored, want) == 0;
+  };
   const SubFolder* found = nullptr;
-  if (m_SubFolders.size() <= 16) {
-    for (const SubFolder& f : m_SubFolders) {
-      if (f.elementNumber == elementNumber && f.nameSize == want.size() &&
-          std::memcmp(m_SubFolderNames.data() + f.nameAt, want.data(), want.size()) == 0) {
-        found = &f;
+  if (m_NextFound < count && is(list[m_NextFound])) {
+    found = list + m_NextFound;
+  } else if (count <= 16) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (is(list[i])) {
+        found = list + i;
         break;
       }
     }
   } else {
+    const std::string_view key(want);
     const auto element = static_cast<std::int32_t>(elementNumber);
-    const SubFolder* it = std::lower_bound(m_SubFolders.begin(), m_SubFolders.end(), want,
+    const SubFolder* it = std::lower_bound(list, list + count, key,
                                            [this, element](const SubFolder& f, std::string_view k) {
                                              const int c = NameOf(f).compare(k);
                                              return c != 0 ? c < 0 : static_cast<std::int32_t>(f.elementNumber) < element;
                                            });
-    if (it != m_SubFolders.end() && NameOf(*it) == want && it->elementNumber == elementNumber) found = it;
+    if (it != list + count && NameOf(*it) == key && it->elementNumber == elementNumber) found = it;
   }
   if (!found) return false;
+  m_NextFound = static_cast<std::uint32_t>(found - list) + 1;
   number = found->number;
   return true;
 }

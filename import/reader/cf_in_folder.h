@@ -98,6 +98,10 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder {
 
   // OpenStream into out (emptied first; empty when there is no such stream).
   void OpenStreamIn(CF_HeldStream& out, const char* name, std::uint32_t elementNumber) {
+    OpenIn(out, kCF_MemberMark, name ? std::string_view(name) : std::string_view(), elementNumber);
+  }
+  // The same for a name whose length the caller knows (no NUL in it).
+  void OpenStreamIn(CF_HeldStream& out, std::string_view name, std::uint32_t elementNumber) {
     OpenIn(out, kCF_MemberMark, name, elementNumber);
   }
   // The folder number the index gives sub-folder (name, elementNumber);
@@ -116,11 +120,11 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder {
   std::string_view NameOf(const SubFolder& f) const { return {m_SubFolderNames.data() + f.nameAt, f.nameSize}; }
   void ReadIndex();
   // The member `name` (kCF_MemberMark) or the index (kCF_IndexMark, no name).
-  void OpenIn(CF_HeldStream& out, char mark, const char* name, std::uint32_t elementNumber);
+  void OpenIn(CF_HeldStream& out, char mark, std::string_view name, std::uint32_t elementNumber);
   // The prefix, `mark` and `name` (the full name of a member, or with
-  // kCF_IndexMark and no name the index's), in a buffer the folder keeps:
-  // m_Short when they fit, else m_Name.
-  const char* FullName(char mark, const char* name);
+  // kCF_IndexMark and no name the index's), NUL-ended in a buffer the
+  // folder keeps: m_Short when they fit, else m_Name.
+  std::string_view FullName(char mark, std::string_view name);
 
   std::shared_ptr<CF_EnumerableInStorage> m_Container;
   CF_OLEInStorage* m_Code = nullptr;  // m_Container, when it is the code-file reader
@@ -128,6 +132,10 @@ class CF_InFolderImpl final : public CF_EnumerableInFolder {
   // each key once; a folder lists a few, kept in place.
   SmallList<SubFolder, 4> m_SubFolders;
   SmallList<char, 64> m_SubFolderNames;
+  // The record after the one found last in a long list: a walk asks for
+  // numbered folders in order ("Paragraph[]/" 0, 1, ...), and that record is
+  // tried before the search (keys are unique, so a match is the answer).
+  mutable std::uint32_t m_NextFound = 0;
   std::string m_Name;
   // The prefix, at the start of m_Short when it fits kShortPrefix bytes (a
   // folder is opened for every run, and a member's name is then composed

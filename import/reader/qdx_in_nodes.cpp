@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -234,10 +235,10 @@ class FieldsInOrder final : public QDX_FieldReceiver {
   struct Field {
     std::uint32_t index;
     const std::type_info* type;
-    const char* name;  // the prototypes give their fields literal names
+    std::string_view name;  // the prototypes give their fields literal names
   };
   void AddField(const std::type_info& type, const char* name, std::uint32_t index) override {
-    const Field field{index, &type, name ? name : ""};
+    const Field field{index, &type, name ? std::string_view(name) : std::string_view()};
     // The prototypes list their fields in ascending index.
     if (m_More.empty() && m_Count < kInline && (m_Count == 0 || m_Inline[m_Count - 1].index < index)) {
       m_Inline[m_Count++] = field;
@@ -272,6 +273,31 @@ class FieldsInOrder final : public QDX_FieldReceiver {
   std::vector<Field> m_More;  // all of them, once there are more than kInline
 };
 
+// The fields of a prototype whose list is fixed by its type (the walk's
+// "Attrs{}" bundles, one for the paragraph and each run), listed once;
+// null for any other prototype (its list may depend on the object), which
+// is asked each time.
+const FieldsInOrder* FixedFieldsOf(const QDX_FieldsEnumerator& prototype) {
+  const std::type_info& type = typeid(prototype);
+  if (type == typeid(QDX_Attr_In)) {
+    static const FieldsInOrder kFields = [] {
+      FieldsInOrder f;
+      QDX_Attr_In().EnumerateFields(f);
+      return f;
+    }();
+    return &kFields;
+  }
+  if (type == typeid(QDX_Attr_Rec)) {
+    static const FieldsInOrder kFields = [] {
+      FieldsInOrder f;
+      QDX_Attr_Rec().EnumerateFields(f);
+      return f;
+    }();
+    return &kFields;
+  }
+  return nullptr;
+}
+
 // A bundle's columns, each kept in place up to kInPlace of them (a bundle
 // is opened for every run: no node and no allocation a column), in
 // ascending field index.
@@ -295,8 +321,47 @@ class Columns {
   // without one (absent, too short for its type code, of an unknown code
   // or another element type) has no column.
   void Open(CF_InFolderImpl& folder, const QDX_FieldsEnumerator& prototype) {
-    FieldsInOrder fields;
-    prototype.EnumerateFields(fields);
+    if (const FieldsInOrder* fixed = FixedFieldsOf(prototype)) {
+      OpenFields(folder, *fixed);
+      return;
+    }
+    FieldsInOrder listed;
+    prototype.EnumerateFields(listed);
+    OpenFields(folder, listed);
+  }
+
+  bool ReadRecord(QDX_InRecord& record) {
+    // A record of u32 fields alone: what ClearFields and ReadField do,
+    // without a call a field. Its places, and each column's field among
+    // them, are worked out when another record (or one of another type at
+    // the same place) comes: a processor reads every record into one.
+    if (&record != m_Record || &typeid(record) != m_RecordType) Learn(record);
+    if (m_Longs) {
+      for (std::uint32_t i = 0; i < m_Fields.count; ++i) *m_Fields.at[i] = kQDX_None;
+      if (m_Columns.empty()) return false;
+      for (const Column& c : m_Columns) {
+        // A column past the record's fields ends it, as ReadField would.
+        if (!c.field) return false;
+        unsigned char bytes[4];
+        if (c.held && c.held->ReadHeld(bytes, 4)) {
+          *c.field = GetU32(bytes);
+          continue;
+        }
+        if (!QDX_ReadLongValue(c.stream, *c.field)) return false;
+      }
+      return true;
+    }
+    record.ClearFields();
+    if (m_Columns.empty()) return false;
+    for (const Column& c : m_Columns) {
+      if (!record.ReadField(c.index, c.stream)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Each field's column, as Open says.
+  void OpenFields(CF_InFolderImpl& folder, const FieldsInOrder& fields) {
     for (const FieldsInOrder::Field& field : fields) {
       std::uint16_t code = 0;
       const std::size_t k = m_Columns.size();
@@ -314,45 +379,38 @@ class Columns {
           column = QDX_VisitTypeCode(code, PlaceValues{*field.type, &held, nullptr, place.values});
         }
         if (column) {
-          m_Columns.push_back(Column{field.index, column, true});
+          m_Columns.push_back(Column{field.index, column, column->HeldLongs(), nullptr, true});
         } else {
           held.Reset();
         }
         continue;
       }
-      std::unique_ptr<CF_InStream> stream = folder.OpenStream(field.name, 0);
+      // The name is a C string (or null): its view ends at its NUL.
+      std::unique_ptr<CF_InStream> stream = folder.OpenStream(field.name.data(), 0);
       if (!stream || !TypeCodeOf(*stream, code)) continue;
       QDX_InStream* column = QDX_VisitTypeCode(code, PlaceValues{*field.type, nullptr, &stream, nullptr});
-      if (column) m_Columns.push_back(Column{field.index, column, false});
+      if (column) m_Columns.push_back(Column{field.index, column, column->HeldLongs(), nullptr, false});
     }
   }
 
-  bool ReadRecord(QDX_InRecord& record) {
-    // A record of u32 fields alone: what ClearFields and ReadField do,
-    // without a call a field.
-    QDX_LongFields longs;
-    if (record.LongFields(longs)) {
-      for (std::uint32_t i = 0; i < longs.count; ++i) *longs.at[i] = kQDX_None;
-      if (m_Columns.empty()) return false;
-      for (const Column& c : m_Columns) {
-        if (c.index >= longs.count || !QDX_ReadLongField(c.stream, *longs.at[c.index])) return false;
-      }
-      return true;
-    }
-    record.ClearFields();
-    if (m_Columns.empty()) return false;
-    for (const Column& c : m_Columns) {
-      if (!record.ReadField(c.index, c.stream)) return false;
-    }
-    return true;
+  // The places a record's fields lie (LongFields gives a record's own
+  // members, the same for every call on it).
+  void Learn(QDX_InRecord& record) {
+    m_Record = &record;
+    m_RecordType = &typeid(record);
+    m_Fields = QDX_LongFields();
+    m_Longs = record.LongFields(m_Fields);
+    if (!m_Longs) return;
+    for (Column& c : m_Columns) c.field = c.index < m_Fields.count ? m_Fields.at[c.index] : nullptr;
   }
 
- private:
   static constexpr std::size_t kInPlace = 8;
   struct Column {
     std::uint32_t index;
     QDX_InStream* stream;
-    bool inPlace;  // in m_Places, else on the heap
+    CF_OLEInStream* held;  // stream->HeldLongs()
+    std::uint32_t* field;  // of the record learnt, when it is one of u32 fields
+    bool inPlace;          // in m_Places, else on the heap
   };
   // A column kept in place: its stream and its values over it.
   struct InPlace {
@@ -363,6 +421,11 @@ class Columns {
   SmallList<Column, kInPlace> m_Columns;
   alignas(InPlace) unsigned char m_Places[kInPlace][sizeof(InPlace)];  // the first m_Made made
   std::size_t m_Made = 0;
+  // The record read last and its fields' places.
+  const QDX_InRecord* m_Record = nullptr;
+  const std::type_info* m_RecordType = nullptr;
+  bool m_Longs = false;
+  QDX_LongFields m_Fields;
 };
 
 class QDX_InBundle_Impl final : public QDX_InBundle2 {

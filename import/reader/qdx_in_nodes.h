@@ -65,7 +65,9 @@ class QDX_InRecord : public virtual QDX_FieldsEnumerator {
   // True, with fields filled, for a record whose fields are all u32 values
   // of "long" columns: ClearFields sets each to none and ReadField is
   // QDX_ReadLongField into at[index] (false past count). A bundle then
-  // reads a record with one call instead of one a field.
+  // reads a record with one call instead of one a field. The places are
+  // the record's own members, the same for every call on it: a bundle asks
+  // once for the record it reads into and keeps them.
   virtual bool LongFields(QDX_LongFields& fields) {
     (void)fields;
     return false;

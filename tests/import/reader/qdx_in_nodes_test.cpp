@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "import/reader/qdx_in_records.h"
@@ -529,3 +532,48 @@ TEST(QDX_InNodes, RecordsOfLongFieldsReadInOneCallAsFieldByField) {
 }
 
 }  // namespace
+
+// A bundle works out where a record's fields lie once for the record it
+// reads into: a processor that changes records between reads (another
+// object, another type at the same place, one read a field at a time)
+// still gets each record's next values in its own fields.
+TEST(QDX_InNodes, ABundleReadIntoChangingRecordsGivesEachTheNextValues) {
+  cftest::ContainerFile file;
+  WriteRaw(file, {{"Pairs{}",
+                   {{"m_NameRef", {6, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0}},
+                    {"m_ValueRef", {6, 0, 11, 0, 0, 0, 12, 0, 0, 0, 13, 0, 0, 0, 14, 0, 0, 0, 15, 0, 0, 0}}}}});
+  Opened in(file.Path());
+  const QDX_Attr_In fixedIn;
+  const QDX_Attr_Rec fixedRec;
+  const WithExtra listed(fixedRec);  // asked for its fields each time
+  for (const QDX_FieldsEnumerator* prototype :
+       std::initializer_list<const QDX_FieldsEnumerator*>{&fixedIn, &fixedRec, &listed}) {
+    SCOPED_TRACE(typeid(*prototype).name());
+    std::vector<std::vector<std::uint32_t>> got;
+    InBundleFn read([&](QDX_InBundle& b) {
+      QDX_Attr_In attr;
+      ASSERT_TRUE(b.ReadRecord(attr));
+      got.push_back({attr.m_NameRef, attr.m_ValueRef});
+      // Two records of other types, one after the other in the same place.
+      alignas(std::max_align_t) unsigned char place[sizeof(QDX_SpecialChar_Rec_In) + sizeof(QDX_PlaceHolder_Rec_In)];
+      auto* special = new (place) QDX_SpecialChar_Rec_In;
+      ASSERT_TRUE(b.ReadRecord(*special));
+      got.push_back({special->m_NameRef, special->m_DataRef});
+      special->~QDX_SpecialChar_Rec_In();
+      auto* holder = new (place) QDX_PlaceHolder_Rec_In;
+      holder->m_ObjectUID = 77;
+      ASSERT_TRUE(b.ReadRecord(*holder));
+      got.push_back({holder->m_ObjectFolderID, holder->m_ObjectTypeRef, holder->m_ObjectUID});
+      holder->~QDX_PlaceHolder_Rec_In();
+      Longs byField(2);
+      ASSERT_TRUE(b.ReadRecord(byField));
+      got.push_back(byField.values);
+      ASSERT_TRUE(b.ReadRecord(attr));
+      got.push_back({attr.m_NameRef, attr.m_ValueRef});
+      EXPECT_FALSE(b.ReadRecord(attr));
+      EXPECT_EQ(attr.m_NameRef, kQDX_None);
+    });
+    ASSERT_TRUE(in.root->ProcessBundle(read, *prototype, "Pairs{}", 0));
+    EXPECT_EQ(got, (std::vector<std::vector<std::uint32_t>>{{1, 11}, {2, 12}, {3, 13, kQDX_None}, {4, 14}, {5, 15}}));
+  }
+}
