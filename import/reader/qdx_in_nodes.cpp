@@ -273,28 +273,25 @@ class FieldsInOrder final : public QDX_FieldReceiver {
   std::vector<Field> m_More;  // all of them, once there are more than kInline
 };
 
+// The fields of a record type whose list is fixed by the type, listed once.
+template <class Record>
+const FieldsInOrder* ListedOnce() {
+  static const FieldsInOrder kFields = [] {
+    FieldsInOrder f;
+    Record().EnumerateFields(f);
+    return f;
+  }();
+  return &kFields;
+}
+
 // The fields of a prototype whose list is fixed by its type (the walk's
 // "Attrs{}" bundles, one for the paragraph and each run), listed once;
 // null for any other prototype (its list may depend on the object), which
 // is asked each time.
 const FieldsInOrder* FixedFieldsOf(const QDX_FieldsEnumerator& prototype) {
   const std::type_info& type = typeid(prototype);
-  if (type == typeid(QDX_Attr_In)) {
-    static const FieldsInOrder kFields = [] {
-      FieldsInOrder f;
-      QDX_Attr_In().EnumerateFields(f);
-      return f;
-    }();
-    return &kFields;
-  }
-  if (type == typeid(QDX_Attr_Rec)) {
-    static const FieldsInOrder kFields = [] {
-      FieldsInOrder f;
-      QDX_Attr_Rec().EnumerateFields(f);
-      return f;
-    }();
-    return &kFields;
-  }
+  if (type == typeid(QDX_Attr_In)) return ListedOnce<QDX_Attr_In>();
+  if (type == typeid(QDX_Attr_Rec)) return ListedOnce<QDX_Attr_Rec>();
   return nullptr;
 }
 
