@@ -1,7 +1,6 @@
 #pragma once
 // 0x233: the text interface of a text model.
 #include <cstdint>
-#include <string>
 
 #include "host/core/interface_ids.h"
 #include "host/core/ipm_unknown.h"
@@ -24,18 +23,4 @@ class IComposeScanner : public IPMUnknown {
   // argument may be null.
   virtual bool16 QueryDataAt(TextIterator* chunk, TextIndex at, IDrawingStyle** style,
                              std::int32_t* length) const = 0;
-
-  // Parts of that answer for a caller that needs no more of it (no chunk to
-  // share, no style object, no other value resolved); each finds the run as
-  // QueryDataAt does.
-  // The run's length from `at` (as *length), its first units, at most
-  // `limit` and never past the text, appended to `units`.
-  virtual std::int32_t AppendRunAt(TextIndex at, std::int32_t limit, std::u16string& units) const = 0;
-  // The break kind the style at `at` gives (ICompositionStyle::GetBreakKind;
-  // 0 without the style or its settings), and the unit there in `unit`.
-  // Outside the text: 0 and a unit of 0.
-  virtual std::int32_t BreakKindAt(TextIndex at, char16_t* unit) const = 0;
-  // The unit at `at` (the chunk's first) in `unit`; outside the text kFalse
-  // and a unit of 0.
-  virtual bool16 UnitAt(TextIndex at, char16_t* unit) const = 0;
 };

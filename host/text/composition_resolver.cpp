@@ -67,20 +67,11 @@ CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& 
 
 CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
                                    TextIndex at, StyleCompositionMemo& memo) {
-  CompositionData scratch;
-  const CompositionData& values = ResolveComposition(data, story, index, at, memo, scratch);
-  return &values == &scratch ? std::move(scratch) : values;
-}
-
-const CompositionData& ResolveComposition(const DocumentData& data, const StoryRecord& story,
-                                          const StoryTextIndex& index, TextIndex at, StyleCompositionMemo& memo,
-                                          CompositionData& scratch) {
   const std::size_t c = index.CharacterRunAt(at);
   const std::size_t p = index.ParagraphRunAt(at);
   if (c >= story.character_runs.size() || p >= story.paragraph_runs.size() ||
       story.character_runs[c].composition.has_value() || story.paragraph_runs[p].composition.has_value()) {
-    scratch = Resolve(data, story, c, p);
-    return scratch;
+    return Resolve(data, story, c, p);
   }
   const UID character = story.character_runs[c].style;
   const UID paragraph = story.paragraph_runs[p].style;

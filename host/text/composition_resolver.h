@@ -31,12 +31,6 @@ struct StyleCompositionMemo {
 };
 CompositionData ResolveComposition(const DocumentData& data, const StoryRecord& story, const StoryTextIndex& index,
                                    TextIndex at, StyleCompositionMemo& memo);
-// The same without a copy: the memo's entry, or `scratch` filled when the
-// runs there set values of their own; it stands until the memo or scratch
-// is used again.
-const CompositionData& ResolveComposition(const DocumentData& data, const StoryRecord& story,
-                                          const StoryTextIndex& index, TextIndex at, StyleCompositionMemo& memo,
-                                          CompositionData& scratch);
 
 // One value in force at a position, as ResolveComposition gives it, without
 // resolving the others: the first place that sets it, null when none does.

@@ -2,11 +2,9 @@
 // commands (0x2FE) and its strands (0x20A, 0x208).
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "host/core/class_ids.h"
-#include "host/core/class_registry.h"
 #include "host/core/command.h"
 #include "host/core/interface_ptr.h"
 #include "host/core/view_registration.h"
@@ -257,17 +255,6 @@ class TextModelView final : public View<ITextModel, ObjectBoss> {
   }
 };
 
-// Whether the style object the text interface hands out would answer iid
-// by the class's entry alone (a new one has no switches of its own; the
-// class's switch is asked apart); null when only a made object can tell
-// (an entry that asks the object).
-std::optional<bool> StyleEntryAnswers(const ClassRegistry& classes, PMIID iid) {
-  const ClassEntry* entry = classes.Find(kClass_DrawingStyle, iid);
-  if (!entry) return false;
-  if (entry->present) return std::nullopt;
-  return entry->kind == BossKind::kPlain || entry->kind == DrawingStyleBoss::kKind;
-}
-
 class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
 
  public:
@@ -277,13 +264,30 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
     if (chunk) *chunk = TextIterator();
     if (style) *style = nullptr;
     if (length) *length = 0;
-    const Found found = RunAt(at);
-    if (!found.story || found.run.start == found.run.end) return kFalse;
-    const StoryRecord* story = found.story;
+    const StoryRecord* story = Owner().Record<StoryRecord>();
+    if (!story) return kFalse;
+    const DocumentData& data = Owner().Doc().Data();
+    const auto index = m_Index.Get(Owner().Doc(), Owner().GetUID());
+    // The memos point into the data or copy it: kept whole only while the
+    // document is unedited; over text edits (they write no style) only what
+    // was resolved from styles alone stays.
+    const std::uint64_t generation = Owner().Doc().Generation();
+    if (m_MemoGeneration != generation) {
+      if (Owner().Doc().PlainEditGeneration() > m_MemoGeneration) {
+        m_Memo = NestedStylesMemo{};
+        m_Styles.used = m_Styles.next = 0;
+      } else {
+        m_Memo.paragraph = -1;
+        if (!m_Memo.fromStyles) m_Memo = NestedStylesMemo{};
+      }
+      m_MemoGeneration = generation;
+    }
+    const TextSpan run = TextRunAt(data, *story, *index, at, m_Memo);
+    if (run.start == run.end) return kFalse;
     Session& session = Owner().GetSession();
     if (chunk) {
       const TextIndex end =
-          session.Policies().textChunkReadsPastStyleRun ? static_cast<TextIndex>(story->text.size()) : found.run.end;
+          session.Policies().textChunkReadsPastStyleRun ? static_cast<TextIndex>(story->text.size()) : run.end;
       // One block for the copy (no string object and its buffer).
       const auto n = std::min(static_cast<std::size_t>(end - at), story->text.size() - static_cast<std::size_t>(at));
       std::shared_ptr<char16_t[]> units = std::make_shared_for_overwrite<char16_t[]>(n);
@@ -291,7 +295,7 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
       *chunk = TextIterator(std::move(units), n, at);
     }
     if (style) {
-      CompositionData values = ResolveComposition(Owner().Doc().Data(), *story, *found.index, at, m_Styles);
+      CompositionData values = ResolveComposition(data, *story, *index, at, m_Styles);
       // The object of the look-up before, when it was given back untouched.
       DrawingStyleBoss* boss = nullptr;
       if (Boss* spare = session.TakeSpareObject(kClass_DrawingStyle)) {
@@ -310,127 +314,16 @@ class ComposeScannerView final : public View<IComposeScanner, ObjectBoss> {
         delete boss;  // the drawing style interface is switched off
       }
     }
-    if (length) *length = found.run.end - found.run.start;
+    if (length) *length = run.end - run.start;
     return kTrue;
   }
 
-  std::int32_t AppendRunAt(TextIndex at, std::int32_t limit, std::u16string& units) const override {
-    const Found found = RunAt(at);
-    if (!found.story || found.run.start == found.run.end) return 0;
-    const std::int32_t length = found.run.end - found.run.start;
-    const std::size_t size = found.story->text.size();
-    // The units the chunk holds from `at` that the length and the limit count.
-    const std::int64_t n = std::min<std::int64_t>({length, limit, static_cast<std::int64_t>(size) - at});
-    if (n > 0) {
-      const std::size_t was = units.size();
-      units.resize(was + static_cast<std::size_t>(n));
-      found.story->text.CopyOut(static_cast<std::size_t>(at), static_cast<std::size_t>(n), units.data() + was);
-    }
-    return length;
-  }
-
-  std::int32_t BreakKindAt(TextIndex at, char16_t* unit) const override {
-    if (unit) *unit = 0;
-    const ClassRegistry& classes = Owner().GetSession().Classes();
-    if (m_StyleRegistry != &classes || m_StyleVersion != classes.Version()) {
-      m_StyleRegistry = &classes;
-      m_StyleVersion = classes.Version();
-      m_StyleAnswers[0] = StyleEntryAnswers(classes, kIID_DrawingStyle);
-      m_StyleAnswers[1] = StyleEntryAnswers(classes, kIID_CompositionStyle);
-    }
-    if (!m_StyleAnswers[0] || !m_StyleAnswers[1]) return ThroughStyle(at, unit);
-    const Found found = ContentAt(at);
-    if (!found.story) return 0;
-    if (unit) *unit = found.story->text[static_cast<std::size_t>(at)];
-    if (!*m_StyleAnswers[0] || !*m_StyleAnswers[1] || classes.IsSwitchedOff(kClass_DrawingStyle, kIID_DrawingStyle) ||
-        classes.IsSwitchedOff(kClass_DrawingStyle, kIID_CompositionStyle)) {
-      return 0;
-    }
-    // The values the style there would hold, without the copy it takes.
-    KeepMemos();
-    CompositionData scratch;
-    return ResolveComposition(Owner().Doc().Data(), *found.story, *found.index, at, m_Styles, scratch)
-        .break_kind.value_or(kBreakNone);
-  }
-
-  bool16 UnitAt(TextIndex at, char16_t* unit) const override {
-    const Found found = ContentAt(at);
-    if (unit) *unit = found.story ? found.story->text[static_cast<std::size_t>(at)] : char16_t{0};
-    return found.story ? kTrue : kFalse;
-  }
-
  private:
-  struct Found {
-    const StoryRecord* story = nullptr;
-    std::shared_ptr<const StoryTextIndex> index;
-    TextSpan run;
-  };
-  // The story, its index and the run from `at` (empty outside the text).
-  Found RunAt(TextIndex at) const {
-    Found out;
-    out.story = Owner().Record<StoryRecord>();
-    if (!out.story) return out;
-    const DocumentData& data = Owner().Doc().Data();
-    out.index = m_Index.Get(Owner().Doc(), Owner().GetUID());
-    KeepMemos();
-    out.run = TextRunAt(data, *out.story, *out.index, at, m_Memo);
-    return out;
-  }
-  // The memos point into the data or copy it: kept whole only while the
-  // document is unedited; over text edits (they write no style) only what
-  // was resolved from styles alone stays.
-  void KeepMemos() const {
-    const std::uint64_t generation = Owner().Doc().Generation();
-    if (m_MemoGeneration == generation) return;
-    if (Owner().Doc().PlainEditGeneration() > m_MemoGeneration) {
-      m_Memo = NestedStylesMemo{};
-      m_Styles.used = m_Styles.next = 0;
-    } else {
-      m_Memo.paragraph = -1;
-      if (!m_Memo.fromStyles) m_Memo = NestedStylesMemo{};
-    }
-    m_MemoGeneration = generation;
-  }
-  // The story and its index when the run from `at` holds text (null story
-  // otherwise), without finding the run's end where that is not needed: in
-  // a story whose runs all hold text and that its index describes, every
-  // run from a unit inside the text holds it (its style runs, its condition
-  // pieces and its nested styles' ranges end past it).
-  Found ContentAt(TextIndex at) const {
-    Found out;
-    const StoryRecord* story = Owner().Record<StoryRecord>();
-    if (!story || at < 0 || static_cast<std::size_t>(at) >= story->text.size()) return out;
-    out.index = m_Index.Get(Owner().Doc(), Owner().GetUID());
-    if (out.index->FollowsEdits(*story)) {
-      out.story = story;
-      return out;
-    }
-    out = RunAt(at);
-    if (out.run.start == out.run.end) out.story = nullptr;
-    return out;
-  }
-  // The break kind as a caller of QueryDataAt reads it from the style it gets.
-  std::int32_t ThroughStyle(TextIndex at, char16_t* unit) const {
-    TextIterator chunk;
-    IDrawingStyle* raw = nullptr;
-    std::int32_t length = 0;
-    QueryDataAt(unit ? &chunk : nullptr, at, &raw, &length);
-    InterfacePtr<IDrawingStyle> style(raw);
-    if (unit && length > 0 && !chunk.IsEnd()) *unit = *chunk;
-    InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
-    return settings && length > 0 ? settings->GetBreakKind() : 0;
-  }
-
   KeptStoryIndex m_Index;
   // What the view resolved for the document as it stands (m_MemoGeneration).
   mutable NestedStylesMemo m_Memo;
   mutable StyleCompositionMemo m_Styles;
   mutable std::uint64_t m_MemoGeneration = 0;
-  // What the style class's entries answer (StyleEntryAnswers), for the
-  // registry at that version.
-  mutable const ClassRegistry* m_StyleRegistry = nullptr;
-  mutable std::uint64_t m_StyleVersion = 0;
-  mutable std::optional<bool> m_StyleAnswers[2];
 };
 
 // The first variable of the document named `name`; null when none.

@@ -21,10 +21,17 @@
 
 namespace {
 
-// The break kind of the style run at `at` (0 without one), and its first
-// unit: the one value asked for, no style object made.
+// The break kind of the style run at `at` (0 without one), and its first unit.
 std::int32_t BreakKindAt(IComposeScanner* scanner, std::int32_t at, char16_t* first = nullptr) {
-  return scanner->BreakKindAt(at, first);
+  TextIterator chunk;
+  IDrawingStyle* raw = nullptr;
+  std::int32_t len = 0;
+  // The text is copied only when its first unit is asked for.
+  scanner->QueryDataAt(first ? &chunk : nullptr, at, &raw, &len);
+  InterfacePtr<IDrawingStyle> style(raw);
+  if (first) *first = len > 0 && !chunk.IsEnd() ? *chunk : 0;
+  InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+  return settings ? settings->GetBreakKind() : kBreakNone;
 }
 
 }  // namespace
@@ -106,7 +113,7 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
 
   // The room of the last paragraph's seen units and attributes goes to the
   // next, and so do the story's views it asked for.
-  std::u16string spareSeen;
+  WideString spareSeen;
   RunAttrs spareAttrs;
   // The join of paragraphs reads through the same scanner, asked for once.
   RunRecord spareViews(m_Context, m_TextModel, 0, 0);

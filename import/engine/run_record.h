@@ -74,11 +74,11 @@ struct RunRecord {
   // The units the last step read at m_SeenAt (the story then m_SeenTotal
   // units long): a deletion right after it takes the old text from them
   // instead of reading it again. Every edit through CreateText forgets them.
-  // Read in place (the host appends the run's units), so its room is reused;
-  // the first m_SeenCount units count (a part of the run read: fewer than it holds).
-  std::u16string m_SeenUnits;
+  // Read in place (the chunk appended), so its room is reused; the first
+  // m_SeenCount units count (a part of the run read: fewer than it holds).
+  WideString m_SeenUnits;
   std::size_t m_SeenCount = 0;
-  std::u16string_view Seen() const { return std::u16string_view(m_SeenUnits).substr(0, m_SeenCount); }
+  std::u16string_view Seen() const { return std::u16string_view(m_SeenUnits.GetUTF16()).substr(0, m_SeenCount); }
   std::int32_t m_SeenAt = -1;
   std::int32_t m_SeenTotal = -1;
   bool m_SeenWhole = false;  // the whole run of equal attributes there, not a part of it

@@ -66,9 +66,13 @@ void UnitsAt(IComposeScanner* scanner, std::int32_t at, std::int32_t n, std::u16
   out.clear();
   if (!scanner) return;
   while (static_cast<std::int32_t>(out.size()) < n) {
-    // Straight from the text: no chunk between.
+    TextIterator chunk;
+    std::int32_t len = 0;
+    scanner->QueryDataAt(&chunk, at + static_cast<std::int32_t>(out.size()), nullptr, &len);
+    // Straight from the chunk: no string of the piece between.
     const std::size_t was = out.size();
-    scanner->AppendRunAt(at + static_cast<std::int32_t>(was), n - static_cast<std::int32_t>(was), out);
+    for (std::int32_t k = std::min(len, n - static_cast<std::int32_t>(was)); k > 0 && !chunk.IsEnd(); --k, ++chunk)
+      out.push_back(*chunk);
     if (out.size() == was) break;
   }
 }
@@ -108,16 +112,17 @@ class StoryEdits {
   bool Insert(std::int32_t at, std::u16string_view text, bool paragraphStart) {
     if (!Cmds()) return false;
     const std::int32_t before = m_Total;
-    char16_t first = 0;
-    const bool there = paragraphStart && m_Record.Scanner() && m_Record.Scanner()->UnitAt(at, &first);
-    const bool plain = there && first != 0x0016 && first != 0x0017 && first != 0xFEFF && first != 0xFFFC &&
-                       first != 0x0004 && !IsHigh(first) && !(first >= 0xDC00 && first <= 0xDFFF);
+    std::u16string first;
+    if (paragraphStart) UnitsAt(m_Record.Scanner(), at, 1, first);
+    const bool plain = first.size() == 1 && first[0] != 0x0016 && first[0] != 0x0017 && first[0] != 0xFEFF &&
+                       first[0] != 0xFFFC && first[0] != 0x0004 && !IsHigh(first[0]) &&
+                       !(first[0] >= 0xDC00 && first[0] <= 0xDFFF);
     // The edit's text in the room the context keeps: no new string an edit.
     WideString& units = m_Record.m_Context->m_EditUnits;
     units.clear();
     units.Append(text);
     if (plain) {
-      units.Append(first);
+      units.Append(first[0]);
       EditDone(m_Model->Replace(at, 1, units));
     } else {
       EditDone(m_Model->Insert(at, units));
@@ -146,8 +151,16 @@ UID ParagraphStyleAt(ITextModel* model, std::int32_t at) {
 // unit at `at` too (0 past the text's end), from the same look-up.
 std::int32_t BreakKindAt(IComposeScanner* scanner, std::int32_t at, char16_t* unit = nullptr) {
   if (unit) *unit = 0;
-  // The one value asked for: no style object made.
-  return scanner ? scanner->BreakKindAt(at, unit) : 0;
+  if (!scanner) return 0;
+  TextIterator chunk;
+  IDrawingStyle* raw = nullptr;
+  std::int32_t len = 0;
+  // The text is copied only when its unit is asked for.
+  scanner->QueryDataAt(unit ? &chunk : nullptr, at, &raw, &len);
+  InterfacePtr<IDrawingStyle> style(raw);
+  if (unit && len > 0 && !chunk.IsEnd()) *unit = *chunk;
+  InterfacePtr<ICompositionStyle> settings(style.get(), kIID_CompositionStyle);
+  return settings && len > 0 ? settings->GetBreakKind() : 0;
 }
 
 // What the deletion left in the document, said in the import log when one is open.

@@ -22,7 +22,7 @@ namespace {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // The run of equal attributes at `at`: its units, at most `limit` of them,
-// copied by the host straight into the record's seen units (one look-up,
+// read from the scanner's chunk into the record's seen units (one look-up,
 // one copy into room kept from the reads before). What was seen before is
 // forgotten first.
 void ReadRunAt(RunRecord& r, std::int32_t at, std::int32_t limit) {
@@ -31,8 +31,13 @@ void ReadRunAt(RunRecord& r, std::int32_t at, std::int32_t limit) {
   r.m_SeenCount = 0;
   IComposeScanner* scanner = r.Scanner();
   if (!scanner || limit <= 0) return;
-  scanner->AppendRunAt(at, limit, r.m_SeenUnits);
-  r.m_SeenCount = r.m_SeenUnits.size();
+  TextIterator chunk;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, nullptr, &len);
+  // The units in one piece, not one at a time.
+  const std::int32_t n = std::min({len, limit, chunk.Remaining()});
+  if (n > 0) chunk.AppendToStringAndIncrement(&r.m_SeenUnits, n);
+  r.m_SeenCount = r.m_SeenUnits.GetUTF16().size();
 }
 
 char16_t First(std::u16string_view units) { return units.empty() ? 0 : units[0]; }
@@ -65,9 +70,11 @@ bool Holds(const K2Vector<OwnedItemData>& items, ClassID cls) {
 }  // namespace
 
 char16_t UnitAt(IComposeScanner* scanner, std::int32_t at) {
-  char16_t unit = 0;
-  if (scanner) scanner->UnitAt(at, &unit);
-  return unit;
+  if (!scanner) return 0;
+  TextIterator chunk;
+  std::int32_t len = 0;
+  scanner->QueryDataAt(&chunk, at, nullptr, &len);
+  return len > 0 && !chunk.IsEnd() ? *chunk : 0;
 }
 
 char16_t UnitAt(ITextModel* model, std::int32_t at) {
