@@ -77,7 +77,7 @@ void ApplyUniqueID(RunRecord& r, std::int32_t id) {
 std::int32_t QDX_ParagraphProcessor::TextEnd() const {
   if (m_para.m_ParaEnd <= m_para.m_ParaStart) return m_para.m_ParaEnd;
   // Asked before every source run: the answer stands until an edit.
-  const std::int32_t total = m_para.m_TextModel->GetTotalLength();
+  const std::int32_t total = m_para.Total();
   if (m_para.m_TextEndFor == m_para.m_ParaEnd && m_para.m_TextEndTotal == total) return m_para.m_TextEnd;
   m_para.m_TextEnd =
       UnitAt(m_para, m_para.m_ParaEnd - 1) == u'\r' ? m_para.m_ParaEnd - 1 : m_para.m_ParaEnd;
@@ -189,6 +189,7 @@ void QDX_ParagraphProcessor::DropTablePlaceholder() {
   r.m_SeenAt = -1;
   r.m_TextEndFor = -1;
   r.m_StarAt = -1;
+  r.ForgetTotal();
   const std::int32_t gone = DropUnits(r.m_TextModel, at, r.m_CurrPos - at);
   r.m_CurrPos -= gone;
   r.m_ParaEnd -= gone;
@@ -198,6 +199,8 @@ void QDX_ParagraphProcessor::DropTablePlaceholder() {
 
 void QDX_ParagraphProcessor::Matched(std::int32_t folderID, bool footnote, bool table) {
   if (folderID < 0) return;
+  // A footnote's text is in the story's text model and is rewritten here.
+  m_para.ForgetTotal();
   if (table) {
     m_Context->m_StoryTables.push_back(static_cast<std::uint32_t>(folderID));
     return;
@@ -363,6 +366,7 @@ bool QDX_ParagraphProcessor::Process(QDX_InFolder& node) {
       m_Context->m_UsedUniqueIDs[r.m_UniqueID] = r.m_UniqueID;
     }
     ApplyUniqueID(r, r.m_UniqueID);
+    r.ForgetTotal();
   }
   if (!m_Context->m_Failed) SetBreak(*this);
   m_Context->m_ColumnBreakPending = 0;

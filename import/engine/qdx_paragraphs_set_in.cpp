@@ -129,17 +129,17 @@ bool QDX_ParagraphsSetProcessor::Process(QDX_InFolder& folder) {
         len = JoinedLength(spareViews.Scanner(), paragraphs.get(), styles.get(), len);
     }
     RunRecord record(m_Context, m_TextModel, m_CurrPos + len, m_CurrPos);
+    record.TakeViews(spareViews);
     if (len > 0 && m_LastUnitAt == m_CurrPos + len - 1) {
       // The text end as TextEnd would find it, known without reading again.
       record.m_TextEnd = m_LastUnit == u'\r' ? m_LastUnitAt : m_LastUnitAt + 1;
       record.m_TextEndFor = record.m_ParaEnd;
-      record.m_TextEndTotal = m_TextModel->GetTotalLength();
+      record.m_TextEndTotal = record.Total();
     }
     record.m_SeenUnits = std::move(spareSeen);
     record.m_SeenUnits.clear();
     record.m_Attrs = std::move(spareAttrs);
     record.m_Attrs.clear();
-    record.TakeViews(spareViews);
     QDX_ParagraphProcessor paragraph(m_Context, m_Story, static_cast<std::int32_t>(n), std::move(record), m_TableID,
                                      m_CurrPos + len >= m_StoryLength);
     m_Context->m_PendingRunKinds.clear();

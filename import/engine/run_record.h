@@ -94,6 +94,18 @@ struct RunRecord {
   mutable std::int32_t m_TextEndTotal = -1;
   mutable std::int32_t m_TextEnd = -1;
 
+  // The story's length as the last edit through CreateText left it (read
+  // after that edit), or as last read, while only the record's own edits
+  // went to the story (-1: not known). A path that may change the story
+  // another way (a footnote's text, a placeholder dropped, attributes
+  // applied) forgets it, and the next question reads it again.
+  std::int32_t Total() const {
+    if (m_Total < 0) m_Total = m_TextModel->GetTotalLength();
+    return m_Total;
+  }
+  void KnowTotal(std::int32_t total) const { m_Total = total; }
+  void ForgetTotal() const { m_Total = -1; }
+
   // The story's views a paragraph asks for at every step and edit, each
   // asked for once (null when the story has none); the references go with
   // the record.
@@ -111,9 +123,9 @@ struct RunRecord {
     }
     return m_Cmds.get();
   }
-  // The views and the tracking answer a record of the same story asked for
-  // go to this one (a story's views stand while it lives): asked once a
-  // paragraphs set, not once a paragraph.
+  // The views, the tracking answer and the known length a record of the
+  // same story had go to this one (a story's views stand while it lives):
+  // asked once a paragraphs set, not once a paragraph.
   void TakeViews(RunRecord& from) {
     if (from.m_TextModel != m_TextModel || &from == this) return;
     m_Scanner = std::move(from.m_Scanner);
@@ -123,6 +135,7 @@ struct RunRecord {
     m_CmdsAsked = std::exchange(from.m_CmdsAsked, false);
     m_OwnedAsked = std::exchange(from.m_OwnedAsked, false);
     m_Untracked = std::exchange(from.m_Untracked, std::int8_t{-1});
+    m_Total = std::exchange(from.m_Total, -1);
   }
   IStrand* OwnedItems() const {
     if (!m_OwnedAsked) {
@@ -141,4 +154,5 @@ struct RunRecord {
   mutable bool m_ScannerAsked = false;
   mutable bool m_CmdsAsked = false;
   mutable bool m_OwnedAsked = false;
+  mutable std::int32_t m_Total = -1;
 };

@@ -184,7 +184,9 @@ bool InsertsAtStoryEnd(const RunRecord& r, std::int32_t oldSize) {
 
 bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, std::int32_t newSize,
                bool keepSpecObjects) {
-  const std::int32_t totalBefore = r.m_TextModel->GetTotalLength();
+  // The story's length as the record's last edit left it: read once after
+  // each edit, not again before the next.
+  const std::int32_t totalBefore = r.Total();
   // The units the step just read here, when nothing was edited since.
   const bool seen = oldSize > 0 && r.m_SeenAt == r.m_CurrPos && r.m_SeenCount >= static_cast<std::size_t>(oldSize) &&
                     r.m_SeenTotal == totalBefore;
@@ -209,19 +211,14 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
   // The new text as it stands (source may be m_Text: it is emptied only at
   // the end); a copy only when it holds U+001F, which is left out.
   std::u16string_view fresh = source.substr(0, static_cast<std::size_t>(newSize));
-  bool dropped = false;
-  // Nearly every text holds no unit of U+0016-U+001F: one pass without a
-  // branch finds that, and only a text holding one is looked at unit by unit.
-  if (HoldsUnitIn(fresh, 0x0016, 0x001F)) {
-    for (char16_t c : fresh) {
-      if (c < 0x0016 || c > 0x001F) continue;
-      if (c == 0x0016 || c == 0x0017) {
-        r.m_Text.clear();
-        return false;
-      }
-      if (c == 0x001F) dropped = true;
-    }
+  // One pass without a branch finds both a refused unit (U+0016, U+0017)
+  // and one that is left out (U+001F), wherever they stand.
+  const HoldsBoth care = HoldsUnitsIn(fresh, 0x0016, 0x0017, 0x001F, 0x001F);
+  if (care.a) {
+    r.m_Text.clear();
+    return false;
   }
+  const bool dropped = care.b;
   std::u16string without;
   if (dropped) {
     without.assign(fresh);
@@ -252,8 +249,9 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
     const auto n = static_cast<std::int32_t>(old.size());
     std::int32_t end = n;
     // Without a unit that stays the loop below deletes the whole stretch at
-    // once; the check first is one pass without a branch.
-    const bool anyProtected = HoldsUnitIn(old, 0x0016, 0x0017) || (!keepSpecObjects && HoldsUnitIn(old, 0xFEFF, 0xFEFF));
+    // once; the check first is one pass without a branch for both kinds.
+    const HoldsBoth stays = HoldsUnitsIn(old, 0x0016, 0x0017, 0xFEFF, 0xFEFF);
+    const bool anyProtected = stays.a || (!keepSpecObjects && stays.b);
     for (std::int32_t i = anyProtected ? n - 1 : -1; i >= -1; --i) {
       if (i >= 0 && !IsProtected(old[static_cast<std::size_t>(i)], keepSpecObjects)) continue;
       const std::int32_t from = i + 1;
@@ -278,6 +276,7 @@ bool WriteText(RunRecord& r, std::int32_t oldSize, std::u16string_view source, s
   r.m_CurrPos += written + kept;
   r.m_ParaEnd += written - removed;
   const std::int32_t totalAfter = edits.Total();
+  r.KnowTotal(totalAfter);
   if (beforeLastUnit && totalAfter - totalBefore == written - removed) {
     r.m_TextEnd += r.m_ParaEnd - endBefore;
     r.m_TextEndFor = r.m_ParaEnd;
@@ -548,7 +547,7 @@ void SetBreak(QDX_ParagraphProcessor& p) {
   // known for the story as it stands, before the paragraph's end, the unit
   // is that return: its break kind alone is asked for.
   const bool atKnownReturn = r.m_TextEndFor == r.m_ParaEnd && r.m_TextEnd == at && at < r.m_ParaEnd &&
-                             r.m_TextEndTotal == r.m_TextModel->GetTotalLength();
+                             r.m_TextEndTotal == r.Total();
   char16_t unit = 0;
   const std::int32_t kind = atKnownReturn ? BreakKindAt(r.Scanner(), at) : BreakKindAt(r.Scanner(), at, &unit);
   if (atKnownReturn) unit = u'\r';

@@ -100,7 +100,7 @@ std::int32_t NextTRFromSource(QDX_ParagraphProcessor& p) {
     r.m_PosTREnd = r.m_CurrPos;
     return 0;
   }
-  const std::u16string_view chunk = Remember(r, true, r.m_TextModel->GetTotalLength());
+  const std::u16string_view chunk = Remember(r, true, r.Total());
   // A return before the paragraph's last unit is the column break of a
   // joined paragraph: a run of one unit, which stays.
   if (r.m_CurrPos < r.m_ParaEnd - 1 && First(chunk) == u'\r') {
@@ -202,8 +202,8 @@ QDX_SourceObject RealHasTextRunGotObjectOrTable(QDX_DocumentInfo& context, RunRe
     out.offset = 0;
     return out;
   }
-  // Asked once: the reads below edit nothing.
-  const std::int32_t total = r.m_TextModel->GetTotalLength();
+  // The reads below edit nothing.
+  const std::int32_t total = r.Total();
   ReadAtPosition(r, r.m_ParaEnd - r.m_CurrPos, total);
   while (r.m_CurrPos < r.m_ParaEnd && First(r.Seen()) == 0x0017) {
     ++r.m_CurrPos;

@@ -790,6 +790,8 @@ TEST_P(TextEdits, AsTheyStand) {
   EXPECT_EQ(r.m_ParaEnd, c.paraEnd);
   EXPECT_EQ(session.Events().Texts("command").size(), c.commands);
   EXPECT_TRUE(r.m_Text.empty() || !c.ok);
+  // The length the record keeps for its next questions is the story's.
+  EXPECT_EQ(r.Total(), model->GetTotalLength());
   // A second edit right after goes where the first left the position.
   r.m_Text = u"+";
   if (c.ok && r.m_CurrPos < r.m_ParaEnd && r.m_CurrPos <= static_cast<std::int32_t>(c.want.size())) {
@@ -899,6 +901,8 @@ TEST_P(TextEditFaults, TakeWhatTheHostDid) {
   for (std::string& t : ran) t = t.substr(0, t.find(" in story "));
   EXPECT_EQ(ran, c.commands);
   EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), kSuccess);
+  // The length kept is what the host left, not what was asked.
+  EXPECT_EQ(r.Total(), model->GetTotalLength());
   session.Faults().Clear();
 }
 

@@ -59,6 +59,12 @@ TEST(UnitScan, AnswersAsThePlainLoops) {
         EXPECT_EQ(FirstUnitWhere(t, first), at);
         EXPECT_EQ(HoldsUnitIn(t, h.low, h.high), PlainHolds(t, h.low, h.high)) << n << " " << at;
         EXPECT_TRUE(HoldsUnitIn(t, h.low, h.high));
+        // Two ranges in one pass: each answered as its own plain loop.
+        const HoldsBoth both = HoldsUnitsIn(t, 0x0016, 0x0017, h.low, h.high);
+        EXPECT_EQ(both.a, PlainHolds(t, 0x0016, 0x0017)) << n << " " << at;
+        EXPECT_TRUE(both.b);
+        EXPECT_EQ(HoldsUnitsIn(base, h.low, h.high, 0xFEFF, 0xFEFF).a, PlainHolds(base, h.low, h.high)) << n;
+        EXPECT_EQ(HoldsUnitsIn(t, h.low, h.high, 0xFEFF, 0xFEFF).b, PlainHolds(t, 0xFEFF, 0xFEFF)) << n << " " << at;
         // A view that starts and ends inside the text.
         if (at > 0) {
           EXPECT_EQ(FirstUnitWhere(std::u16string_view(t).substr(1), first), at - 1);
