@@ -77,13 +77,13 @@ void UnitsAt(IComposeScanner* scanner, std::int32_t at, std::int32_t n, std::u16
   }
 }
 
-// The host's error code after an edit of the text model, which makes it
-// the edit's result (so it is not cleared before the edit, nor read after
-// it): the import goes on with a clean one, as after a command it runs itself.
+// An edit is taken as failed when the host's error code is not clean after
+// it (it is cleared before each edit): the import goes on with a clean one,
+// as after a command it runs itself.
 bool EditDone(ErrorCode code) {
-  if (code == kSuccess) return true;
+  const bool ok = code == kSuccess && ErrorUtils::PMGetGlobalErrorCode() == kSuccess;
   ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-  return false;
+  return ok;
 }
 
 // The edits of one CreateText on the record's story through the text
@@ -100,6 +100,7 @@ class StoryEdits {
   std::int32_t Delete(std::int32_t at, std::int32_t n) {
     if (n <= 0 || !Cmds()) return 0;
     const std::int32_t before = m_Total;
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
     EditDone(m_Model->Delete(at, n));
     m_Total = m_Model->GetTotalLength();
     return std::max(0, before - m_Total);
@@ -123,8 +124,10 @@ class StoryEdits {
     units.Append(text);
     if (plain) {
       units.Append(first[0]);
+      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
       EditDone(m_Model->Replace(at, 1, units));
     } else {
+      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
       EditDone(m_Model->Insert(at, units));
     }
     m_Total = m_Model->GetTotalLength();
