@@ -77,10 +77,14 @@ void UnitsAt(IComposeScanner* scanner, std::int32_t at, std::int32_t n, std::u16
   }
 }
 
-// An edit is taken as failed when the host's error code is not clean after
-// it (it is cleared before each edit): the import goes on with a clean one,
-// as after a command it runs itself.
-bool EditDone(ErrorCode code) {
+// One edit of the text model, checked as the text operations are: the
+// host's error code cleared first, and the edit failed when it or that code
+// says so afterwards; the import goes on with a clean one, as after a
+// command it runs itself.
+template <class Edit>
+bool CheckedEdit(Edit edit) {
+  ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+  const ErrorCode code = edit();
   const bool ok = code == kSuccess && ErrorUtils::PMGetGlobalErrorCode() == kSuccess;
   ErrorUtils::PMSetGlobalErrorCode(kSuccess);
   return ok;
@@ -100,8 +104,7 @@ class StoryEdits {
   std::int32_t Delete(std::int32_t at, std::int32_t n) {
     if (n <= 0 || !Cmds()) return 0;
     const std::int32_t before = m_Total;
-    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-    EditDone(m_Model->Delete(at, n));
+    CheckedEdit([&] { return m_Model->Delete(at, n); });
     m_Total = m_Model->GetTotalLength();
     return std::max(0, before - m_Total);
   }
@@ -124,11 +127,9 @@ class StoryEdits {
     units.Append(text);
     if (plain) {
       units.Append(first[0]);
-      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-      EditDone(m_Model->Replace(at, 1, units));
+      CheckedEdit([&] { return m_Model->Replace(at, 1, units); });
     } else {
-      ErrorUtils::PMSetGlobalErrorCode(kSuccess);
-      EditDone(m_Model->Insert(at, units));
+      CheckedEdit([&] { return m_Model->Insert(at, units); });
     }
     m_Total = m_Model->GetTotalLength();
     return m_Total - before == static_cast<std::int32_t>(text.size());
@@ -435,7 +436,6 @@ class RunAttrsReader final : public QDX_InBundleProcessor {
   }
 
  private:
-
   QDX_DocumentInfo& m_Context;
   RunRecord& m_Record;
 };
@@ -474,7 +474,7 @@ bool QDX_TextRunProcessor::Process(QDX_InFolder& folder) {
     m_FolderID = holder.m_FolderID;
     m_Marker = attrs.MarkerType();
     r.m_AfterCharacter = true;
-    if (std::u16string_view(m_Marker) == u"table"sv) {
+    if (m_Marker == u"table"sv) {
       m_Kind = kRunTable;
       m_RunLen = m_Context->m_PendingTableSizes.empty() ? 0 : m_Context->m_PendingTableSizes.front();
     } else {

@@ -158,7 +158,7 @@ QDX_RunFromQDX NextTRFromQDX(QDX_ParagraphProcessor& p, QDX_InFolder& paragraph,
   out.bookmarkQDX = run.Kind() == kRunBookmarkStart;
   out.xrefQDX = run.Kind() == kRunXRef;
   out.folderID = run.FolderID();
-  out.footnote = std::u16string_view(run.Marker()) == u"footnote"sv;
+  out.footnote = run.Marker() == u"footnote"sv;
   out.returns = run.Returns();
   p.Record().m_ReturnsRead += out.returns;
   p.Record().m_TRStart = p.Record().m_CurrPos;

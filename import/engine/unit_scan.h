@@ -25,13 +25,27 @@ std::size_t FirstUnitWhere(std::u16string_view text, Hit hit) {
   return n;
 }
 
-// Whether a unit of text lies in [low, high]; every unit is looked at.
-inline bool HoldsUnitIn(std::u16string_view text, char16_t low, char16_t high) {
-  const auto span = static_cast<std::uint16_t>(high - low);
-  unsigned any = 0;
-  for (const char16_t c : text) any |= static_cast<std::uint16_t>(c - low) <= span ? 1U : 0U;
-  return any != 0;
+namespace unit_scan {
+#if defined(__GNUC__)
+// Eight units, in a vector the compiler runs in one step where it has one.
+using Units = std::uint16_t __attribute__((vector_size(16)));
+constexpr std::size_t kStep = sizeof(Units) / sizeof(char16_t);
+inline Units Splat(char16_t unit) { return Units{} + static_cast<std::uint16_t>(unit); }
+inline Units Load(const char16_t* p) {
+  Units v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
+// Whether any lane is set.
+inline bool Any(Units v) {
+  std::uint64_t half[2];
+  std::memcpy(half, &v, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+// The lanes of v in [low, low + span].
+inline Units InRange(Units v, Units low, Units span) { return reinterpret_cast<Units>((v - low) <= span); }
+#endif
+}  // namespace unit_scan
 
 // Whether a unit of text lies in [lowA, highA] and whether one lies in
 // [lowB, highB]: both in one pass, every unit looked at, eight units a step
@@ -50,33 +64,28 @@ inline HoldsBoth HoldsUnitsIn(std::u16string_view text, char16_t lowA, char16_t 
   bool a = false;
   bool b = false;
 #if defined(__GNUC__)
-  using Units = std::uint16_t __attribute__((vector_size(16)));
-  constexpr std::size_t kStep = sizeof(Units) / sizeof(char16_t);
-  auto any = [](Units v) {
-    std::uint64_t half[2];
-    std::memcpy(half, &v, sizeof half);
-    return (half[0] | half[1]) != 0;
-  };
-  const Units lowsA = Units{} + static_cast<std::uint16_t>(lowA);
-  const Units spansA = Units{} + spanA;
-  const Units lowsB = Units{} + static_cast<std::uint16_t>(lowB);
-  const Units spansB = Units{} + spanB;
+  using namespace unit_scan;
+  const Units lowsA = Splat(lowA), spansA = Splat(spanA), lowsB = Splat(lowB), spansB = Splat(spanB);
   Units heldA = Units{};
   Units heldB = Units{};
   for (; i + kStep <= n; i += kStep) {
-    Units v;
-    std::memcpy(&v, p + i, sizeof v);
-    heldA |= reinterpret_cast<Units>((v - lowsA) <= spansA);
-    heldB |= reinterpret_cast<Units>((v - lowsB) <= spansB);
+    const Units v = Load(p + i);
+    heldA |= InRange(v, lowsA, spansA);
+    heldB |= InRange(v, lowsB, spansB);
   }
-  a = any(heldA);
-  b = any(heldB);
+  a = Any(heldA);
+  b = Any(heldB);
 #endif
   for (; i < n; ++i) {
     if (static_cast<std::uint16_t>(p[i] - lowA) <= spanA) a = true;
     if (static_cast<std::uint16_t>(p[i] - lowB) <= spanB) b = true;
   }
   return {a, b};
+}
+
+// Whether a unit of text lies in [low, high]; every unit is looked at.
+inline bool HoldsUnitIn(std::u16string_view text, char16_t low, char16_t high) {
+  return HoldsUnitsIn(text, low, high, low, high).a;
 }
 
 // The offset of the first unit equal to `stop` (text.size() when none) and
@@ -94,24 +103,15 @@ inline StopScan FirstStopHolding(std::u16string_view text, char16_t stop, char16
   std::size_t i = 0;
   bool holds = false;
 #if defined(__GNUC__)
-  using Units = std::uint16_t __attribute__((vector_size(16)));
-  constexpr std::size_t kStep = sizeof(Units) / sizeof(char16_t);
-  auto any = [](Units v) {
-    std::uint64_t half[2];
-    std::memcpy(half, &v, sizeof half);
-    return (half[0] | half[1]) != 0;
-  };
-  const Units stops = Units{} + static_cast<std::uint16_t>(stop);
-  const Units lows = Units{} + static_cast<std::uint16_t>(low);
-  const Units spans = Units{} + span;
+  using namespace unit_scan;
+  const Units stops = Splat(stop), lows = Splat(low), spans = Splat(span);
   Units held = Units{};
   for (; i + kStep <= n; i += kStep) {
-    Units v;
-    std::memcpy(&v, p + i, sizeof v);
-    if (any(reinterpret_cast<Units>(v == stops))) break;
-    held |= reinterpret_cast<Units>((v - lows) <= spans);
+    const Units v = Load(p + i);
+    if (Any(reinterpret_cast<Units>(v == stops))) break;
+    held |= InRange(v, lows, spans);
   }
-  holds = any(held);
+  holds = Any(held);
 #endif
   for (; i < n; ++i) {
     if (p[i] == stop) return {i, holds};

@@ -338,13 +338,7 @@ class Columns {
       if (m_Columns.empty()) return false;
       for (const Column& c : m_Columns) {
         // A column past the record's fields ends it, as ReadField would.
-        if (!c.field) return false;
-        unsigned char bytes[4];
-        if (c.held && c.held->ReadHeld(bytes, 4)) {
-          *c.field = GetU32(bytes);
-          continue;
-        }
-        if (!QDX_ReadLongValue(c.stream, *c.field)) return false;
+        if (!c.field || !QDX_ReadLongField(c.stream, c.held, *c.field)) return false;
       }
       return true;
     }

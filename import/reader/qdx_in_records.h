@@ -15,10 +15,12 @@
 // Reads one "long" value into field through a typed read.
 bool QDX_ReadLongValue(QDX_InStream* stream, std::uint32_t& field);
 
-// Reads one "long" value into field. Most values lie in their column's
-// read-ahead: taken inline, without the calls of a typed read.
-inline bool QDX_ReadLongField(QDX_InStream* stream, std::uint32_t& field) {
-  if (CF_OLEInStream* held = stream ? stream->HeldLongs() : nullptr) {
+// Reads one "long" value into field, `held` being stream->HeldLongs() (a
+// caller reading many values from one column asks for it once). Most
+// values lie in their column's read-ahead: taken inline, without the calls
+// of a typed read.
+inline bool QDX_ReadLongField(QDX_InStream* stream, CF_OLEInStream* held, std::uint32_t& field) {
+  if (held) {
     unsigned char bytes[4];
     if (held->ReadHeld(bytes, 4)) {
       field = GetU32(bytes);
@@ -26,6 +28,10 @@ inline bool QDX_ReadLongField(QDX_InStream* stream, std::uint32_t& field) {
     }
   }
   return QDX_ReadLongValue(stream, field);
+}
+
+inline bool QDX_ReadLongField(QDX_InStream* stream, std::uint32_t& field) {
+  return QDX_ReadLongField(stream, stream ? stream->HeldLongs() : nullptr, field);
 }
 
 class QDX_Attr_Rec_In : public QDX_Attr_Rec, public QDX_InRecord {
