@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path gDir;   // holds the input's file and nothing else between inputs
+fs::path gDir;   // the input's file and the temporary folder, nothing else
 fs::path gTemp;  // the import's temporary folder
 
 void Check(bool ok) {
